@@ -1,6 +1,23 @@
 #include "common/Text.h"
 
+#include <charconv>
+#include <stdexcept>
+
 namespace text {
+
+int StrToInt(std::string_view s) {
+    std::string_view digits = s;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+')
+        throw std::invalid_argument("'" + std::string(s) + "' is not a valid integer value");
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        throw std::out_of_range("'" + std::string(s) + "' is out of range");
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        throw std::invalid_argument("'" + std::string(s) + "' is not a valid integer value");
+    return value;
+}
 
 std::string PercentEncode(std::string_view textIn) {
     static constexpr char kHex[] = "0123456789ABCDEF";

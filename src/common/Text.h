@@ -48,6 +48,10 @@ namespace text {
     return n;
 }
 
+// Strict decimal conversion of a whole text (optional sign, digits, nothing else); throws
+// std::invalid_argument otherwise, std::out_of_range beyond 32 bits.
+[[nodiscard]] int StrToInt(std::string_view s);
+
 // Percent-encodes a Windows-1251 text for a URL query or a form body: letters, digits and
 // "-._~*" stay, every other byte becomes %XX of its Windows-1251 value (a space too), so
 // "&", "=", "+" and "%" reach the server as typed.

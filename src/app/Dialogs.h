@@ -1,0 +1,43 @@
+// Message boxes go through here so tests can record them instead of blocking on a modal box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Plain message with an "OK" button (texts in Windows-1251).
+    virtual void Message(const std::string& text) = 0;
+    // Warning box with the one button "OK".
+    virtual void Warning(const std::string& text) = 0;
+    // The error box an event reaction ends with when something it did failed.
+    virtual void Error(const std::string& text) = 0;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+    void Message(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    void Error(const std::string& text) override;
+
+private:
+    QWidget* m_parent;
+};
+
+// Records every box; for tests.
+class RecordingDialogs : public Dialogs {
+public:
+    struct Shown {
+        enum Kind { Message, Warning, Error } kind;
+        std::string text;
+    };
+    void Message(const std::string& text) override { shown.push_back({Shown::Message, text}); }
+    void Warning(const std::string& text) override { shown.push_back({Shown::Warning, text}); }
+    void Error(const std::string& text) override { shown.push_back({Shown::Error, text}); }
+    std::vector<Shown> shown;
+};

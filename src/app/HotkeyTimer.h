@@ -1,0 +1,36 @@
+// TimerEsc: the 1 ms hotkey poll. While it is on, a poll runs every millisecond — but only while
+// one of the watched keys is held in one of the program's windows, so an idle program costs no
+// CPU. The keys held are known from the application's own key events.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+
+class HotkeyTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit HotkeyTimer(QObject* parent = nullptr);
+
+    void SetEnabled(bool on);
+    [[nodiscard]] bool IsEnabled() const { return m_enabled; }
+    [[nodiscard]] bool IsKeyDown(int qtKey) const { return m_held.contains(qtKey); }
+    // Keys whose holding runs the poll.
+    void Watch(int qtKey) { m_watched.insert(qtKey); }
+    // Runs on every tick (TimerEscTimer).
+    std::function<void()> poll = [] {};
+
+    [[nodiscard]] bool IsTicking() const { return m_timer.isActive(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Update();
+
+    bool m_enabled = false;
+    QSet<int> m_watched;
+    QSet<int> m_held;
+    QTimer m_timer;
+};

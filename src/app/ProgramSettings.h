@@ -1,0 +1,26 @@
+// Program settings that are not configuration lines: the city hosts, the outside sites and a few
+// limits. They live in settings.ini beside config.ex; every value has a default.
+#pragma once
+
+#include "session/CityTable.h"
+
+#include <string>
+
+struct ProgramSettings {
+    CityTable cities = CityTable::WithDefaults();
+    // Outside sites: base URLs without a trailing "/" (paths such as "/varsel/" follow).
+    std::string homeSite = "http://varsel.example";
+    std::string forumBoard = "http://forum.varsel.example";
+    std::string clanSite = "http://clan.example";
+    std::string clanName = "Clan";
+    std::string shopSite = "http://shops.example";
+    std::string expTableSite = "http://exptable.example";
+    // Battle-log analyzers: base URLs ending with "/".
+    std::string shAnalyzer = "http://sh.example/";
+    std::string darclanAnalyzer = "http://darclan.example/";
+    // HTTP client time-outs in seconds.
+    int httpConnectTimeout = 10;
+    int httpTotalTimeout = 30;
+    // Lowest accepted major version of the browser engine; 0 = the version the build was made with.
+    int minEngineMajor = 0;
+};

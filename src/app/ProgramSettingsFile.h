@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/ProgramSettings.h"
+
+#include <QStringList>
+#include <filesystem>
+
+// Reads dir/settings.ini (missing keys keep their defaults), then command-line overrides of the
+// form --set key=value (same keys as the file, e.g. --set cities/capitalcity=http://host/).
+[[nodiscard]] ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
+                                                  const QStringList& arguments);

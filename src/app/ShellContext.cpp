@@ -1,0 +1,27 @@
+#include "app/ShellContext.h"
+
+#include "app/ConfigStore.h"
+#include "app/Dialogs.h"
+#include "app/ErrorLog.h"
+#include "common/QtText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+bool ShellContext::StoreConfig() {
+    try {
+        config.StoreConfig(programDir);
+        return true;
+    } catch (const std::exception& e) {
+        dialogs.Error(e.what());
+        return false;
+    }
+}
+
+void ShellContext::LogError(const std::string& message) { errorLog.LogError(message); }
+
+void CopyPrivateTag(const std::string& nick) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(ToQString("private [" + nick + "] "));
+}

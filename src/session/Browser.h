@@ -1,0 +1,60 @@
+// The shell's view of an embedded browser: what the features ask of an engine, in the program's
+// own Windows-1251 texts. WebEngineBrowser implements it on Qt WebEngine, FakeBrowser for tests.
+#pragma once
+
+#include <QObject>
+class QWidget;
+#include <string>
+
+class Browser;
+
+// A page asks for a new window. A handler may name the browser that loads it (`openIn`) or
+// cancel it; with neither, the engine opens a window of its own.
+struct NewWindowRequest {
+    std::string url;  // the address the page asked for (may be empty when the engine has none)
+    Browser* openIn = nullptr;
+    bool cancel = false;
+};
+
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Browser() override = default;
+
+    // Loads an absolute URL into the whole browser. The call returns at once.
+    virtual void Navigate(const std::string& url) = 0;
+    // Loads `url`, relative to the frame's document, into the named frame of the top document,
+    // with the cache bypassed. Requests into one frame reach the server in the order issued.
+    virtual void NavigateFrame(const std::string& frame, const std::string& url) = 0;
+    // Form post of `body` (name=value pairs joined by "&", values may be percent-encoded in
+    // Windows-1251) to the absolute `url`, into the named frame or, with an empty frame name,
+    // into the whole browser.
+    virtual void Post(const std::string& url, const std::string& frame,
+                      const std::string& body) = 0;
+
+    // Address and title of the top-level document.
+    [[nodiscard]] virtual std::string LocationUrl() const = 0;
+    [[nodiscard]] virtual std::string LocationName() const = 0;
+    // The current document's root element in the legacy markup form (see LegacyMarkup.h); empty
+    // while there is no document. Up to date when DocumentComplete is emitted.
+    [[nodiscard]] virtual std::string DocumentMarkup() const = 0;
+
+    // Replaces the current document by `html`, keeping the document's address.
+    virtual void WriteDocument(const std::string& html) = 0;
+    // Engine history and loading; false when the engine refuses (nothing to go forward to).
+    virtual bool GoForward() = 0;
+    virtual bool Stop() = 0;
+    // Inserts the clipboard text into the page's focused input field.
+    virtual void Paste() = 0;
+
+    // The widget that shows the page; none for browsers without a view (tests).
+    [[nodiscard]] virtual QWidget* View() { return nullptr; }
+
+signals:
+    void BeforeNavigate(const std::string& url);
+    void NavigateComplete(const std::string& url);
+    void DocumentComplete();
+    void NewWindow(NewWindowRequest& request);
+    void StatusTextChange(const std::string& text);
+};

@@ -1,0 +1,26 @@
+#include "session/GameNav.h"
+
+#include "session/Browser.h"
+#include "session/CacheBuster.h"
+
+std::string GameNav::CityBaseUrl() const { return CityBaseUrlFor(m_webB.LocationUrl(), m_cities); }
+
+void GameNav::NavigateFrame(const std::string& frame, const std::string& address) {
+    m_webB.NavigateFrame(frame, address);
+}
+
+void GameNav::PostFrame(const std::string& script, const std::string& frame,
+                        const std::string& body) {
+    m_webB.Post(CityBaseUrl() + script, frame, body);
+}
+
+std::string DocumentText(const Browser& browser, std::string& holder) {
+    holder.clear();
+    const std::string markup = browser.DocumentMarkup();
+    if (markup.empty()) return {};
+    holder.reserve(markup.size() + 4);
+    holder += "  ";
+    holder += markup;
+    holder += "\r\n";
+    return holder;
+}

@@ -1,0 +1,37 @@
+// Loading game scripts into the main browser's frames and reading the browsers' pages.
+#pragma once
+
+#include "session/CacheBuster.h"
+#include "session/CityTable.h"
+
+#include <string>
+
+class Browser;
+
+
+class GameNav {
+public:
+    GameNav(Browser& webB, const CityTable& cities, CacheBuster& cacheBuster)
+        : m_webB(webB), m_cities(cities), m_cacheBuster(cacheBuster) {}
+
+    // Base URL of the city the main browser shows; empty when it shows no game page.
+    [[nodiscard]] std::string CityBaseUrl() const;
+    // `address` is relative to the game host ("battle.pl?" + number), never absolute.
+    void NavigateFrame(const std::string& frame, const std::string& address);
+    // Posts `body` to CityBaseUrl() + `script` into `frame`; the body goes as it is.
+    void PostFrame(const std::string& script, const std::string& frame, const std::string& body);
+    [[nodiscard]] std::string CacheBusterText() { return m_cacheBuster.Next(); }
+
+    [[nodiscard]] const CityTable& Cities() const { return m_cities; }
+    [[nodiscard]] Browser& WebB() { return m_webB; }
+
+private:
+    Browser& m_webB;
+    const CityTable& m_cities;
+    CacheBuster& m_cacheBuster;
+};
+
+// The page of `browser` as the game-page readers see it: two spaces, the root element in legacy
+// markup form, CR LF. `holder` keeps the text until the next read; with no document both the
+// result and the holder are empty.
+std::string DocumentText(const Browser& browser, std::string& holder);
