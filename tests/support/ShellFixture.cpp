@@ -1,0 +1,38 @@
+#include "support/ShellFixture.h"
+
+std::string FakeHttp::Get(const std::string& url) {
+    requested.push_back(url);
+    if (failing.count(url)) throw HttpError("failed: " + url);
+    auto it = pages.find(url);
+    if (it == pages.end()) throw HttpError("not found: " + url);
+    return it->second;
+}
+
+namespace {
+
+ProgramSettings TestSettings() {
+    ProgramSettings s;
+    for (City& c : s.cities.cities) c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
+    s.homeSite = "http://127.0.0.1:1/home";
+    s.shAnalyzer = "http://127.0.0.1:1/sh/";
+    s.darclanAnalyzer = "http://127.0.0.1:1/darclan/";
+    return s;
+}
+
+}  // namespace
+
+ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.cities, cacheBuster) {
+    config.SetLines(DefaultConfigLines());
+    errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt",
+                                          [this](const std::string& m) { dialogs.Message(m); });
+    host.resize(697, 505);
+    settingsPanel = new PanelNtr(
+        &host, config, [this] { return ctx->StoreConfig(); },
+        [this](bool on) { timerEscSwitches.push_back(on); });
+    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
+                               webRuk, webOnC, webB2, *settingsPanel, Dir(), {}});
+}
+
+void ShellFixture::ShowCity(const std::string& key) {
+    webB.SetLocation(settings.cities.BaseUrl(key) + "index.pl", "game");
+}

@@ -1,0 +1,53 @@
+// A ShellContext made of fakes for panel tests: real config lines and error log in a temporary
+// directory, recording dialogs, a fake HTTP client, five FakeBrowsers, a real settings panel.
+#pragma once
+
+#include "app/ConfigStore.h"
+#include "app/Dialogs.h"
+#include "app/ErrorLog.h"
+#include "app/PanelNtr.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellContext.h"
+#include "session/CacheBuster.h"
+#include "session/FakeBrowser.h"
+#include "session/GameNav.h"
+#include "session/HttpClient.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class FakeHttp : public HttpClient {
+public:
+    std::string Get(const std::string& url) override;
+    std::map<std::string, std::string> pages;  // url -> body; a missing url fails
+    std::set<std::string> failing;
+    std::vector<std::string> requested;
+};
+
+class ShellFixture {
+public:
+    // Cities at http://127.0.0.1:1/<key>/, home site http://127.0.0.1:1/home.
+    ShellFixture();
+
+    // The main browser shows a page of this city (for CityBaseUrl).
+    void ShowCity(const std::string& key);
+    [[nodiscard]] std::filesystem::path Dir() const { return dir.path().toStdString(); }
+
+    QTemporaryDir dir;
+    ConfigStore config;
+    RecordingDialogs dialogs;
+    std::unique_ptr<ErrorLog> errorLog;
+    ProgramSettings settings;
+    FakeHttp http;
+    CacheBuster cacheBuster{12345};
+    FakeBrowser webB, webChat, webRuk, webOnC, webB2;
+    GameNav nav;
+    QWidget host;
+    PanelNtr* settingsPanel;
+    std::vector<bool> timerEscSwitches;  // every switch of TimerEsc by the settings panel
+    std::unique_ptr<ShellContext> ctx;
+};
