@@ -9,7 +9,8 @@ constexpr std::string_view kAlphabet =
 constexpr std::size_t kLineLength = 72;
 
 unsigned CharValue(char c) {
-    if (c == '=') return 0;
+    if (c == '=')
+        return 0;
     const auto p = kAlphabet.find(c);
     return p == std::string_view::npos ? 63u : unsigned(p);
 }
@@ -20,10 +21,12 @@ std::string EncodeGroup(GroupValue group) {
     const std::uint32_t bits = std::uint32_t(GroupByte(group, 0)) << 16 |
                                std::uint32_t(GroupByte(group, 1)) << 8 | GroupByte(group, 2);
     std::string out(4, '=');
-    for (int k = 0; k < 4; ++k) out[std::size_t(k)] = kAlphabet[(bits >> (18 - 6 * k)) & 63];
+    for (int k = 0; k < 4; ++k)
+        out[std::size_t(k)] = kAlphabet[(bits >> (18 - 6 * k)) & 63];
     const unsigned count = GroupCount(group);
     if (count < 3)
-        for (unsigned k = 0; k < 3 - count; ++k) out[3 - k] = '=';
+        for (unsigned k = 0; k < 3 - count; ++k)
+            out[3 - k] = '=';
     return out;
 }
 
@@ -62,14 +65,16 @@ std::string Pack(std::string_view plain) {
     std::size_t pos = 0;
     for (;;) {
         std::size_t got = 0;
-        while (got < 3 && pos < plain.size()) buffer[got++] = static_cast<unsigned char>(plain[pos++]);
+        while (got < 3 && pos < plain.size())
+            buffer[got++] = static_cast<unsigned char>(plain[pos++]);
         line += EncodeGroup(MakeGroup(buffer[0], buffer[1], buffer[2], unsigned(got)));
         if (line.size() == kLineLength) {
             out += line;
             out += "\r\n";
             line.clear();
         }
-        if (got != 3) break;
+        if (got != 3)
+            break;
     }
     out += line;
     out += "\r\n";
@@ -82,12 +87,15 @@ std::string Unpack(std::string_view stored) {
     std::size_t start = 0;
     while (start < stored.size()) {
         std::size_t end = stored.find('\n', start);
-        if (end == std::string_view::npos) end = stored.size();
+        if (end == std::string_view::npos)
+            end = stored.size();
         std::string_view line = stored.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         for (std::size_t p = 0; p < line.size(); p += 4) {
             const GroupValue g = DecodeGroup(line.substr(p, 4));
-            for (unsigned i = 0; i < GroupCount(g); ++i) out += char(GroupByte(g, int(i)));
+            for (unsigned i = 0; i < GroupCount(g); ++i)
+                out += char(GroupByte(g, int(i)));
         }
         start = end + 1;
     }

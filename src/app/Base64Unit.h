@@ -19,7 +19,9 @@ using GroupValue = std::uint32_t;
 [[nodiscard]] constexpr unsigned char GroupByte(GroupValue g, int i) {
     return static_cast<unsigned char>(g >> (8 * i));
 }
-[[nodiscard]] constexpr unsigned GroupCount(GroupValue g) { return g >> 24; }
+[[nodiscard]] constexpr unsigned GroupCount(GroupValue g) {
+    return g >> 24;
+}
 
 // Four characters; all three byte positions always feed the characters, then the last
 // 3 - count characters become "=".

@@ -3,13 +3,13 @@
 #include "app/Base64Unit.h"
 #include "common/Cp1251.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -18,11 +18,13 @@ namespace {
 // Writes `bytes` to `path` and flushes them to the disk; throws ConfigError on any failure.
 void WriteFileDurably(const fs::path& path, std::string_view bytes, mode_t mode = 0600) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) throw ConfigError("I/O error " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        throw ConfigError("I/O error " + path.string() + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             const int err = n < 0 ? errno : ENOSPC;
             ::close(fd);
@@ -41,7 +43,8 @@ void WriteFileDurably(const fs::path& path, std::string_view bytes, mode_t mode 
 
 void SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -53,7 +56,8 @@ std::string ConfigStore::Read(std::size_t line) const {
 }
 
 void ConfigStore::Write(std::size_t line, std::string_view text) {
-    if (line < m_lines.size()) m_lines[line] = std::string(text);
+    if (line < m_lines.size())
+        m_lines[line] = std::string(text);
 }
 
 std::string ConfigStore::JoinPlain(const std::vector<std::string>& lines) {
@@ -69,12 +73,15 @@ std::vector<std::string> ConfigStore::SplitPlain(std::string_view plain) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] != '\r' && plain[i] != '\n') continue;
+        if (plain[i] != '\r' && plain[i] != '\n')
+            continue;
         lines.emplace_back(plain.substr(start, i - start));
-        if (plain[i] == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n') ++i;
+        if (plain[i] == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n')
+            ++i;
         start = i + 1;
     }
-    if (start < plain.size()) lines.emplace_back(plain.substr(start));
+    if (start < plain.size())
+        lines.emplace_back(plain.substr(start));
     return lines;
 }
 
@@ -87,7 +94,8 @@ ConfigStore::LoadResult ConfigStore::LoadConfig(const fs::path& dir) {
     }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;
-    if (in) content << in.rdbuf();
+    if (in)
+        content << in.rdbuf();
     if (!in || in.bad() || !fs::is_regular_file(file, ec)) {
         m_moveAsideBeforeStore = true;
         return LoadResult::Unreadable;
@@ -106,7 +114,8 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
     // A new file gets owner-only rights (it holds the saved logins); a replaced one keeps its own.
     mode_t mode = 0600;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(file.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
     try {
         WriteFileDurably(fresh, base64unit::Pack(plain), mode);
         ::chmod(fresh.c_str(), mode);
@@ -122,7 +131,8 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
         if (ec) {
             fs::remove(fresh, ec);
             fs::remove(temp, ec);
-            throw ConfigError("I/O error " + file.string() + ": cannot keep the unreadable file aside");
+            throw ConfigError("I/O error " + file.string() +
+                              ": cannot keep the unreadable file aside");
         }
     }
     fs::rename(fresh, file, ec);
@@ -135,18 +145,27 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
     m_moveAsideBeforeStore = false;
     SyncDirectory(dir);
     if (!fs::remove(temp, ec) || ec) {
-        if (logError) logError("Ошибка I/O "_w + (dir / "config.temp").string());
+        if (logError)
+            logError("Ошибка I/O "_w + (dir / "config.temp").string());
     }
 }
 
 std::vector<std::string> DefaultConfigLines() {
     std::vector<std::string> lines(77);
     const std::string phrases[10] = {
-        "Всем привет!"_w,  "Удачи в бою!"_w,   "Кто в хаот?"_w,   "Ищу пару в бой."_w,
-        "Спасибо за бой!"_w, "Вернусь через 5 минут."_w, "Продам вещи, пишите в приват."_w,
-        "Куплю вещи, пишите в приват."_w, "Ищу клан."_w, "Всем пока!"_w,
+        "Всем привет!"_w,
+        "Удачи в бою!"_w,
+        "Кто в хаот?"_w,
+        "Ищу пару в бой."_w,
+        "Спасибо за бой!"_w,
+        "Вернусь через 5 минут."_w,
+        "Продам вещи, пишите в приват."_w,
+        "Куплю вещи, пишите в приват."_w,
+        "Ищу клан."_w,
+        "Всем пока!"_w,
     };
-    for (int i = 0; i < 10; ++i) lines[std::size_t(48 + i)] = phrases[i];
+    for (int i = 0; i < 10; ++i)
+        lines[std::size_t(48 + i)] = phrases[i];
     lines[58] = "Black";
     lines[62] = "no";
     lines[63] = "no";

@@ -15,6 +15,12 @@ void Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
 
 }  // namespace
 
-void QtDialogs::Message(const std::string& text) { Show(m_parent, QMessageBox::NoIcon, text); }
-void QtDialogs::Warning(const std::string& text) { Show(m_parent, QMessageBox::Warning, text); }
-void QtDialogs::Error(const std::string& text) { Show(m_parent, QMessageBox::Critical, text); }
+void QtDialogs::Message(const std::string& text) {
+    Show(m_parent, QMessageBox::NoIcon, text);
+}
+void QtDialogs::Warning(const std::string& text) {
+    Show(m_parent, QMessageBox::Warning, text);
+}
+void QtDialogs::Error(const std::string& text) {
+    Show(m_parent, QMessageBox::Critical, text);
+}

@@ -34,14 +34,17 @@ void ErrorLog::LogError(std::string_view message) noexcept {
     try {
         m_lines.push_back(FormatTime(m_clock()) + " " + std::string(message));
         std::string all;
-        for (const auto& l : m_lines) all += l + "\r\n";
+        for (const auto& l : m_lines)
+            all += l + "\r\n";
         std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
         out << all;
         out.flush();
-        if (!out) throw std::ios_base::failure("write");
+        if (!out)
+            throw std::ios_base::failure("write");
     } catch (...) {
         try {
-            if (m_onFailure) m_onFailure(std::string(kWriteFailed));
+            if (m_onFailure)
+                m_onFailure(std::string(kWriteFailed));
         } catch (...) {
         }
     }

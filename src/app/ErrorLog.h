@@ -16,8 +16,8 @@ public:
     using Clock = std::function<std::tm()>;
 
     // `onFailure` receives the message to show when the file cannot be written.
-    explicit ErrorLog(std::filesystem::path file, std::function<void(const std::string&)> onFailure = {},
-                      Clock clock = {});
+    explicit ErrorLog(std::filesystem::path file,
+                      std::function<void(const std::string&)> onFailure = {}, Clock clock = {});
 
     // Removes the file of an earlier run; false when it exists and cannot be removed.
     bool DeleteOldReport();

@@ -27,7 +27,8 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat() && m_held.remove(key->key())) Update();
+            if (!key->isAutoRepeat() && m_held.remove(key->key()))
+                Update();
             break;
         }
         case QEvent::ApplicationDeactivate:
@@ -45,6 +46,8 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
 
 void HotkeyTimer::Update() {
     const bool tick = m_enabled && !m_held.isEmpty();
-    if (tick && !m_timer.isActive()) m_timer.start();
-    if (!tick && m_timer.isActive()) m_timer.stop();
+    if (tick && !m_timer.isActive())
+        m_timer.start();
+    if (!tick && m_timer.isActive())
+        m_timer.stop();
 }

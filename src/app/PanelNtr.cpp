@@ -17,7 +17,9 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, 
     return c;
 }
 
-const char* OkNo(const QCheckBox* c) { return c->isChecked() ? "ok" : "no"; }
+const char* OkNo(const QCheckBox* c) {
+    return c->isChecked() ? "ok" : "no";
+}
 
 }  // namespace
 
@@ -33,15 +35,18 @@ PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> s
     m_check2 = MakeCheck(box, "Check2", QStringLiteral("Не использовать W2"), 57);
     m_check3 = MakeCheck(box, "Check3", QStringLiteral("Использовать Esc для W2"), 74);
     m_xpCheckBox2 = MakeCheck(box, "XPCheckBox2", QStringLiteral("Прятать в Tray"), 91);
-    m_xpCheckBox1 = MakeCheck(box, "XPCheckBox1", QStringLiteral("Проверять знакомых в OnLine"), 108);
-    m_checkTumerBK = MakeCheck(box, "CheckTumerBK", QStringLiteral("Часы на панель (время БК)"), 125);
+    m_xpCheckBox1 =
+        MakeCheck(box, "XPCheckBox1", QStringLiteral("Проверять знакомых в OnLine"), 108);
+    m_checkTumerBK =
+        MakeCheck(box, "CheckTumerBK", QStringLiteral("Часы на панель (время БК)"), 125);
     m_checkTumerBK->hide();  // never shown; it only keeps its stored state
 
-    auto* analyzers = MakeGroupBox(box, "XPGroupBox18", QStringLiteral("Анализатор лога:"), 6, 128, 194, 62);
+    auto* analyzers =
+        MakeGroupBox(box, "XPGroupBox18", QStringLiteral("Анализатор лога:"), 6, 128, 194, 62);
     m_analyzers = new QButtonGroup(this);
     const char* names[] = {"RB1", "RB2", "RB3", "RB4"};
-    const QString captions[] = {QStringLiteral("SH"), QStringLiteral("Darclan"), QStringLiteral("БК"),
-                                QStringLiteral("Нет")};
+    const QString captions[] = {QStringLiteral("SH"), QStringLiteral("Darclan"),
+                                QStringLiteral("БК"), QStringLiteral("Нет")};
     for (int i = 0; i < 4; ++i) {
         m_rb[i] = new QRadioButton(captions[i], analyzers);
         m_rb[i]->setObjectName(QLatin1String(names[i]));
@@ -50,7 +55,8 @@ PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> s
     }
 
     auto* save = MakeButton(this, "XPButton45", QStringLiteral("Сохранить"), 72, 201, 70, 19);
-    auto* close = MakeButton(this, "XPButton46", QStringLiteral("X"), 214 - 17 - 4, 224 - 17 - 4, 17, 17);
+    auto* close =
+        MakeButton(this, "XPButton46", QStringLiteral("X"), 214 - 17 - 4, 224 - 17 - 4, 17, 17);
     connect(save, &QPushButton::clicked, this, [this] { XPButton45Click(); });
     connect(close, &QPushButton::clicked, this, [this] { ToggleSettingsPanel(); });
     // Click reactions run on every change, also when start-up restores a box.
@@ -60,7 +66,8 @@ PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> s
 
 int PanelNtr::AnalyzerChoice() const {
     for (int i = 0; i < 4; ++i)
-        if (m_rb[i]->isChecked()) return i + 1;
+        if (m_rb[i]->isChecked())
+            return i + 1;
     return 0;
 }
 
@@ -69,11 +76,14 @@ void PanelNtr::XPButton45Click() {
     m_config.Write(63, OkNo(m_check2));
     m_config.Write(64, OkNo(m_xpCheckBox1));
     m_config.Write(66, OkNo(m_check3));
-    if (const int choice = AnalyzerChoice(); choice != 0) m_config.Write(67, std::to_string(choice));
+    if (const int choice = AnalyzerChoice(); choice != 0)
+        m_config.Write(67, std::to_string(choice));
     m_config.Write(68, OkNo(m_xpCheckBox2));
     m_config.Write(76, OkNo(m_checkTumerBK));
     ToggleSettingsPanel();
     m_store();
 }
 
-void PanelNtr::Check3Click() { m_switchTimerEsc(m_check3->isChecked()); }
+void PanelNtr::Check3Click() {
+    m_switchTimerEsc(m_check3->isChecked());
+}

@@ -12,32 +12,39 @@ struct Binder {
     QHash<QString, QString> values;
 
     void Text(const QString& key, std::string& field) const {
-        if (auto it = values.find(key); it != values.end()) field = FromQString(*it);
+        if (auto it = values.find(key); it != values.end())
+            field = FromQString(*it);
     }
     void Number(const QString& key, int& field) const {
         if (auto it = values.find(key); it != values.end()) {
             bool ok = false;
             const int v = it->toInt(&ok);
-            if (ok) field = v;
+            if (ok)
+                field = v;
         }
     }
 };
 
 }  // namespace
 
-ProgramSettings LoadProgramSettings(const std::filesystem::path& dir, const QStringList& arguments) {
+ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
+                                    const QStringList& arguments) {
     Binder b;
     QSettings file(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
-    for (const QString& key : file.allKeys()) b.values.insert(key, file.value(key).toString());
+    for (const QString& key : file.allKeys())
+        b.values.insert(key, file.value(key).toString());
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] != QLatin1String("--set")) continue;
+        if (arguments[i] != QLatin1String("--set"))
+            continue;
         const QString kv = arguments[i + 1];
         const qsizetype eq = kv.indexOf(QLatin1Char('='));
-        if (eq > 0) b.values.insert(kv.left(eq), kv.mid(eq + 1));
+        if (eq > 0)
+            b.values.insert(kv.left(eq), kv.mid(eq + 1));
     }
 
     ProgramSettings s;
-    for (City& c : s.cities.cities) b.Text(QStringLiteral("cities/") + QString::fromStdString(c.key), c.baseUrl);
+    for (City& c : s.cities.cities)
+        b.Text(QStringLiteral("cities/") + QString::fromStdString(c.key), c.baseUrl);
     b.Text(QStringLiteral("sites/home"), s.homeSite);
     b.Text(QStringLiteral("sites/forumBoard"), s.forumBoard);
     b.Text(QStringLiteral("sites/clan"), s.clanSite);

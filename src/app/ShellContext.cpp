@@ -18,7 +18,9 @@ bool ShellContext::StoreConfig() {
     }
 }
 
-void ShellContext::LogError(const std::string& message) { errorLog.LogError(message); }
+void ShellContext::LogError(const std::string& message) {
+    errorLog.LogError(message);
+}
 
 void CopyPrivateTag(const std::string& nick) {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -11,8 +11,8 @@
 #include "session/HttpClient.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,9 +69,11 @@ QIcon MakeTrayIcon() {
 int MajorOf(const std::string& version) {
     int major = 0;
     for (char c : version) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9')
+            break;
         major = major * 10 + (c - '0');
-        if (major > 100000) break;
+        if (major > 100000)
+            break;
     }
     return major;
 }
@@ -80,8 +82,9 @@ int MajorOf(const std::string& version) {
 
 TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDialogs(this) {
     m_dialogs = m_services.dialogs ? m_services.dialogs : &m_qtDialogs;
-    m_errorLog = std::make_unique<ErrorLog>(m_services.programDir / "BugsReport.txt",
-                                            [this](const std::string& m) { m_dialogs->Message(m); });
+    m_errorLog =
+        std::make_unique<ErrorLog>(m_services.programDir / "BugsReport.txt",
+                                   [this](const std::string& m) { m_dialogs->Message(m); });
     m_config.logError = [this](const std::string& m) { m_errorLog->LogError(m); };
 
     setObjectName(QStringLiteral("TForm1"));
@@ -121,13 +124,16 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     m_webRuk = make("WebRuk");
     m_webOnC = make("WebOnC");
     m_webB2 = make("WebB2");
-    if (QWidget* view = m_webB->View()) hostLayout->addWidget(view);
+    if (QWidget* view = m_webB->View())
+        hostLayout->addWidget(view);
     for (Browser* hidden : {m_webChat, m_webRuk, m_webOnC})
-        if (QWidget* view = hidden->View()) view->hide();
+        if (QWidget* view = hidden->View())
+            view->hide();
 
     m_nav = std::make_unique<GameNav>(*m_webB, m_services.settings.cities, m_cacheBuster);
     m_timerEsc = new HotkeyTimer(this);
-    for (int key : {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
+    for (int key :
+         {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
         m_timerEsc->Watch(key);
     m_timerEsc->poll = [this] { PollHotkeys(); };
 
@@ -136,9 +142,20 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
         [this](bool on) { m_timerEsc->SetEnabled(on); });
     m_panelNtr->move(200, 40);
 
-    m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
-                                 *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk,
-                                 *m_webOnC, *m_webB2, *m_panelNtr, m_services.programDir, {}});
+    m_ctx.reset(new ShellContext{m_config,
+                                 *m_errorLog,
+                                 *m_dialogs,
+                                 m_services.settings,
+                                 *m_services.http,
+                                 *m_nav,
+                                 *m_webB,
+                                 *m_webChat,
+                                 *m_webRuk,
+                                 *m_webOnC,
+                                 *m_webB2,
+                                 *m_panelNtr,
+                                 m_services.programDir,
+                                 {}});
     m_ctx->hooks.ieVersionOk = [this] { return m_ieVersionOk; };
     m_ctx->hooks.closeMainWindow = [this] { close(); };
     m_ctx->hooks.startTimerEsc = [this] { m_timerEsc->SetEnabled(true); };
@@ -146,7 +163,8 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
 
     // The main window's new windows go to W2 unless "Не использовать W2" is checked.
     connect(m_webB, &Browser::NewWindow, this, [this](NewWindowRequest& request) {
-        if (!m_panelNtr->Check2()->isChecked()) request.openIn = m_webB2;
+        if (!m_panelNtr->Check2()->isChecked())
+            request.openIn = m_webB2;
     });
 
     BuildToolbar();
@@ -170,7 +188,8 @@ void TForm1::BuildToolbar() {
         label->adjustSize();
         label->move(e.left < 0 ? m_toolBar1->width() - 60 : e.left, 3);
     }
-    if (!kToolbar[4].hover) ToolbarLabel("XPLabel15")->setCursor(Qt::PointingHandCursor);
+    if (!kToolbar[4].hover)
+        ToolbarLabel("XPLabel15")->setCursor(Qt::PointingHandCursor);
     // ToolBar1Resize
     struct ResizeWatcher : QObject {
         TForm1* form;
@@ -186,10 +205,10 @@ void TForm1::BuildToolbar() {
     };
     m_toolBar1->installEventFilter(new ResizeWatcher(this));
 
-    connect(ToolbarLabel("XPLabel3"), &ClickLabel::clicked, this, [this] { m_ctx->hooks.showW2(); });
-    connect(ToolbarLabel("XPLabel4"), &ClickLabel::clicked, this, [this] {
-        m_webB2->Navigate(m_services.settings.homeSite + "/varsel/");
-    });
+    connect(ToolbarLabel("XPLabel3"), &ClickLabel::clicked, this,
+            [this] { m_ctx->hooks.showW2(); });
+    connect(ToolbarLabel("XPLabel4"), &ClickLabel::clicked, this,
+            [this] { m_webB2->Navigate(m_services.settings.homeSite + "/varsel/"); });
 }
 
 void TForm1::BuildMenu() {
@@ -212,13 +231,15 @@ void TForm1::BuildMenu() {
 void TForm1::BuildAboutPanel() {
     m_panelAutor = new PopupPanel(m_host, "PanelAutor", 260, 110, false);
     m_panelAutor->move(210, 120);
-    auto* box = MakeGroupBox(m_panelAutor, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
+    auto* box =
+        MakeGroupBox(m_panelAutor, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
     box->setEnabled(false);  // its text cannot be selected
     auto* memo = new QPlainTextEdit(box);
     memo->setObjectName(QStringLiteral("Memo2"));
     memo->setGeometry(6, 16, 240, 62);
-    memo->setPlainText(QStringLiteral("Varsel - Lite: оболочка для игры БК.\n"
-                                      "Сделано командой Varsel, 2026."));
+    memo->setPlainText(
+        QStringLiteral("Varsel - Lite: оболочка для игры БК.\n"
+                       "Сделано командой Varsel, 2026."));
     auto* link = new ClickLabel(m_panelAutor, "StaticText57",
                                 ToQString(m_services.settings.homeSite + "/varsel/"), false);
     QPalette pal = link->palette();
@@ -251,12 +272,14 @@ void TForm1::BuildTray() {
     connect(n40, &QAction::triggered, this, [this] { TrayClick(); });
     connect(n42, &QAction::triggered, this, [this] { close(); });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) TrayClick();
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+            TrayClick();
     });
 }
 
 void TForm1::Start() {
-    if (m_started) return;
+    if (m_started)
+        return;
     m_started = true;
     WireSession(*this);
     WireEquipment(*this);
@@ -272,18 +295,20 @@ void TForm1::FormCreate() {
     m_panelNtr->XPGroupBox11()->setTitle(QStringLiteral("System: IE version - ") +
                                          ToQString(version.substr(0, 3)));
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
-                                                               : m_services.builtEngineMajor;
+                                                              : m_services.builtEngineMajor;
     m_ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
 
     m_startup.startValues();
 
-    if (!m_errorLog->DeleteOldReport()) m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
+    if (!m_errorLog->DeleteOldReport())
+        m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
 
     const auto loaded = m_config.LoadConfig(m_services.programDir);
     if (loaded != ConfigStore::LoadResult::Loaded) {
         m_errorLog->LogError("I/O - config.ex");
         m_dialogs->Warning("I/O - config.ex");
-        if (m_closed) return;  // the program was ended while the warning was open
+        if (m_closed)
+            return;  // the program was ended while the warning was open
     }
 
     m_startup.loadLoginsMenu();
@@ -299,17 +324,23 @@ void TForm1::FormCreate() {
 void TForm1::RestoreSettings() {
     auto ok = [this](std::size_t line) { return m_config.Read(line) == "ok"; };
     // a. The reactions of the boxes run as when the user checks them.
-    if (ok(62)) m_panelNtr->Check1()->setChecked(true);
-    if (ok(63)) m_panelNtr->Check2()->setChecked(true);
-    if (ok(64)) m_panelNtr->XPCheckBox1()->setChecked(true);
-    if (ok(66)) m_panelNtr->Check3()->setChecked(true);
+    if (ok(62))
+        m_panelNtr->Check1()->setChecked(true);
+    if (ok(63))
+        m_panelNtr->Check2()->setChecked(true);
+    if (ok(64))
+        m_panelNtr->XPCheckBox1()->setChecked(true);
+    if (ok(66))
+        m_panelNtr->Check3()->setChecked(true);
     // b.
     const std::string analyzer = m_config.Read(67);
     if (analyzer == "1" || analyzer == "2" || analyzer == "3" || analyzer == "4")
         m_panelNtr->RB(analyzer[0] - '0')->setChecked(true);
     // c.
-    if (ok(76)) m_panelNtr->CheckTumerBK()->setChecked(true);
-    if (ok(68)) m_panelNtr->XPCheckBox2()->setChecked(true);
+    if (ok(76))
+        m_panelNtr->CheckTumerBK()->setChecked(true);
+    if (ok(68))
+        m_panelNtr->XPCheckBox2()->setChecked(true);
     // d. Until the HP timer restores itself, its two numbers are still checked here.
     if (m_startup.restoreHpTimer) {
         m_startup.restoreHpTimer();
@@ -327,10 +358,12 @@ void TForm1::RestoreSettings() {
 }
 
 void TForm1::FormClose() {
-    if (m_closed) return;
+    if (m_closed)
+        return;
     m_closed = true;
     if (m_panelNtr->Check1()->isChecked())
-        for (std::size_t line = 0; line <= 9; ++line) m_config.Write(line, "");
+        for (std::size_t line = 0; line <= 9; ++line)
+            m_config.Write(line, "");
     m_ctx->StoreConfig();
     m_tray->hide();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -344,7 +377,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) ApplicationEvents1Minimize();
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        ApplicationEvents1Minimize();
 }
 
 void TForm1::ApplicationEvents1Minimize() {
@@ -355,22 +389,31 @@ void TForm1::ApplicationEvents1Minimize() {
 
 void TForm1::HideToTray() {
     hide();
-    if (!m_tray->isVisible()) ToggleTrayIcon();
+    if (!m_tray->isVisible())
+        ToggleTrayIcon();
 }
 
-void TForm1::ToggleTrayIcon() { m_tray->setVisible(!m_tray->isVisible()); }
+void TForm1::ToggleTrayIcon() {
+    m_tray->setVisible(!m_tray->isVisible());
+}
 
-void TForm1::ToggleAboutPanel() { m_panelAutor->Toggle(); }
+void TForm1::ToggleAboutPanel() {
+    m_panelAutor->Toggle();
+}
 
 void TForm1::TrayClick() {
-    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
-    if (m_tray->isVisible()) ToggleTrayIcon();
+    if (m_tray->isVisible())
+        ToggleTrayIcon();
 }
 
 void TForm1::PollHotkeys() {
-    if (m_timerEsc->IsKeyDown(Qt::Key_Tab) && isVisible()) m_ctx->hooks.showW2();
-    if (m_timerEsc->IsKeyDown(Qt::Key_Pause) && QSystemTrayIcon::isSystemTrayAvailable()) HideToTray();
+    if (m_timerEsc->IsKeyDown(Qt::Key_Tab) && isVisible())
+        m_ctx->hooks.showW2();
+    if (m_timerEsc->IsKeyDown(Qt::Key_Pause) && QSystemTrayIcon::isSystemTrayAvailable())
+        HideToTray();
 }

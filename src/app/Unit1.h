@@ -28,11 +28,11 @@ class QSystemTrayIcon;
 struct ShellServices {
     std::filesystem::path programDir;
     ProgramSettings settings;
-    std::string engineVersion;     // the browser engine's version, e.g. "102.0.5005.177"
-    int builtEngineMajor = 0;      // the engine major version the build was made with
+    std::string engineVersion;  // the browser engine's version, e.g. "102.0.5005.177"
+    int builtEngineMajor = 0;   // the engine major version the build was made with
     std::function<Browser*(QObject* parent, const char* name)> makeBrowser;
     std::unique_ptr<HttpClient> http;
-    Dialogs* dialogs = nullptr;    // message boxes; null = real ones
+    Dialogs* dialogs = nullptr;  // message boxes; null = real ones
 };
 
 // State restore of start-up step by step; later features set their pieces.
@@ -40,7 +40,7 @@ struct StartupHooks {
     std::function<void()> startValues = [] {};
     std::function<void()> loadLoginsMenu = [] {};
     std::function<void()> loadContactsMenu = [] {};
-    std::function<void()> restoreHpTimer;   // may throw on a line that is not a number
+    std::function<void()> restoreHpTimer;    // may throw on a line that is not a number
     std::function<void()> restoreSpinEdit1;  // may throw on a line that is not a number
     std::function<void()> hidePopOn = [] {};
 };

@@ -19,7 +19,7 @@ PopupPanel::PopupPanel(QWidget* parent, const char* objectName, int width, int h
 }
 
 void PopupPanel::Toggle() {
-    if (isVisible()) {
+    if (!isHidden()) {
         hide();
     } else {
         show();
@@ -54,7 +54,8 @@ void PopupPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 void DragPanel(QWidget* panel, const QPoint& grabOffset, const QPoint& parentPos) {
     QWidget* parent = panel->parentWidget();
-    if (!parent) return;
+    if (!parent)
+        return;
     QPoint top = parentPos - grabOffset;
     top.setX(std::clamp(top.x(), 0, std::max(0, parent->width() - panel->width())));
     top.setY(std::clamp(top.y(), 0, std::max(0, parent->height() - panel->height())));
@@ -70,19 +71,23 @@ ClickLabel::ClickLabel(QWidget* parent, const char* objectName, const QString& c
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint())) {
-        if (event->button() == Qt::LeftButton) emit clicked();
-        if (event->button() == Qt::RightButton) emit rightClicked(event->globalPosition().toPoint());
+        if (event->button() == Qt::LeftButton)
+            emit clicked();
+        if (event->button() == Qt::RightButton)
+            emit rightClicked(event->globalPosition().toPoint());
     }
     QLabel::mouseReleaseEvent(event);
 }
 
 void ClickLabel::enterEvent(QEnterEvent* event) {
-    if (m_hover) HoverOn(this);
+    if (m_hover)
+        HoverOn(this);
     QLabel::enterEvent(event);
 }
 
 void ClickLabel::leaveEvent(QEvent* event) {
-    if (m_hover) HoverOff(this);
+    if (m_hover)
+        HoverOff(this);
     QLabel::leaveEvent(event);
 }
 

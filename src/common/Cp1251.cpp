@@ -16,7 +16,8 @@ struct ReverseTable {
 
 char FastFromUnicode(char32_t cp) {
     static const ReverseTable table;
-    if (cp < 0x80) return char(cp);
+    if (cp < 0x80)
+        return char(cp);
     return cp < table.bytes.size() ? table.bytes[cp] : kReplacement;
 }
 
@@ -25,7 +26,8 @@ char FastFromUnicode(char32_t cp) {
 std::string FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) out += FastFromUnicode(NextUtf8(utf8, i));
+    for (std::size_t i = 0; i < utf8.size();)
+        out += FastFromUnicode(NextUtf8(utf8, i));
     return out;
 }
 

@@ -7,7 +7,8 @@ namespace text {
 
 int StrToInt(std::string_view s) {
     std::string_view digits = s;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
     if (digits.empty() || digits.front() == '+')
         throw std::invalid_argument("'" + std::string(s) + "' is not a valid integer value");
     int value = 0;
@@ -26,8 +27,8 @@ std::string PercentEncode(std::string_view textIn) {
     for (const char ch : textIn) {
         const auto c = static_cast<unsigned char>(ch);
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '*';
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '*';
         if (plain) {
             out += ch;
         } else {
@@ -41,9 +42,12 @@ std::string PercentEncode(std::string_view textIn) {
 
 std::string FormDecode(std::string_view in) {
     auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     std::string out;
@@ -51,7 +55,8 @@ std::string FormDecode(std::string_view in) {
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '+') {
             out += ' ';
-        } else if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+        } else if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 &&
+                   hex(in[i + 2]) >= 0) {
             out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
             i += 2;
         } else {

@@ -12,8 +12,10 @@ namespace text {
 // 1-based position of the first `needle` in `hay` at or after 1-based `from`; 0 when absent.
 [[nodiscard]] inline std::size_t Pos(std::string_view needle, std::string_view hay,
                                      std::size_t from = 1) {
-    if (from == 0) from = 1;
-    if (from > hay.size() + 1) return 0;
+    if (from == 0)
+        from = 1;
+    if (from > hay.size() + 1)
+        return 0;
     const auto p = hay.find(needle, from - 1);
     return p == std::string_view::npos ? 0 : p + 1;
 }
@@ -25,22 +27,28 @@ namespace text {
 // The `count` characters from 1-based `start`: empty when count <= 0, start below 1 counts as 1,
 // stops at the end of the text.
 [[nodiscard]] inline std::string_view Copy(std::string_view s, long long start, long long count) {
-    if (count <= 0) return {};
-    if (start < 1) start = 1;
-    if (static_cast<unsigned long long>(start) > s.size()) return {};
+    if (count <= 0)
+        return {};
+    if (start < 1)
+        start = 1;
+    if (static_cast<unsigned long long>(start) > s.size())
+        return {};
     return s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
 // The text without its first n characters (nothing removed when n <= 0, all when n >= length).
 [[nodiscard]] inline std::string_view DropFront(std::string_view s, long long n) {
-    if (n <= 0) return s;
-    if (static_cast<unsigned long long>(n) >= s.size()) return {};
+    if (n <= 0)
+        return s;
+    if (static_cast<unsigned long long>(n) >= s.size())
+        return {};
     return s.substr(static_cast<std::size_t>(n));
 }
 
 // Number of non-overlapping occurrences of needle (needle not empty).
 [[nodiscard]] inline std::size_t CountOf(std::string_view hay, std::string_view needle) {
-    if (needle.empty()) return 0;
+    if (needle.empty())
+        return 0;
     std::size_t n = 0;
     for (auto p = hay.find(needle); p != std::string_view::npos;
          p = hay.find(needle, p + needle.size()))

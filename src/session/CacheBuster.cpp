@@ -2,4 +2,6 @@
 
 CacheBuster::CacheBuster() : m_engine(std::random_device{}()) {}
 
-std::string CacheBuster::Next() { return std::to_string(m_dist(m_engine)); }
+std::string CacheBuster::Next() {
+    return std::to_string(m_dist(m_engine));
+}

@@ -11,13 +11,15 @@ CityTable CityTable::WithDefaults() {
 const std::string& CityTable::BaseUrl(std::string_view key) const {
     static const std::string kEmpty;
     for (const auto& c : cities)
-        if (c.key == key) return c.baseUrl;
+        if (c.key == key)
+            return c.baseUrl;
     return kEmpty;
 }
 
 std::string CityBaseUrlFor(std::string_view locationUrl, const CityTable& table) {
     std::string result;
     for (const auto& c : table.cities)
-        if (locationUrl.find(c.key) != std::string_view::npos) result = c.baseUrl;
+        if (locationUrl.find(c.key) != std::string_view::npos)
+            result = c.baseUrl;
     return result;
 }

@@ -13,7 +13,8 @@ void FakeBrowser::NavigateFrame(const std::string& frame, const std::string& url
 
 void FakeBrowser::Post(const std::string& url, const std::string& frame, const std::string& body) {
     m_requests.push_back({Kind::Post, frame, url, body});
-    if (frame.empty()) emit BeforeNavigate(url);
+    if (frame.empty())
+        emit BeforeNavigate(url);
 }
 
 void FakeBrowser::WriteDocument(const std::string& html) {
@@ -31,7 +32,9 @@ bool FakeBrowser::Stop() {
     return m_stopOk;
 }
 
-void FakeBrowser::Paste() { m_requests.push_back({Kind::Paste, {}, {}, {}}); }
+void FakeBrowser::Paste() {
+    m_requests.push_back({Kind::Paste, {}, {}, {}});
+}
 
 void FakeBrowser::SetLocation(const std::string& url, const std::string& name) {
     m_url = url;

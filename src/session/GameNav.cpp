@@ -3,7 +3,9 @@
 #include "session/Browser.h"
 #include "session/CacheBuster.h"
 
-std::string GameNav::CityBaseUrl() const { return CityBaseUrlFor(m_webB.LocationUrl(), m_cities); }
+std::string GameNav::CityBaseUrl() const {
+    return CityBaseUrlFor(m_webB.LocationUrl(), m_cities);
+}
 
 void GameNav::NavigateFrame(const std::string& frame, const std::string& address) {
     m_webB.NavigateFrame(frame, address);
@@ -17,7 +19,8 @@ void GameNav::PostFrame(const std::string& script, const std::string& frame,
 std::string DocumentText(const Browser& browser, std::string& holder) {
     holder.clear();
     const std::string markup = browser.DocumentMarkup();
-    if (markup.empty()) return {};
+    if (markup.empty())
+        return {};
     holder.reserve(markup.size() + 4);
     holder += "  ";
     holder += markup;

@@ -8,7 +8,6 @@
 
 class Browser;
 
-
 class GameNav {
 public:
     GameNav(Browser& webB, const CityTable& cities, CacheBuster& cacheBuster)

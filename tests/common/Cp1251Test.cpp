@@ -15,14 +15,17 @@ TEST(Cp1251, LiteralsBecomeSingleBytes) {
 
 TEST(Cp1251, RoundTripOfEveryByte) {
     std::string all;
-    for (int b = 0; b < 256; ++b) all += char(b);
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
     EXPECT_EQ(cp1251::FromUtf8(cp1251::ToUtf8(all)), all);
 }
 
 TEST(Cp1251, ForeignAndBrokenUtf8BecomeQuestionMarks) {
-    EXPECT_EQ(cp1251::FromUtf8("a\xE4\xB8\xAD" "b"), "a?b");          // CJK
-    EXPECT_EQ(cp1251::FromUtf8("\xF0\x9F\x98\x80"), "?");             // outside the BMP
-    EXPECT_EQ(cp1251::FromUtf8("\xC3"), "?");                         // truncated
-    EXPECT_EQ(cp1251::FromUtf8("\x80\xFF"), "??");                    // stray bytes
+    EXPECT_EQ(cp1251::FromUtf8("a\xE4\xB8\xAD"
+                               "b"),
+              "a?b");                                      // CJK
+    EXPECT_EQ(cp1251::FromUtf8("\xF0\x9F\x98\x80"), "?");  // outside the BMP
+    EXPECT_EQ(cp1251::FromUtf8("\xC3"), "?");              // truncated
+    EXPECT_EQ(cp1251::FromUtf8("\x80\xFF"), "??");         // stray bytes
     EXPECT_EQ(cp1251::FromUtf8("\xD0\x96"), "Ж"_w);
 }

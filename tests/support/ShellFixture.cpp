@@ -2,9 +2,11 @@
 
 std::string FakeHttp::Get(const std::string& url) {
     requested.push_back(url);
-    if (failing.count(url)) throw HttpError("failed: " + url);
+    if (failing.count(url))
+        throw HttpError("failed: " + url);
     auto it = pages.find(url);
-    if (it == pages.end()) throw HttpError("not found: " + url);
+    if (it == pages.end())
+        throw HttpError("not found: " + url);
     return it->second;
 }
 
@@ -12,7 +14,8 @@ namespace {
 
 ProgramSettings TestSettings() {
     ProgramSettings s;
-    for (City& c : s.cities.cities) c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
+    for (City& c : s.cities.cities)
+        c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
     s.homeSite = "http://127.0.0.1:1/home";
     s.shAnalyzer = "http://127.0.0.1:1/sh/";
     s.darclanAnalyzer = "http://127.0.0.1:1/darclan/";
@@ -29,8 +32,20 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
     settingsPanel = new PanelNtr(
         &host, config, [this] { return ctx->StoreConfig(); },
         [this](bool on) { timerEscSwitches.push_back(on); });
-    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
-                               webRuk, webOnC, webB2, *settingsPanel, Dir(), {}});
+    ctx.reset(new ShellContext{config,
+                               *errorLog,
+                               dialogs,
+                               settings,
+                               http,
+                               nav,
+                               webB,
+                               webChat,
+                               webRuk,
+                               webOnC,
+                               webB2,
+                               *settingsPanel,
+                               Dir(),
+                               {}});
 }
 
 void ShellFixture::ShowCity(const std::string& key) {

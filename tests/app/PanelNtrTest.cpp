@@ -1,0 +1,77 @@
+#include "app/PanelNtr.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+ConfigStore StoredConfig(const std::filesystem::path& dir) {
+    ConfigStore stored;
+    stored.LoadConfig(dir);
+    return stored;
+}
+
+}  // namespace
+
+TEST(PanelNtr, SaveWritesEverySettingAndClosesThePanel) {
+    ShellFixture f;
+    PanelNtr& p = *f.settingsPanel;
+    p.ToggleSettingsPanel();
+    ASSERT_TRUE(p.isVisibleTo(&f.host));
+    p.Check1()->setChecked(true);
+    p.Check3()->setChecked(true);
+    p.XPCheckBox2()->setChecked(true);
+    p.RB(2)->setChecked(true);
+    p.findChild<QPushButton*>("XPButton45")->click();
+
+    EXPECT_FALSE(p.isVisibleTo(&f.host));
+    const ConfigStore stored = StoredConfig(f.Dir());
+    EXPECT_EQ(stored.Read(62), "ok");
+    EXPECT_EQ(stored.Read(63), "no");
+    EXPECT_EQ(stored.Read(64), "no");
+    EXPECT_EQ(stored.Read(66), "ok");
+    EXPECT_EQ(stored.Read(67), "2");
+    EXPECT_EQ(stored.Read(68), "ok");
+    EXPECT_EQ(stored.Read(76), "no");
+}
+
+TEST(PanelNtr, NoAnalyzerCheckedKeepsLine67) {
+    ShellFixture f;
+    f.config.Write(67, "3");
+    f.settingsPanel->XPButton45Click();
+    EXPECT_EQ(StoredConfig(f.Dir()).Read(67), "3");
+}
+
+TEST(PanelNtr, AtMostOneAnalyzerIsChecked) {
+    ShellFixture f;
+    PanelNtr& p = *f.settingsPanel;
+    p.RB(1)->setChecked(true);
+    p.RB(4)->setChecked(true);
+    EXPECT_FALSE(p.RB(1)->isChecked());
+    EXPECT_EQ(p.AnalyzerChoice(), 4);
+}
+
+TEST(PanelNtr, CloseStoresNothingAndCheck3SwitchesTheTimerAtOnce) {
+    ShellFixture f;
+    PanelNtr& p = *f.settingsPanel;
+    p.ToggleSettingsPanel();
+    p.Check3()->click();
+    p.Check3()->click();
+    EXPECT_EQ(f.timerEscSwitches, (std::vector<bool>{true, false}));
+    p.Check2()->setChecked(true);
+    p.findChild<QPushButton*>("XPButton46")->click();
+    EXPECT_FALSE(p.isVisibleTo(&f.host));
+    EXPECT_FALSE(std::filesystem::exists(f.Dir() / "config.ex"));
+    EXPECT_TRUE(p.Check2()->isChecked());  // still works in this run
+}
+
+TEST(PanelNtr, AFailedStoreShowsTheError) {
+    ShellFixture f;
+    std::filesystem::create_directory(f.Dir() / "config.temp");
+    f.settingsPanel->XPButton45Click();
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
+}

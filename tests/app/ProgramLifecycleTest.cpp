@@ -1,0 +1,94 @@
+// The real program under the X display: started in a folder, ended with SIGTERM.
+#include "app/Base64Unit.h"
+#include "app/ConfigStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path MakeDir() {
+    std::random_device rd;
+    fs::path p = fs::temp_directory_path() / ("varsel-e2e-" + std::to_string(rd()));
+    fs::create_directories(p);
+    return p;
+}
+
+// Starts the program in `dir`, lets it come up, sends SIGTERM and returns its exit status.
+int RunAndTerminate(const fs::path& dir) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    const std::string program = std::string(bin ? bin : ".") + "/varsel";
+    EXPECT_TRUE(fs::exists(program)) << program;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
+    return status;
+}
+
+}  // namespace
+
+TEST(Program, EndedBySigtermLeavesItsConfigurationAsItWas) {
+    const fs::path dir = MakeDir();
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines[0] = "demo";
+    lines[48] = "phrase";
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+    const std::string before = ReadFile(dir / "config.ex");
+
+    const int status = RunAndTerminate(dir);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(dir / "config.ex"), before);
+    EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    EXPECT_FALSE(fs::exists(dir / "BugsReport.txt"));
+    fs::remove_all(dir);
+}
+
+TEST(Program, FirstStartInAnEmptyFolderStoresTheDefaults) {
+    const fs::path dir = MakeDir();
+    const int status = RunAndTerminate(dir);  // SIGTERM arrives while the warning is open
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1);
+    EXPECT_EQ(report.size() >= 17 ? report.substr(report.size() - 17) : report,
+              "I/O - config.ex\r\n");
+    ConfigStore stored;
+    ASSERT_EQ(stored.LoadConfig(dir), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.Lines(), DefaultConfigLines());
+    EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    fs::remove_all(dir);
+}
