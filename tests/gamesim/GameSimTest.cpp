@@ -1,0 +1,459 @@
+// The emulator as a test meets it: the real server started through GameSim, real HTTP.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/Cp1251.h"
+#include "common/Text.h"
+#include "support/GameSim.h"
+
+namespace {
+
+std::string U(const std::string& cp1251Text) {
+    return cp1251::ToUtf8(cp1251Text);
+}
+std::string Enc(const std::string& utf8) {
+    return text::PercentEncode(cp1251::FromUtf8(utf8));
+}
+
+std::size_t Count(const std::string& hay, const std::string& needle) {
+    return text::CountOf(hay, needle);
+}
+
+class GameSimTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_sim = std::make_unique<GameSim>(); }
+    static void TearDownTestSuite() { s_sim.reset(); }
+    void SetUp() override {
+        sim().ClearFaults();
+        sim().Reset(true);
+    }
+    static GameSim& sim() { return *s_sim; }
+    static std::string DemoCookie() {
+        std::string c = sim().Login("demo", "demo");
+        EXPECT_FALSE(c.empty());
+        return c;
+    }
+    static std::string Page(const std::string& path, const std::string& cookie = {}) {
+        const auto r = sim().Get(path, cookie);
+        EXPECT_EQ(r.status, 200) << path << " " << r.error;
+        return U(r.body);
+    }
+    static nlohmann::json Demo() { return sim().World()["characters"]["demo"]; }
+
+    static inline std::unique_ptr<GameSim> s_sim;
+};
+
+TEST_F(GameSimTest, LoginChecksAccountsAndLoadsTheCityFrameset) {
+    struct Case {
+        std::string login, password, city;  // city empty: refused
+    };
+    const Case cases[] = {{"demo", "demo", "capitalcity"},
+                          {"DEMO", "demo", "capitalcity"},
+                          {"Лучник", "luk", "angelscity"},
+                          {"demo", "wrong", ""},
+                          {"nobody", "demo", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login + "/" + c.password);
+        const std::string body = "login=" + Enc(c.login) + "&psw=" + Enc(c.password);
+        const auto r = sim().Post("/capitalcity/enter.pl", body);
+        if (c.city.empty()) {
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(r.Header("Set-Cookie"), "");
+            EXPECT_NE(U(r.body).find("<TITLE>Ошибка входа</TITLE>"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(r.Header("Location"), "/" + c.city + "/index.pl");
+        const std::string setCookie = r.Header("Set-Cookie");
+        ASSERT_EQ(setCookie.rfind("gsid=", 0), 0u) << setCookie;
+        const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+        const std::string frames = Page("/" + c.city + "/index.pl", cookie);
+        EXPECT_NE(frames.find("<FRAME name=main src=\"main.pl\">"), std::string::npos);
+        EXPECT_NE(frames.find("<FRAME name=online src=\"ch.pl?online=1"), std::string::npos);
+    }
+    // The program posts its body unescaped: raw Windows-1251 bytes are read the same way.
+    const auto raw = sim().Post("/capitalcity/enter.pl", "login=" + "Лучник"_w + "&psw=luk");
+    EXPECT_EQ(raw.Header("Location"), "/angelscity/index.pl");
+    // Without the session cookie the game pages refuse.
+    EXPECT_NE(Page("/capitalcity/index.pl").find("Вы не авторизованы"), std::string::npos);
+    EXPECT_NE(Page("/capitalcity/main.pl?edit=1").find("Вы не авторизованы"), std::string::npos);
+}
+
+TEST_F(GameSimTest, RoomMovesFollowTheMapAndAreRecordedInOrder) {
+    const std::string cookie = DemoCookie();
+    sim().Reset();
+    struct Step {
+        bool post;
+        std::string path, body, room;  // room: expected in the answer's title
+    };
+    const Step steps[] = {
+        {true, "/capitalcity/city.pl", "setch=799&level1=11", "Комната для новичков"},
+        {true, "/capitalcity/city.pl", "setch=799&level6=12", "Зал воинов 2"},
+        {false, "/capitalcity/ch.pl?online=1&n=&13", "", "В комнате: Зал воинов 2"},
+        {true, "/capitalcity//main.pl", "setch=190&level100=14", "Центральная площадь"},
+        {false, "/capitalcity/city.pl?level107=15", "", "Страшилкина улица"},
+        {false, "/capitalcity/city.pl?level110=16", "", "Банк"},
+        {false, "/capitalcity/city.pl?level102=17", "", "Банк"},  // refused: not next to the bank
+        {true, "/capitalcity/main.pl", "top=" + "Вернуться"_w, "Банк"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.path + " " + s.body);
+        const auto r = s.post ? sim().Post(s.path, s.body, cookie) : sim().Get(s.path, cookie);
+        ASSERT_EQ(r.status, 200);
+        EXPECT_NE(U(r.body).find("<TITLE>" + s.room + "</TITLE>"), std::string::npos);
+    }
+    EXPECT_NE(Page("/capitalcity/city.pl?level102=18", cookie).find("Отсюда туда не пройти"),
+              std::string::npos);
+    EXPECT_EQ(Demo()["room"], 110);
+
+    const auto reqs = sim().Requests();
+    ASSERT_EQ(reqs.size(), std::size(steps) + 1);
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(reqs[i]["n"], reqs[0]["n"].get<int>() + int(i));
+        const std::string path = steps[i].path.substr(0, steps[i].path.find('?'));
+        EXPECT_EQ(reqs[i]["path"], path);
+    }
+    EXPECT_EQ(reqs[3]["normPath"], "/capitalcity/main.pl");
+    EXPECT_EQ(reqs[7]["bodyText"], "top=Вернуться");
+    EXPECT_EQ(reqs[2]["query"], "online=1&n=&13");
+
+    // A character in battle cannot leave.
+    const std::string fighter = sim().Login("Strelok", "strelok");
+    EXPECT_NE(Page("/capitalcity/city.pl?level100=1", fighter).find("Вы в бою!"),
+              std::string::npos);
+}
+
+TEST_F(GameSimTest, InventoryPageHasTheBackpackMarkers) {
+    const auto r = sim().Get("/capitalcity//main.pl?edit=1&4711", DemoCookie());
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.Header("Content-Type"), "text/html; charset=windows-1251");
+    const std::string page = U(r.body);
+    EXPECT_NE(page.find("charset=windows-1251\">"), std::string::npos);
+
+    const auto heading = page.find("<B>Рюкзак (масса: ");
+    const auto marker = page.find("<!--Рюкзак-->");
+    ASSERT_NE(heading, std::string::npos);
+    ASSERT_NE(marker, std::string::npos);
+    EXPECT_LT(heading, marker);
+    EXPECT_TRUE(std::regex_search(page.substr(heading, 60),
+                                  std::regex("Рюкзак \\(масса: [0-9]+/[0-9]+\\)</B>")));
+
+    const std::string rows = page.substr(marker);
+    EXPECT_EQ(Count(rows, "</FONT><BR>"), 32u);
+    EXPECT_EQ(Count(rows, "надеть"), 28u);  // four items cannot be put on
+    EXPECT_NE(rows.find("<FONT class=item><A href=\"main.pl?set=helmet2&amp;n=1000001&amp;tmp=0\">"
+                        "надеть</A> <IMG src=\"i/helmet2.gif\" width=20 height=20 "
+                        "alt=\"Шлем воина\"> <A href=\"/encicl/object/helmet2.html\" "
+                        "target=_blank>Шлем воина</A> (масса: 2)</FONT><BR>"),
+              std::string::npos);
+    // No "надеть" before the marker that could be taken for a backpack row.
+    EXPECT_EQ(Count(page.substr(0, marker), "надеть"), 0u);
+}
+
+TEST_F(GameSimTest, PutOnAndTakeOffChangeTheWorld) {
+    const std::string cookie = DemoCookie();
+    auto inventory = Page("/capitalcity//main.pl?set=helmet2&n=1000001&tmp=5&6", cookie);
+    auto demo = Demo();
+    EXPECT_EQ(demo["worn"]["w9"]["code"], "helmet2");
+    EXPECT_EQ(demo["backpack"].back()["code"], "helmet1");
+    EXPECT_EQ(inventory.find("main.pl?set=helmet2&amp;"), std::string::npos);
+    EXPECT_NE(inventory.find("main.pl?set=helmet1&amp;n=1000101&amp;"), std::string::npos);
+    const std::string info = Page("/capitalcity/inf.pl?login=demo");
+    EXPECT_NE(info.find("i/helmet2.gif"), std::string::npos);
+    EXPECT_EQ(info.find("i/helmet1.gif"), std::string::npos);
+
+    // A second ring goes to the next free finger.
+    (void)Page("/capitalcity/main.pl?set=ring2&n=1000023&tmp=1", cookie);
+    EXPECT_EQ(Demo()["worn"]["w7"]["code"], "ring2");
+    // An item number the backpack does not hold changes nothing.
+    EXPECT_NE(Page("/capitalcity/main.pl?set=axe1&n=999&tmp=1", cookie).find("Предмет не найден"),
+              std::string::npos);
+
+    (void)Page("/capitalcity/main.pl?setdown=w9&77", cookie);
+    demo = Demo();
+    EXPECT_FALSE(demo["worn"].contains("w9"));
+    EXPECT_EQ(demo["backpack"].back()["code"], "helmet2");
+    (void)Page("/capitalcity/main.pl?setdown=all", cookie);
+    demo = Demo();
+    EXPECT_TRUE(demo["worn"].empty());
+    EXPECT_EQ(demo["backpack"].size(), 32u + 9u);
+    EXPECT_EQ(Page("/capitalcity/inf.pl?login=demo").find("i/sword4.gif"), std::string::npos);
+}
+
+// The battle id as the private-in-battle lookup cuts it: between "battle_id=" and the first
+// "level=", less the one line break before "level=".
+std::string BattleIdOf(const std::string& answer) {
+    const auto p = text::Pos("battle_id=", answer);
+    const auto q = text::Pos("level=", answer);
+    if (p == 0)
+        return {};
+    return std::string(text::Copy(answer, long(p) + 10, long(q) - long(p) - 11));
+}
+
+TEST_F(GameSimTest, ShortInformationAnswers) {
+    (void)DemoCookie();  // demo comes online by logging in
+    struct Case {
+        std::string login, battleId;
+        bool online;
+    };
+    const Case cases[] = {{"Strelok", "281937465", true}, {"Тёмный Рыцарь", "281937465", true},
+                          {"Лучник", "", true},           {"demo", "", true},
+                          {"Мирана", "", false},          {"Незнакомец", "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        const auto r = sim().Get("/capitalcity/inf.pl?short=1&login=" + Enc(c.login) + "&123");
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(BattleIdOf(r.body), c.battleId);
+        EXPECT_EQ(text::Contains(r.body, "login_online=1"), c.online);
+    }
+}
+
+TEST_F(GameSimTest, InformationPageCarriesTheMarkers) {
+    const std::string page = Page("/capitalcity/inf.pl?login=demo");
+    EXPECT_NE(page.find("<TITLE>Информация о demo</TITLE>"), std::string::npos);
+    const auto img = page.find("<IMG");
+    ASSERT_NE(img, std::string::npos);
+    EXPECT_EQ(page.find("right border=0>"), page.find('>', img) - 14);
+    EXPECT_NE(page.find("Сила: 15<BR>Ловкость: 12"), std::string::npos);
+    const auto table = page.find("</TBODY></TABLE>");
+    const auto helmet = page.find("<!--шлем-->");
+    const auto weapon = page.find("<!--оружие-->");
+    const auto armour = page.find("<!--броня-->");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_LT(table, helmet);
+    EXPECT_LT(helmet, weapon);
+    ASSERT_LT(weapon, armour);
+    const std::string weaponSection = page.substr(weapon, armour - weapon);
+    EXPECT_EQ(weaponSection.substr(weaponSection.find('+'), 2), "+2");
+    EXPECT_EQ(page.find("Удар:"), std::string::npos);
+    for (const char* marker : {"<HR>", "<BR>\r\n<HR>", "href=\"/", "src=\"/", "src=\"i/",
+                               "href=\"i/main.css\"", "i/ring5.gif", "i/sword4.gif"})
+        EXPECT_NE(page.find(marker), std::string::npos) << marker;
+    // The summary goes before the first rule, which must not be the pair that is removed.
+    EXPECT_NE(page.find("<HR>"), page.find("<BR>\r\n<HR>") + 6);
+
+    const std::string knight = Page("/capitalcity/inf.pl?login=" + Enc("Тёмный Рыцарь"));
+    EXPECT_EQ(Count(knight, "i/ring5.gif"), 2u);
+    EXPECT_NE(knight.find("i/aring8.gif"), std::string::npos);
+    EXPECT_NE(Page("/capitalcity/inf.pl?login=nobody").find("не найден"), std::string::npos);
+}
+
+// The two team lists as the private-in-battle panel cuts them out of the log page.
+std::vector<std::vector<std::string>> CutTeams(std::string t) {
+    if (!text::Contains(t, "Тип боя"_w))
+        return {};
+    const auto h = text::Pos("</HTML>", t);
+    for (const std::string& m : {"бросили вызов друг другу"_w, "dsc>(Бой"_w})
+        if (const auto p = text::Pos(m, t))
+            t.erase(p - 1, h + 7);
+    t.erase(0, text::Pos("<B>", t) == 0 ? 0 : text::Pos("<B>", t) - 1);
+    const auto f = text::Pos("</font>", t);
+    std::string a = t.substr(0, f);
+    t.erase(0, std::min(t.size(), std::size_t(f + 9)));
+    auto cut = [](std::string s) {
+        std::vector<std::string> out;
+        while (text::Contains(s, "<B>")) {
+            const auto b = text::Pos("<B>", s), r = text::Pos("]", s);
+            std::string e(text::Copy(s, long(b) + 3, long(r) - long(b) - 2));
+            if (const auto x = e.find("</B>"); x != std::string::npos)
+                e.erase(x, 4);
+            out.push_back(U(e));
+            s.erase(0, std::min(s.size(), std::size_t(r + 1)));
+        }
+        return out;
+    };
+    return {cut(t), cut(a)};
+}
+
+TEST_F(GameSimTest, BattleLogHasBothTeams) {
+    const auto log = sim().Get("/capitalcity/logs.pl?log=281937465");
+    ASSERT_EQ(log.status, 200);
+    const auto teams = CutTeams(log.body);
+    ASSERT_EQ(teams.size(), 2u);
+    EXPECT_EQ(teams[0], (std::vector<std::string>{"Лесная Ведьма [9]", "Гоблин [7]"}));
+    EXPECT_EQ(teams[1], (std::vector<std::string>{"Strelok [8]", "Тёмный Рыцарь [10]"}));
+    EXPECT_TRUE(CutTeams(sim().Get("/capitalcity/logs.pl?log=1").body).empty());
+    EXPECT_NE(Page("/capitalcity/logs.pl?analiz=281937465").find("<TITLE>Анализ боя №281937465"),
+              std::string::npos);
+}
+
+TEST_F(GameSimTest, ChatLinesAndApplicationsAreKept) {
+    const std::string cookie = DemoCookie();
+    (void)Page("/capitalcity/ch.pl?color=Navy&sys=&om=&lid=&text=" + Enc("Привет") + "+", cookie);
+    const auto world = sim().World();
+    ASSERT_FALSE(world["chat"].empty());
+    EXPECT_EQ(world["chat"].back()["login"], "demo");
+    EXPECT_EQ(world["chat"].back()["color"], "Navy");
+    EXPECT_EQ(world["chat"].back()["text"], "Привет ");
+
+    const std::string chat = Page("/capitalcity/ch.pl?show=99&sys=0&om=1&lid=0", cookie);
+    const auto script = chat.find("<SCRIPT");
+    const auto font = chat.find("<font");
+    ASSERT_NE(script, std::string::npos);
+    EXPECT_LT(script, font);
+    EXPECT_LT(font, chat.find("Привет "));
+    EXPECT_LT(chat.find("Привет "), chat.find("top.rld"));
+    EXPECT_LT(chat.find("top.rld"), chat.rfind("</SCRIPT>"));
+
+    (void)sim().Post("/capitalcity/zayavka.pl", "level=fiz&tmp=42", cookie);
+    (void)sim().Post("/capitalcity/zayavka.pl", "level=haos&tmp=43");  // no session: refused
+    const auto apps = sim().World()["applications"];
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0]["login"], "demo");
+    EXPECT_EQ(apps[0]["level"], "fiz");
+    EXPECT_EQ(apps[0]["tmp"], "42");
+}
+
+TEST_F(GameSimTest, RequestRecordAndReset) {
+    const std::string cookie = DemoCookie();
+    sim().Reset();
+    (void)sim().Get("/capitalcity/inf.pl?login=" + Enc("Тёмный Рыцарь") + "&9", cookie);
+    (void)sim().Post("/suncity/main.pl", "top=" + Enc("Вернуться"), cookie);
+    (void)sim().World();  // control paths are not recorded
+    auto reqs = sim().Requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0]["method"], "GET");
+    EXPECT_EQ(reqs[0]["query"], "login=%D2%B8%EC%ED%FB%E9%20%D0%FB%F6%E0%F0%FC&9");
+    EXPECT_EQ(reqs[0]["queryText"], "login=Тёмный Рыцарь&9");
+    EXPECT_EQ(reqs[0]["params"][0], (nlohmann::json{"login", "Тёмный Рыцарь"}));
+    EXPECT_EQ(reqs[0]["cookie"], cookie);
+    EXPECT_EQ(reqs[1]["method"], "POST");
+    EXPECT_EQ(reqs[1]["path"], "/suncity/main.pl");
+    EXPECT_EQ(reqs[1]["body"], "top=%C2%E5%F0%ED%F3%F2%FC%F1%FF");
+    EXPECT_EQ(reqs[1]["bodyText"], "top=Вернуться");
+    EXPECT_EQ(reqs[1]["contentType"], "application/x-www-form-urlencoded");
+    EXPECT_EQ(reqs[1]["n"].get<int>(), reqs[0]["n"].get<int>() + 1);
+
+    (void)sim().Post("/capitalcity/city.pl", "setch=799&level1=1", cookie);
+    sim().Reset();
+    EXPECT_TRUE(sim().Requests().empty());
+    EXPECT_EQ(Demo()["room"], 1);  // the world keeps its state...
+    sim().Reset(true);
+    EXPECT_EQ(Demo()["room"], 5);  // ...until it is reset too; the session survives
+    EXPECT_EQ(Page("/capitalcity/main.pl", cookie).find("Вы не авторизованы"), std::string::npos);
+}
+
+TEST_F(GameSimTest, FaultsOnDemand) {
+    const std::string path = "/capitalcity/inf.pl";
+    sim().Fault(path, 300);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim().Get(path + "?login=demo").status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+
+    sim().Fault(path, 0, 500);
+    EXPECT_EQ(sim().Get(path + "?login=demo").status, 500);
+    EXPECT_EQ(sim().Get("/capitalcity/logs.pl?log=1").status, 200);  // other paths unaffected
+
+    sim().Fault(path, 0, 0, true);
+    const auto dropped = sim().Get(path + "?login=demo");
+    EXPECT_EQ(dropped.status, 0);
+    EXPECT_FALSE(dropped.error.empty());
+    EXPECT_TRUE(dropped.body.empty());
+
+    sim().ClearFaults();
+    EXPECT_EQ(sim().Get(path + "?login=demo").status, 200);
+    EXPECT_EQ(sim().RequestsTo(path).size(), 4u);  // faulted requests are recorded as well
+}
+
+TEST_F(GameSimTest, OutsideSitesAndUnknownPaths) {
+    struct Case {
+        std::string path, title;
+    };
+    const Case cases[] = {
+        {"/home/varsel/", "Varsel - Lite"},
+        {"/home/bk/news/", "Газета FCN"},
+        {"/home/bk/enc/", "Энциклопедия БК"},
+        {"/forumboard/forumdisplay.php?&forumid=7", "Форум Varsel"},
+        {"/clan/", "Сайт клана"},
+        {"/shop/brm/shops.php", "Магазины"},
+        {"/shop/brm/commission.php", "Коммисионки"},
+        {"/shop/brm/sravnilka.php", "Сравнилка"},
+        {"/exptable/table/", "Таблица опыта"},
+        {"/sh/logs/?bkurl=" + sim().BaseUrl() + "logs.pl?log=281937465", "SH анализатор лога"},
+        {"/darclan/cgi-bin/analizator.pl?Log=" + sim().BaseUrl() +
+             "logs.pl?log=281937465&Score=on&Graph=on&GraphType=1",
+         "Darclan анализатор лога"},
+        {"/suncity/forum/", "Форум Sun city"},
+        {"/capitalcity/encicl/object/sword4.html", "Энциклопедия: object/sword4.html"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(Page(c.path).find("<TITLE>" + c.title + "</TITLE>"), std::string::npos) << c.path;
+
+    const std::string avatars = Page("/home/varsel/foto/all2.htm");
+    EXPECT_NE(avatars.find("demo=av001"), std::string::npos);
+    EXPECT_NE(avatars.find("Тёмный Рыцарь=av003"), std::string::npos);
+    EXPECT_EQ(Page("/home/varsel/foto/av001.htm").rfind("<IMG src=\"" + sim().HomeUrl(), 0), 0u);
+    EXPECT_EQ(sim().Get("/home/varsel/foto/zzzzz.htm").status, 404);
+
+    const auto gif = sim().Get("/capitalcity/i/helmet1.gif");
+    EXPECT_EQ(gif.status, 200);
+    EXPECT_EQ(gif.Header("Content-Type"), "image/gif");
+    sim().Reset();
+    EXPECT_EQ(sim().Get("/nowhere/at/all?x=1").status, 404);
+    EXPECT_EQ(sim().Requests().at(0)["path"], "/nowhere/at/all");
+}
+
+TEST_F(GameSimTest, ListensOnLoopbackAddressOnly) {
+    auto connects = [](sockaddr_in addr) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        return ok;
+    };
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(sim().Port()));
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    EXPECT_TRUE(connects(addr));
+    inet_pton(AF_INET, "127.0.0.2", &addr.sin_addr);  // still loopback, but not the bound address
+    EXPECT_FALSE(connects(addr));
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(getifaddrs(&list), 0);
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
+            continue;
+        sockaddr_in a = *reinterpret_cast<sockaddr_in*>(i->ifa_addr);
+        if ((ntohl(a.sin_addr.s_addr) >> 24) == 127)
+            continue;
+        a.sin_port = addr.sin_port;
+        EXPECT_FALSE(connects(a)) << i->ifa_name;
+    }
+    freeifaddrs(list);
+}
+
+TEST(GameSimAccounts, AccountsFileReplacesTheBuiltInAccounts) {
+    const char* fixturesDir = std::getenv("VARSEL_FIXTURES");
+    ASSERT_NE(fixturesDir, nullptr);
+    const std::string fixtures = fixturesDir;
+    auto withAccounts = [&](const std::string& file) {
+        GameSim::Options o;
+        o.extraArgs = {"--accounts", fixtures + "/gamesim/" + file};
+        return o;
+    };
+    GameSim sim(withAccounts("accounts.txt"));
+    EXPECT_TRUE(sim.Login("demo", "demo").empty());
+    const std::string cookie = sim.Login("tester", "secret");
+    ASSERT_FALSE(cookie.empty());
+    EXPECT_EQ(sim.Post("/capitalcity/enter.pl", "login=" + Enc("Воевода") + "&psw=pass")
+                  .Header("Location"),
+              "/devilscity/index.pl");
+    const auto tester = sim.World()["characters"]["tester"];
+    EXPECT_EQ(tester["city"], "demonscity");
+    EXPECT_EQ(tester["backpack"].size(), 32u);
+
+    EXPECT_THROW(GameSim{withAccounts("accounts-bad.txt")}, std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "Form.h"
+
+#include <charconv>
+
+#include "common/Cp1251.h"
+#include "common/Text.h"
+
+namespace gamesim {
+
+std::vector<Param> ParseForm(std::string_view raw) {
+    std::vector<Param> out;
+    while (!raw.empty()) {
+        const auto amp = raw.find('&');
+        const std::string_view piece = raw.substr(0, amp);
+        raw = amp == std::string_view::npos ? std::string_view{} : raw.substr(amp + 1);
+        if (piece.empty())
+            continue;
+        const auto eq = piece.find('=');
+        Param p;
+        p.key = cp1251::ToUtf8(text::FormDecode(piece.substr(0, eq)));
+        if (eq != std::string_view::npos)
+            p.value = cp1251::ToUtf8(text::FormDecode(piece.substr(eq + 1)));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::string DecodeForm(std::string_view raw) {
+    return cp1251::ToUtf8(text::FormDecode(raw));
+}
+
+std::string RawToUtf8(std::string_view raw) {
+    return cp1251::ToUtf8(raw);
+}
+
+bool Params::Has(std::string_view key) const {
+    for (const Param& p : m_list)
+        if (p.key == key)
+            return true;
+    return false;
+}
+
+std::string Params::Get(std::string_view key) const {
+    for (const Param& p : m_list)
+        if (p.key == key)
+            return p.value;
+    return {};
+}
+
+std::optional<int> Params::NumberedKey(std::string_view prefix) const {
+    for (const Param& p : m_list) {
+        std::string_view k = p.key;
+        if (k.size() <= prefix.size() || k.substr(0, prefix.size()) != prefix)
+            continue;
+        k.remove_prefix(prefix.size());
+        int n = 0;
+        const auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), n);
+        if (ec == std::errc() && end == k.data() + k.size())
+            return n;
+    }
+    return std::nullopt;
+}
+
+std::string HtmlEscape(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '\\':
+                out += "&#92;";
+                break;
+            case '\r':
+            case '\n':
+                out += ' ';
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string UrlPart(std::string_view utf8) {
+    return text::PercentEncode(cp1251::FromUtf8(utf8));
+}
+
+}  // namespace gamesim
