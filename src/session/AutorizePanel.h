@@ -1,0 +1,61 @@
+// The authorization panel and the menu "Авторизация": entering the game with a new login or one
+// of the last five, which are kept with their passwords in protected form.
+#pragma once
+
+#include "app/Widgets.h"
+#include "session/PasswordVault.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+struct ShellContext;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+class AutorizePanel : public PopupPanel {
+    Q_OBJECT
+public:
+    // `keyFile`: the user's password key (PasswordVault::DefaultKeyPath() in the program).
+    AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile);
+
+    // The panel WireSession put on the main window's panel host; null when there is none.
+    [[nodiscard]] static AutorizePanel* Find(const QWidget* panelHost);
+
+    // Adds N2 "Другой..." and N01..N05 to the menu N1.
+    void AttachMenu(QMenu* n1);
+
+    // The login last sent to the game; empty before the first login of the run.
+    [[nodiscard]] const std::string& CurrentLogin() const { return m_currentLogin; }
+
+    void EnterGame(const std::string& login, const std::string& password);
+    void SaveLogin(const std::string& login, const std::string& password);
+    void LoadLoginsMenu();
+
+    void N2Click();
+    void XPButton2Click();
+    void XPButton1Click();
+    // Saved pair k = 1..5.
+    void N0Click(int k);
+
+    QLineEdit* NewLogin() const { return m_newLogin; }
+    QLineEdit* NewPass() const { return m_newPass; }
+    QAction* N0(int k) const { return m_n0[static_cast<std::size_t>(k - 1)]; }
+    QAction* N2() const { return m_n2; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ShellContext& m_ctx;
+    PasswordVault m_vault;
+    std::string m_currentLogin;
+    QLineEdit* m_newLogin;
+    QLineEdit* m_newPass;
+    QPushButton* m_xpButton1;
+    QPushButton* m_xpButton2;
+    QAction* m_n2 = nullptr;
+    std::array<QAction*, 5> m_n0{};
+};

@@ -1,0 +1,35 @@
+// The mini-map: one button per place of the city that walks the character there in one click,
+// and the toolbar's "Обновить" that reloads the battle screen.
+#pragma once
+
+#include "app/Widgets.h"
+
+#include <map>
+#include <string>
+
+struct MapRoute;
+struct ShellContext;
+class QPushButton;
+
+class PanelMap : public PopupPanel {
+    Q_OBJECT
+public:
+    PanelMap(QWidget* parent, ShellContext& ctx);
+
+    // XPLabel2Click (toolbar "Мини-карта") and XPButton44Click ("X").
+    void ToggleMapPanel() { Toggle(); }
+    // XPButton5Click "Новички...".
+    void ToggleNewcomersPanel();
+    // Toolbar "Обновить".
+    void XPLabel1Click();
+    // The click reaction of the place button with this object name.
+    void PlaceClick(const MapRoute& route);
+
+    QWidget* PanelMsml() const { return m_panelMsml; }
+    QPushButton* Button(const char* objectName) const;
+
+private:
+    ShellContext& m_ctx;
+    QWidget* m_panelMsml;
+    std::map<std::string, QPushButton*> m_buttons;
+};

@@ -1,0 +1,29 @@
+// The five saved logins in the configuration lines (pair k: login line 2k - 2, password line
+// 2k - 1, k = 1 the newest) and the form body of the entry request.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class ConfigStore;
+
+namespace saved_logins {
+
+inline constexpr int kSlots = 5;
+
+[[nodiscard]] constexpr std::size_t LoginLine(int k) {
+    return std::size_t(2 * k - 2);
+}
+[[nodiscard]] constexpr std::size_t PasswordLine(int k) {
+    return std::size_t(2 * k - 1);
+}
+
+// Moves every pair one slot down (the oldest is lost) and puts the new pair first.
+void Push(ConfigStore& config, std::string_view login, std::string_view protectedPassword);
+
+}  // namespace saved_logins
+
+// "login=" + login + "&psw=" + password, both percent-encoded in Windows-1251, so that "&",
+// "=", "+", "%" and spaces reach the game as typed.
+[[nodiscard]] std::string EnterGameBody(std::string_view login, std::string_view password);
