@@ -1,0 +1,19 @@
+#include "w2/UrlHistory.h"
+
+#include <algorithm>
+
+bool UrlHistory::Add(const std::string& url, const std::string& caption) {
+    if (std::find(m_urls.begin(), m_urls.end(), url) != m_urls.end())
+        return false;
+    std::move_backward(m_urls.begin(), m_urls.end() - 1, m_urls.end());
+    std::move_backward(m_captions.begin(), m_captions.end() - 1, m_captions.end());
+    m_urls[0] = url;
+    m_captions[0] = caption;
+    return true;
+}
+
+void UrlHistory::RefreshHistoryMenu() {
+    for (std::string& c : m_captions)
+        if (c.size() > 50)
+            c = c.substr(0, 47) + "...";
+}
