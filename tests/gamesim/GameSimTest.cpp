@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -142,13 +141,17 @@ TEST_F(GameSimTest, InventoryPageHasTheBackpackMarkers) {
     const std::string page = U(r.body);
     EXPECT_NE(page.find("charset=windows-1251\">"), std::string::npos);
 
-    const auto heading = page.find("<B>Рюкзак (масса: ");
+    const std::string headingText = "<B>Рюкзак (масса: ";
+    const auto heading = page.find(headingText);
     const auto marker = page.find("<!--Рюкзак-->");
     ASSERT_NE(heading, std::string::npos);
     ASSERT_NE(marker, std::string::npos);
     EXPECT_LT(heading, marker);
-    EXPECT_TRUE(std::regex_search(page.substr(heading, 60),
-                                  std::regex("Рюкзак \\(масса: [0-9]+/[0-9]+\\)</B>")));
+    // "W/MAX)</B>" after the heading, both numbers in digits.
+    const auto from = heading + headingText.size();
+    const std::string weight = page.substr(from, page.find(")</B>", heading) - from);
+    EXPECT_EQ(weight.find_first_not_of("0123456789/"), std::string::npos) << weight;
+    EXPECT_EQ(Count(weight, "/"), 1u);
 
     const std::string rows = page.substr(marker);
     EXPECT_EQ(Count(rows, "</FONT><BR>"), 32u);
