@@ -25,6 +25,8 @@ struct ShellHooks {
     std::function<void()> hideW2 = [] {};
     // A round of the acquaintances-online check.
     std::function<void()> startOnlineCheck = [] {};
+    // The login last sent by the authorization; empty before the first login of the run.
+    std::function<std::string()> currentLogin = [] { return std::string(); };
 };
 
 struct ShellContext {

@@ -13,6 +13,7 @@ void WireSession(TForm1& form) {
     autorize->move(260, 90);
     autorize->AttachMenu(form.MenuN1());
     form.Startup().loadLoginsMenu = [autorize] { autorize->LoadLoginsMenu(); };
+    ctx.hooks.currentLogin = [autorize] { return autorize->CurrentLogin(); };
 
     auto* map = new PanelMap(form.PanelHost(), ctx);
     map->move(440, 2);  // under its toolbar label
