@@ -68,12 +68,13 @@ void BackpackPanel::RefreshBackpack() {
     Entry(1)->setText(QStringLiteral("Проверка..."));
     resize(kWidth, kBaseHeight);
     PlaceButtons(kBaseButtonTop);
+    // Entries 4 and later lie below the base height; 2 and 3 would show under the buttons. Hidden
+    // before the load starts, so a page that completes at once is not cut short.
+    Entry(2)->hide();
+    Entry(3)->hide();
     // The base URL ends in "/", so the address holds two slashes; the game takes it.
     m_ctx.webRuk.Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" +
                           m_ctx.nav.CacheBusterText());
-    // Entries 4 and later lie below the base height; 2 and 3 would show under the buttons.
-    Entry(2)->hide();
-    Entry(3)->hide();
 }
 
 void BackpackPanel::ClearBackpackEntries() {
