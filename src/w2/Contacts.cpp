@@ -1,0 +1,174 @@
+#include "w2/Contacts.h"
+
+#include "app/ConfigStore.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellContext.h"
+#include "app/Widgets.h"
+#include "common/QtText.h"
+#include "session/Browser.h"
+#include "w2/LinkTable.h"
+#include "w2/SlotSpinBox.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// The designer names of the 30 contact items of "БКовцы", in slot order.
+constexpr std::array<const char*, Contacts::kSlots> kItemNames = {
+    "N07", "N08", "N09", "N010", "N011", "N5",  "N6",  "N7",  "N8",  "N9",
+    "N10", "N11", "N12", "N13",  "N14",  "N15", "N16", "N17", "N18", "N19",
+    "n20", "n21", "n22", "n23",  "n24",  "n25", "n26", "n27", "n28", "n29"};
+
+QAction* MakeCommand(QObject* parent, const char* item, const char* action,
+                     const QString& caption) {
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QLatin1String(item));
+    a->setProperty("action", QLatin1String(action));
+    a->setProperty("category", QStringLiteral("onBKoff"));
+    return a;
+}
+
+}  // namespace
+
+QString MenuCaption(const QString& text) {
+    QString caption = text;
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
+    : QObject(parent), m_ctx(ctx) {
+    m_new = MakeCommand(this, "N06", "New", QStringLiteral("Ред. список..."));
+    connect(m_new, &QAction::triggered, this, [this] { OpenContactsEditor(); });
+    for (int k = 1; k <= kSlots; ++k) {
+        QAction* a = MakeCommand(this, kItemNames[std::size_t(k - 1)],
+                                 ("on" + std::to_string(k)).c_str(), QString());
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this, k] { OpenContact(k); });
+        m_on[std::size_t(k - 1)] = a;
+    }
+    m_findChar = MakeCommand(this, "N35", "FindChar", QStringLiteral("Найти чара..."));
+    connect(m_findChar, &QAction::triggered, this, [this] { FindCharExecute(); });
+    BuildEditor(panelHost);
+    BuildSearch(panelHost);
+}
+
+void Contacts::BuildEditor(QWidget* host) {
+    m_panelBKoff = new PopupPanel(host, "PanelBKoff", 273, 74, true);
+    m_panelBKoff->move(180, 60);
+    auto* box =
+        MakeGroupBox(m_panelBKoff, "XPGroupBox2", QStringLiteral("Редактор:"), 4, 2, 243, 68);
+    m_sp1 = new SlotSpinBox(box);
+    m_sp1->setObjectName(QStringLiteral("SP1"));
+    m_sp1->setGeometry(8, 18, 48, 22);
+    m_bkoffEdit1 = new QLineEdit(box);
+    m_bkoffEdit1->setObjectName(QStringLiteral("BKoffEdit1"));
+    m_bkoffEdit1->setGeometry(60, 18, 175, 22);
+    QPushButton* ok = MakeButton(box, "XPButton3", QStringLiteral("Ok"), 175, 43, 60, 21);
+    QPushButton* close = MakeButton(m_panelBKoff, "XPButton4", QStringLiteral("X"), 251, 6, 18, 18);
+    connect(m_sp1, &SlotSpinBox::SlotTextChanged, this, [this] { SP1Change(); });
+    connect(ok, &QPushButton::clicked, this, [this] { SaveContact(); });
+    connect(m_bkoffEdit1, &QLineEdit::returnPressed, this, [this] { SaveContact(); });
+    connect(close, &QPushButton::clicked, this, [this] { XPButton4Click(); });
+}
+
+void Contacts::BuildSearch(QWidget* host) {
+    m_panelFCar = new PopupPanel(host, "PanelFCar", 249, 65, false);
+    m_panelFCar->move(200, 60);
+    auto* box =
+        MakeGroupBox(m_panelFCar, "XPGroupBox12", QStringLiteral("Поиск чара:"), 4, 2, 219, 59);
+    m_editChar = new QLineEdit(box);
+    m_editChar->setObjectName(QStringLiteral("EditChar"));
+    m_editChar->setGeometry(8, 18, 203, 22);
+    QPushButton* find = MakeButton(box, "XPButton48", QStringLiteral("Найти..."), 131, 40, 80, 17);
+    QPushButton* close = MakeButton(m_panelFCar, "XPButton47", QStringLiteral("X"), 227, 6, 18, 18);
+    connect(find, &QPushButton::clicked, this, [this] { FindCharacter(); });
+    connect(m_editChar, &QLineEdit::returnPressed, this, [this] { FindCharacter(); });
+    connect(close, &QPushButton::clicked, this, [this] { XPButton47Click(); });
+}
+
+void Contacts::AddTo(QMenu* menu) const {
+    menu->addAction(m_new);
+    for (QAction* a : m_on)
+        menu->addAction(a);
+}
+
+void Contacts::LoadContactsMenu() {
+    for (int k = 1; k <= kSlots; ++k) {
+        const QString name = ToQString(m_ctx.config.Read(std::size_t(k + 14)));
+        QAction* a = On(k);
+        a->setData(name);
+        a->setText(MenuCaption(name));
+        a->setVisible(!name.isEmpty());
+    }
+}
+
+std::string Contacts::ContactName(int k) const {
+    return FromQString(On(k)->data().toString());
+}
+
+void Contacts::OpenContact(int k) {
+    const std::string name = ContactName(k);
+    CopyPrivateTag(name);
+    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+}
+
+void Contacts::OpenContactsEditor() {
+    m_ctx.hooks.hideW2();  // the command can come from W2's menu
+    m_panelBKoff->show();
+    m_panelBKoff->raise();
+    m_bkoffEdit1->setFocus();
+    for (int k = 1; k <= kSlots; ++k) {
+        if (On(k)->isVisible())
+            continue;
+        const QString text = QString::number(k);
+        if (m_sp1->text() != text)
+            m_sp1->SetText(text);  // runs SP1Change
+        else
+            SP1Change();
+        break;
+    }
+}
+
+void Contacts::SP1Change() {
+    const SlotText slot = SlotFromText(FromQString(m_sp1->text()));
+    if (slot.rewrite) {
+        m_sp1->SetText(QString::number(slot.slot));  // runs SP1Change again with the slot
+        return;
+    }
+    m_bkoffEdit1->setText(On(slot.slot)->data().toString());
+}
+
+void Contacts::SaveContact() {
+    m_ctx.config.Write(std::size_t(m_sp1->Slot() + 14), FromQString(m_bkoffEdit1->text()));
+    if (!m_ctx.StoreConfig())
+        return;
+    LoadContactsMenu();
+    OpenContactsEditor();
+}
+
+void Contacts::FindCharExecute() {
+    m_ctx.hooks.showMainWindow();  // the command can come from W2's menu
+    m_panelFCar->show();
+    m_panelFCar->raise();
+    m_editChar->setFocus();
+}
+
+void Contacts::FindCharacter() {
+    m_panelFCar->hide();
+    const std::string name = FromQString(m_editChar->text());
+    CopyPrivateTag(name);
+    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_ctx.hooks.showW2();
+}
+
+void Contacts::XPButton4Click() {
+    m_panelBKoff->hide();
+}
+
+void Contacts::XPButton47Click() {
+    m_panelFCar->hide();
+}

@@ -1,0 +1,71 @@
+#include "w2/InfoLinks.h"
+
+#include "app/ShellContext.h"
+#include "common/QtText.h"
+#include "session/Browser.h"
+#include "w2/Contacts.h"
+#include "w2/LinkTable.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<QMenu> MakeSubmenu(const char* name, const QString& title) {
+    auto menu = std::make_unique<QMenu>(title);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+}  // namespace
+
+InfoLinks::InfoLinks(ShellContext& ctx, QObject* parent)
+    : QObject(parent),
+      m_ctx(ctx),
+      m_n30(MakeSubmenu("N30", QStringLiteral("Форумы"))),
+      m_ufptns1(MakeSubmenu("Ufptns1", QStringLiteral("Газеты"))),
+      m_n70(MakeSubmenu("N70", QStringLiteral("Кланы"))) {
+    for (const InfoLink& link : InfoLinkTable(ctx.settings)) {
+        auto* a = new QAction(MenuCaption(ToQString(link.caption)), this);
+        a->setObjectName(QLatin1String(link.item));
+        a->setProperty("action", QLatin1String(link.action));
+        a->setProperty("category", QLatin1String(link.category));
+        const std::string address = link.address;
+        connect(a, &QAction::triggered, this, [this, address] { m_ctx.webB2.Navigate(address); });
+        if (QMenu* sub = Submenu(link.submenu))
+            sub->addAction(a);
+        else
+            m_topLevel.push_back(a);
+        m_actions.push_back(a);
+    }
+}
+
+InfoLinks::~InfoLinks() = default;
+
+QMenu* InfoLinks::Submenu(const char* name) const {
+    if (std::strcmp(name, "N30") == 0)
+        return m_n30.get();
+    if (std::strcmp(name, "Ufptns1") == 0)
+        return m_ufptns1.get();
+    if (std::strcmp(name, "N70") == 0)
+        return m_n70.get();
+    return nullptr;
+}
+
+QAction* InfoLinks::Action(const char* name) const {
+    for (QAction* a : m_actions)
+        if (a->property("action").toString() == QLatin1String(name))
+            return a;
+    return nullptr;
+}
+
+void InfoLinks::AddTo(QMenu* menu, QAction* findChar) const {
+    menu->addAction(findChar);
+    menu->addMenu(m_n30.get());
+    menu->addMenu(m_ufptns1.get());
+    menu->addMenu(m_n70.get());
+    for (QAction* a : m_topLevel)
+        menu->addAction(a);
+}

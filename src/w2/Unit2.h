@@ -1,0 +1,108 @@
+// TForm2, the second browser window W2: everything opened beside the game lands here. A small
+// browser of its own (address field, history, forward, stop, new-window mode), which hands
+// battle logs to the chosen analyzer, rebuilds character information pages, and pastes a line
+// break from its symbol panel. Created once, hidden; closing it only hides it.
+#pragma once
+
+#include "common/Cp1251.h"
+#include "w2/InfoPage.h"
+#include "w2/UrlHistory.h"
+
+#include <QMainWindow>
+#include <array>
+#include <string>
+
+class Contacts;
+class InfoLinks;
+class PopupPanel;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+struct NewWindowRequest;
+struct ShellContext;
+
+class TForm2 : public QMainWindow {
+    Q_OBJECT
+public:
+    // `mainWindow` owns W2 (W2 stays a window of its own) and is what W2 is centred on.
+    TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
+           QWidget* mainWindow);
+
+    // "Varsel - Lite - W2".
+    static QString Caption();
+
+    // Shows W2 and brings it to the front.
+    void ShowW2();
+
+    // Handlers, named after their controls.
+    void XPButton1Click();  // "<": the history pop-up
+    void XPButton2Click();  // "Обновить": loads what the address field holds
+    void XPButton3Click();  // ">"
+    void XPButton4Click();  // "S"
+    void XPButton5Click();  // "Self"/"New"
+    void XPButton6Click();  // closes the symbol panel
+    void XPLabel1Click();   // "Enter": pastes a carriage return into the page
+    void N20Click();        // "Доп. символы"
+    void HistoryItemClick(int k);
+    void WebB2BeforeNavigate2();
+    void WebB2NewWindow2(NewWindowRequest& request);
+    void WebB2NavigateComplete2(const std::string& url);
+    void WebB2DocumentComplete();
+    void WebB2StatusTextChange(const std::string& text);
+
+    void RefreshHistoryMenu();
+    void ToggleWindowMode();
+    void FillContactMenu();
+    void RedirectBattleLog();
+    // Rebuilds an information page in place; any other page is left alone.
+    void BuildInfoPage(const std::string& page);
+    std::string FetchAvatarList();
+
+    [[nodiscard]] bool SelfMode() const { return m_selfMode; }
+    [[nodiscard]] const std::string& LastStatusText() const { return m_lastStatusText; }
+    [[nodiscard]] const UrlHistory& History() const { return m_history; }
+    [[nodiscard]] const std::string& ViewedNick() const { return m_viewedNick; }
+    [[nodiscard]] const std::string& AvatarList() const { return m_avatarList; }
+    [[nodiscard]] bool AvatarListPending() const { return m_avatarListPending; }
+    // The working buffer Memo1: the last page text read, then the rebuilt page.
+    [[nodiscard]] const std::string& Memo1() const { return m_memo1; }
+    QLineEdit* UrlEdit() const { return m_urlEdit; }
+    QMenu* UrlBack() const { return m_urlBack; }
+    PopupPanel* XPPanel3() const { return m_xpPanel3; }
+
+    static constexpr std::string_view kAvatarUnavailable = "Varsel-Avatar - не доступно!!!"_wv;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildToolbar(QWidget* toolBar);
+    void BuildSymbolPanel(QWidget* host);
+    void BuildMenu(Contacts& contacts, InfoLinks& links);
+    void FormCreate();
+    void ShowHistoryCaptions();
+    std::optional<std::string> FetchAvatar(const std::string& url);
+
+    ShellContext& m_ctx;
+    Contacts& m_contacts;
+    Bd1dllFn m_bd1dll;
+    QWidget* m_mainWindow;
+
+    QWidget* m_panelMenu = nullptr;
+    QLineEdit* m_urlEdit = nullptr;
+    QPushButton* m_xpButton5 = nullptr;
+    QMenu* m_urlBack = nullptr;
+    std::array<QAction*, UrlHistory::kSize> m_historyItems{};
+    PopupPanel* m_xpPanel3 = nullptr;
+
+    bool m_selfMode = true;
+    bool m_placed = false;
+    std::string m_lastStatusText;
+    UrlHistory m_history;
+    std::string m_viewedNick;
+    std::string m_avatarList;
+    bool m_avatarListPending = true;
+    std::string m_memo1;
+};

@@ -1,0 +1,97 @@
+// WireW2 on the real main window (fake browsers): menus, start-up hook, the W2 hooks.
+#include "app/Base64Unit.h"
+#include "app/Unit1.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "support/ShellFixture.h"
+#include "w2/Unit2.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program {
+    explicit Program(const fs::path& dir) {
+        std::vector<std::string> lines = DefaultConfigLines();
+        lines[15] = "Друг"_w;
+        lines[17] = "Третий"_w;
+        std::ofstream(dir / "config.ex", std::ios::binary)
+            << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        ShellServices s;
+        s.programDir = dir;
+        s.engineVersion = "102.0.5005.177";
+        s.builtEngineMajor = 102;
+        for (City& c : s.settings.cities.cities)
+            c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
+        s.settings.homeSite = "http://home.example";
+        s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
+            return new FakeBrowser(parent);
+        };
+        s.http = std::make_unique<FakeHttp>();
+        s.dialogs = &dialogs;
+        form = std::make_unique<TForm1>(std::move(s));
+        form->Start();
+    }
+    FakeBrowser& WebB2() { return static_cast<FakeBrowser&>(form->Context().webB2); }
+    TForm2* W2() { return form->findChild<TForm2*>(); }
+
+    RecordingDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+QStringList Names(const QMenu* menu) {
+    QStringList names;
+    for (QAction* a : menu->actions())
+        names << (a->menu() ? a->menu()->objectName() : a->objectName());
+    return names;
+}
+
+}  // namespace
+
+TEST(WireW2, MenusHooksAndContacts) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString());
+    TForm2* w2 = p.W2();
+    ASSERT_TRUE(w2);
+    EXPECT_FALSE(w2->isVisible());
+
+    // "Информация": our items first, in their order (a later feature appends "Save окно чата...").
+    const QStringList n3 = Names(p.form->MenuN3());
+    ASSERT_GE(n3.size(), 9);
+    EXPECT_EQ(n3.mid(0, 9),
+              (QStringList{"N35", "N30", "Ufptns1", "N70", "N31", "N72", "N71", "N32", "N33"}));
+    const QList<QAction*> n4 = p.form->MenuN4()->actions();
+    ASSERT_EQ(n4.size(), 31);
+    EXPECT_EQ(n4[0]->text(), QStringLiteral("Ред. список..."));
+    // LoadContactsMenu ran at start-up, after the configuration was loaded.
+    EXPECT_TRUE(n4[1]->isVisible());
+    EXPECT_EQ(n4[1]->text(), QStringLiteral("Друг"));
+    EXPECT_FALSE(n4[2]->isVisible());
+    EXPECT_TRUE(n4[3]->isVisible());
+
+    p.form->Context().hooks.showW2();
+    EXPECT_TRUE(w2->isVisible());
+    p.form->Context().hooks.hideW2();
+    EXPECT_FALSE(w2->isVisible());
+
+    // A contact from the main menu: clipboard, page in W2, W2 shown.
+    n4[3]->trigger();
+    EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), "private [Третий] "_w);
+    ASSERT_FALSE(p.WebB2().Requests().empty());
+    EXPECT_EQ(p.WebB2().Requests().back().url,
+              "http://127.0.0.1:1/capitalcity/inf.pl?login=%D2%F0%E5%F2%E8%E9");
+    EXPECT_TRUE(w2->isVisible());
+
+    // W2's own menu holds the same command objects.
+    const QMenu* people = w2->findChild<QMenu*>(QStringLiteral("MM2Contacts"));
+    ASSERT_TRUE(people);
+    EXPECT_EQ(people->actions(), n4);
+}
