@@ -12,13 +12,20 @@ target_include_directories(http_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(http_core PUBLIC CURL::libcurl)
 set_target_properties(http_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-if(NOT VARSEL_PURE_ONLY AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.cpp)
+if(NOT VARSEL_PURE_ONLY)
+    # The frame queue script, compiled in as a string.
+    set(frame_queue_js ${CMAKE_CURRENT_LIST_DIR}/WebEngineFrameQueue.js)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${frame_queue_js})
+    file(READ ${frame_queue_js} VARSEL_FRAME_QUEUE_JS)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/session/WebEngineFrameQueueJs.h
+         CONTENT "// Generated from WebEngineFrameQueue.js.\n#pragma once\ninline constexpr char kFrameQueueJs[] = R\"JS(@VARSEL_FRAME_QUEUE_JS@)JS\";\n"
+         @ONLY)
+
     # The only code that includes QtWebEngine headers.
     add_library(webengine_browser STATIC
         ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.h
-        ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.qrc)
-    set_target_properties(webengine_browser PROPERTIES AUTORCC ON)
+        ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.h)
+    target_include_directories(webengine_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
     target_link_libraries(webengine_browser PUBLIC browser common_qt Qt6::WebEngineCore
                           Qt6::WebEngineWidgets)
 endif()
