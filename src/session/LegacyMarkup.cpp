@@ -30,49 +30,84 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Allocation: every block gumbo takes is linked into one list and the whole tree is released in
-// one pass. gumbo_destroy_output (0.10.1) walks the tree recursively and overflows the stack on
-// a deeply nested page; it is never called.
-struct alignas(16) BlockHeader {
-    BlockHeader* prev;
-    BlockHeader* next;
-};
-
-class TrackingArena {
+// Allocation: gumbo's many small blocks come from large chunks and are released with them;
+// blocks of kLarge bytes and more (text buffers that grow) are freed as gumbo frees them, so a
+// growing buffer does not pile up. The whole tree goes in one pass at the end:
+// gumbo_destroy_output (0.10.1) walks the tree recursively and overflows the stack on a deeply
+// nested page, so it is never called.
+class GumboArena {
 public:
-    TrackingArena() { m_head.prev = m_head.next = &m_head; }
-    ~TrackingArena() {
-        for (BlockHeader* b = m_head.next; b != &m_head;) {
-            BlockHeader* next = b->next;
+    GumboArena() { m_large.prev = m_large.next = &m_large; }
+    ~GumboArena() {
+        for (Links* b = m_large.next; b != &m_large;) {
+            Links* next = b->next;
             std::free(b);
             b = next;
         }
+        for (void* c : m_chunks)
+            std::free(c);
     }
-    TrackingArena(const TrackingArena&) = delete;
-    TrackingArena& operator=(const TrackingArena&) = delete;
+    GumboArena(const GumboArena&) = delete;
+    GumboArena& operator=(const GumboArena&) = delete;
 
     static void* Allocate(void* self, size_t size) {
-        auto* arena = static_cast<TrackingArena*>(self);
-        auto* b = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-        if (b == nullptr)
-            std::abort();  // gumbo cannot handle a failed allocation
-        b->prev = &arena->m_head;
-        b->next = arena->m_head.next;
-        arena->m_head.next->prev = b;
-        arena->m_head.next = b;
-        return b + 1;
+        return static_cast<GumboArena*>(self)->Take(size);
     }
     static void Deallocate(void*, void* ptr) {
         if (ptr == nullptr)
             return;
-        BlockHeader* b = static_cast<BlockHeader*>(ptr) - 1;
+        const Header* h = static_cast<const Header*>(ptr) - 1;
+        if (h->size < kLarge)
+            return;  // goes with its chunk
+        Links* b = reinterpret_cast<Links*>(const_cast<Header*>(h)) - 1;
         b->prev->next = b->next;
         b->next->prev = b->prev;
         std::free(b);
     }
 
 private:
-    BlockHeader m_head;
+    static constexpr std::size_t kLarge = 2048;
+    static constexpr std::size_t kChunk = 256 * 1024;
+    struct alignas(16) Header {
+        std::size_t size;
+    };
+    struct alignas(16) Links {
+        Links* prev;
+        Links* next;
+    };
+
+    void* Take(std::size_t size) {
+        if (size >= kLarge) {
+            auto* b = static_cast<Links*>(std::malloc(sizeof(Links) + sizeof(Header) + size));
+            if (b == nullptr)
+                std::abort();  // gumbo cannot handle a failed allocation
+            b->prev = &m_large;
+            b->next = m_large.next;
+            m_large.next->prev = b;
+            m_large.next = b;
+            auto* h = reinterpret_cast<Header*>(b + 1);
+            h->size = size;
+            return h + 1;
+        }
+        const std::size_t need = sizeof(Header) + ((size + 15) & ~std::size_t(15));
+        if (need > m_left) {
+            m_next = static_cast<char*>(std::malloc(kChunk));
+            if (m_next == nullptr)
+                std::abort();
+            m_chunks.push_back(m_next);
+            m_left = kChunk;
+        }
+        auto* h = reinterpret_cast<Header*>(m_next);
+        h->size = size;
+        m_next += need;
+        m_left -= need;
+        return h + 1;
+    }
+
+    Links m_large;
+    std::vector<void*> m_chunks;
+    char* m_next = nullptr;
+    std::size_t m_left = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -690,10 +725,10 @@ std::string ToLegacyMarkup(std::string_view cp1251Html) {
         utf8.swap(kept);
     }
 
-    TrackingArena arena;
+    GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &TrackingArena::Allocate;
-    options.deallocator = &TrackingArena::Deallocate;
+    options.allocator = &GumboArena::Allocate;
+    options.deallocator = &GumboArena::Deallocate;
     options.userdata = &arena;
     options.max_errors = 0;  // errors are not read; recording them only costs time
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
