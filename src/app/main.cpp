@@ -3,45 +3,46 @@
 #include "app/ProgramSettingsFile.h"
 #include "app/SignalWatcher.h"
 #include "app/Unit1.h"
-#include "session/FakeBrowser.h"
-#include "session/HttpClient.h"
+#include "session/CurlHttpClient.h"
+#include "session/EngineVersion.h"
+#include "session/WebEngineBrowser.h"
 
 #include <QApplication>
 
-namespace {
-
-class NoHttp : public HttpClient {
-public:
-    std::string Get(const std::string&) override { throw HttpError("no HTTP client"); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    PrepareEngineEnvironment();
     QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("varsel-lite"));
     app.setApplicationDisplayName(TForm1::ProgramCaption());
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
 
     ShellServices services;
     services.programDir = ProgramDir();
     services.settings = LoadProgramSettings(services.programDir, app.arguments());
+    services.engineVersion = EngineVersion();
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
-    services.makeBrowser = [](QObject* parent, const char*) -> Browser* {
-        return new FakeBrowser(parent);
+    // One profile for the five browsers: one cookie store, kept for the run only.
+    QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
+    services.makeBrowser = [profile](QObject* parent, const char*) -> Browser* {
+        return new WebEngineBrowser(profile, parent);
     };
-    services.http = std::make_unique<NoHttp>();
+    services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
+                                                     services.settings.httpTotalTimeout * 1000L);
 
-    TForm1 form(std::move(services));
-    QObject::connect(&watcher, &SignalWatcher::terminationRequested, &form,
-                     [&form] { form.close(); });
+    auto form = std::make_unique<TForm1>(std::move(services));
+    QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),
+                     [&form] { form->close(); });
     // The end of the desktop session closes the program the same orderly way.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form] { form.FormClose(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.FormClose(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
+                     [&form] { form->FormClose(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), [&form] { form->FormClose(); });
 
-    form.Start();
-    if (form.IsClosed())
-        return 0;
-    form.show();
-    return app.exec();
+    form->Start();
+    int code = 0;
+    if (!form->IsClosed()) {
+        form->show();
+        code = app.exec();
+    }
+    form.reset();  // the browsers go before their profile
+    return code;
 }

@@ -1,0 +1,5 @@
+#include "session/EngineVersion.h"
+
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+std::string EngineVersion() { return qWebEngineChromiumVersion(); }

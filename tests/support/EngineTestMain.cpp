@@ -1,0 +1,13 @@
+// gtest main for end-to-end tests with the real engine: the engine's flags are set before the
+// QApplication exists, as the program does.
+#include "session/WebEngineBrowser.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    PrepareEngineEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,74 @@
+#include "support/LiveShell.h"
+
+#include "app/Base64Unit.h"
+#include "app/ConfigStore.h"
+#include "common/QtText.h"
+#include "session/AutorizePanel.h"
+#include "session/CurlHttpClient.h"
+#include "session/WebEngineBrowser.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWebEngineProfile>
+#include <cstdlib>
+#include <fstream>
+
+LiveShell::LiveShell(bool start) {
+    // The password key of the test user lives in the test's own folder.
+    setenv("XDG_CONFIG_HOME", m_xdg.path().toLocal8Bit().constData(), 1);
+    std::ofstream(Dir() / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+
+    ShellServices s;
+    s.programDir = Dir();
+    for (City& c : s.settings.cities.cities) c.baseUrl = sim.BaseUrl(c.key);
+    s.settings.homeSite = sim.HomeUrl();
+    s.settings.forumBoard = sim.ForumBoardUrl();
+    s.settings.clanSite = sim.ClanUrl();
+    s.settings.shopSite = sim.ShopUrl();
+    s.settings.expTableSite = sim.ExpTableUrl();
+    s.settings.shAnalyzer = sim.ShUrl();
+    s.settings.darclanAnalyzer = sim.DarclanUrl();
+    s.engineVersion = "102.0.5005.177";
+    s.builtEngineMajor = 102;
+    m_profile = MakeBrowserProfile(QString());
+    s.makeBrowser = [this](QObject* parent, const char*) -> Browser* {
+        return new WebEngineBrowser(m_profile, parent);
+    };
+    s.http = std::make_unique<CurlHttpClient>(5000, 10000);
+    s.dialogs = &dialogs;
+    m_form = std::make_unique<TForm1>(std::move(s));
+    if (start) Start();
+}
+
+LiveShell::~LiveShell() {
+    m_form.reset();  // every browser before its profile
+    delete m_profile;
+}
+
+void LiveShell::Start() {
+    m_form->Start();
+    m_form->show();
+}
+
+bool LiveShell::LoginFromPanel(const std::string& login, const std::string& password, int timeoutMs) {
+    AutorizePanel* panel = AutorizePanel::Find(m_form->PanelHost());
+    if (!panel) return false;
+    panel->N2Click();
+    panel->NewLogin()->setText(ToQString(login));
+    panel->NewPass()->setText(ToQString(password));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(panel->NewPass(), &enter);
+    return WaitUntil(
+        [&] {
+            const std::string url = Ctx().webB.LocationUrl();
+            return url.find("/index.pl") != std::string::npos && !Ctx().nav.CityBaseUrl().empty();
+        },
+        timeoutMs);
+}
+
+bool LiveShell::WaitForRequest(const std::string& normPath, std::size_t count, int timeoutMs) {
+    return WaitUntil([&] { return sim.RequestsTo(normPath).size() >= count; }, timeoutMs);
+}

@@ -1,0 +1,41 @@
+// The real main window in-process for end-to-end tests: real engine browsers (fresh
+// off-the-record profile), the real HTTP client, the game emulator, a temporary program folder
+// with the default configuration, and settings that point every site at the emulator.
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/Unit1.h"
+#include "support/GameSim.h"
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+class QWebEngineProfile;
+
+class LiveShell {
+public:
+    // `start`: run TForm1::Start and show the window (tests may set hooks first otherwise).
+    explicit LiveShell(bool start = true);
+    ~LiveShell();
+
+    void Start();
+    [[nodiscard]] std::filesystem::path Dir() const { return m_dir.path().toStdString(); }
+    TForm1& Form() { return *m_form; }
+    ShellContext& Ctx() { return m_form->Context(); }
+
+    // Logs in through the authorization panel as a user would: "Другой...", the two fields,
+    // Enter; then waits until the frameset of the character's city has loaded.
+    bool LoginFromPanel(const std::string& login, const std::string& password, int timeoutMs = 20000);
+    // Waits until the emulator has recorded a request to `normPath` (beyond `after` of them).
+    bool WaitForRequest(const std::string& normPath, std::size_t count = 1, int timeoutMs = 15000);
+
+    GameSim sim;
+    RecordingDialogs dialogs;
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_xdg;
+    QWebEngineProfile* m_profile = nullptr;
+    std::unique_ptr<TForm1> m_form;
+};
