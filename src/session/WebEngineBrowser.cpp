@@ -90,6 +90,10 @@ void PrepareEngineEnvironment() {
     AppendFlag(flags, "--disable-component-update");
     // All browsers show one game site: let its pages share one renderer process.
     AppendFlag(flags, "--process-per-site");
+    // The game's pages keep their timers (chat refresh) while the window sits in the tray, and
+    // the hidden browsers load at full speed.
+    AppendFlag(flags, "--disable-background-timer-throttling");
+    AppendFlag(flags, "--disable-renderer-backgrounding");
     if (geteuid() == 0)
         AppendFlag(flags, "--no-sandbox");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
@@ -170,8 +174,11 @@ protected:
             m_beforeNavigate(url);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}  // the game's scripts are noisy
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& m, int l,
+                                  const QString& s) override {
+        if (qEnvironmentVariableIsSet("VARSEL_JS_DEBUG"))
+            qWarning("js: %s (%s:%d)", qPrintable(m), qPrintable(s), l);
+    }
 
 private:
     std::function<void(const QUrl&)> m_beforeNavigate;

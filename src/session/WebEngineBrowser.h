@@ -30,8 +30,9 @@ class QWebEnginePage;
 
 // Sets the engine's command-line flags before the QApplication exists: the flags this closed
 // network needs (no background networking, no component updates), one renderer process per
-// site, and --no-sandbox only when the program runs as root (the engine refuses root with its
-// sandbox on). Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+// site, no throttling of hidden pages, and --no-sandbox only when the program runs as root (the
+// engine refuses root with its sandbox on). Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+// Also shares OpenGL contexts, which the engine wants set before the QApplication.
 void PrepareEngineEnvironment();
 
 // The profile all browsers of the program share (one cookie store, one cache). With an empty

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -239,6 +240,37 @@ TEST_F(WebEngineBrowserTest, WriteDocumentReplacesALargePageInPlaceWithoutACompl
     // The next real load is reported again.
     ASSERT_TRUE(Load(b, [&] { b.Navigate(url + "&2"); }));
     EXPECT_EQ(b.DocumentMarkup().find("<DIV id=last>"), std::string::npos);
+}
+
+// Error answers and unreachable servers complete like any page (the readers find no markers).
+TEST_F(WebEngineBrowserTest, ErrorPagesCompleteToo) {
+    WebEngineBrowser& b = NewBrowser();
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.Origin() + "/nowhere.pl"); }));
+    EXPECT_EQ(b.LocationUrl(), m_sim.Origin() + "/nowhere.pl");
+    EXPECT_EQ(b.DocumentMarkup().rfind("<HTML", 0), 0u);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate("http://127.0.0.1:1/closed.pl"); }));
+    EXPECT_EQ(navigated.count(), 2);
+    EXPECT_TRUE(b.Stop());
+}
+
+TEST_F(WebEngineBrowserTest, PasteGoesIntoTheFocusedField) {
+    WebEngineBrowser& b = NewBrowser();
+    b.View()->resize(600, 400);
+    b.View()->show();
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl()); }));  // the login form
+    QApplication::clipboard()->setText(QString::fromUtf8("private [Тёмный Рыцарь] "));
+    ASSERT_EQ(Eval(b,
+                   "var i = document.querySelector('input[name=login]'); i.focus(); "
+                   "document.activeElement === i ? 'yes' : 'no'"),
+              "yes");
+    b.Paste();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Eval(b, "document.querySelector('input[name=login]').value") ==
+                   QString::fromUtf8("private [Тёмный Рыцарь] ");
+        },
+        10000));
 }
 
 }  // namespace
