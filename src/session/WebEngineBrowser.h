@@ -13,6 +13,12 @@
 //   page over (a non-engine browser is sent to the URL instead), cancel drops it, neither opens
 //   a plain window of the engine's own.
 // - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
+//
+// NavigateFrame and frame posts go through one FIFO queue in the top document (see
+// WebEngineFrameQueue.js): each waits until the frame of the request before it has loaded, at
+// most 5 s, so requests reach the server in the order issued, across frames too. Frame
+// documents are fetched with "Cache-Control: no-cache". A request for a frame the page lacks
+// is dropped.
 #pragma once
 
 #include "session/Browser.h"

@@ -1,11 +1,11 @@
 // Frame requests of the shell, run in the shell's isolated script world of the top document.
-// One FIFO queue per frame name: a request is issued when the frame's previous load ended (its
-// element's load event) or after kTimeoutMs, so back-to-back requests reach the server in order.
+// One FIFO queue for all frames (so each frame's requests keep their order, and a move into
+// "main" reaches the game before the "online" refresh issued after it): a request is issued
+// when the previous request's frame has loaded (its element's load event) or after kTimeoutMs.
 (function () {
     'use strict';
     if (window.varselFrames) return;
     var kTimeoutMs = 5000;
-    var queues = Object.create(null);
     var watched = new WeakSet();
 
     // The frame or iframe of that name in the top document or in a same-origin frame of it.
@@ -43,78 +43,110 @@
         }
     }
 
-    function queueOf(name) {
-        var q = queues[name];
-        if (!q) q = queues[name] = {items: [], busy: false, timer: 0};
-        return q;
+    // One queue for all frames: the game must see a move into "main" before the "online"
+    // refresh that follows it, so a request waits for the previous one whatever its frame.
+    var queue = {items: [], busy: false, timer: 0, frame: null};
+
+    function settle() {
+        if (queue.timer) clearTimeout(queue.timer);
+        queue.timer = 0;
+        queue.busy = false;
+        queue.frame = null;
+        pump();
     }
 
-    function settle(name) {
-        var q = queueOf(name);
-        if (q.timer) clearTimeout(q.timer);
-        q.timer = 0;
-        q.busy = false;
-        pump(name);
-    }
-
-    function watch(el, name) {
+    function watch(el) {
         if (watched.has(el)) return;
         watched.add(el);
         el.addEventListener('load', function () {
-            if (queueOf(name).busy) settle(name);
+            if (queue.busy && queue.frame === el) settle();
         });
     }
 
+    function fill(doc, form, fields) {
+        for (var i = 0; i < fields.length; ++i) {
+            var input = doc.createElement('input');
+            input.type = 'hidden';
+            input.name = fields[i][0];
+            input.value = fields[i][1];
+            form.appendChild(input);
+        }
+    }
+
+    // The form is built inside the frame's own document when it can be reached (a form in a
+    // frameset document is never submitted), else in the top document aimed at the frame.
     function submit(el, name, entry) {
-        var form = document.createElement('form');
+        var doc = null;
+        try {
+            doc = el.contentDocument;
+        } catch (e) { /* another origin */ }
+        var inFrame = !!(doc && (doc.body || doc.documentElement));
+        if (!inFrame) doc = document;
+        var form = doc.createElement('form');
         form.method = 'post';
         form.enctype = 'application/x-www-form-urlencoded';
         form.acceptCharset = 'windows-1251';
-        form.target = name;
+        form.target = inFrame ? '_self' : name;
         form.action = resolve(entry.url, document.baseURI);
         form.style.display = 'none';
-        for (var i = 0; i < entry.fields.length; ++i) {
-            var input = document.createElement('input');
-            input.type = 'hidden';
-            input.name = entry.fields[i][0];
-            input.value = entry.fields[i][1];
-            form.appendChild(input);
-        }
-        (document.body || document.documentElement).appendChild(form);
+        fill(doc, form, entry.fields);
+        (doc.body || doc.documentElement).appendChild(form);
         form.submit();
-        setTimeout(function () { form.remove(); }, 0);
     }
 
-    function pump(name) {
-        var q = queueOf(name);
-        while (!q.busy && q.items.length) {
-            var entry = q.items.shift();
-            var el = findFrame(name);
-            if (!el) continue;  // no such frame in this page: the request is dropped
-            watch(el, name);
-            q.busy = true;
-            q.timer = setTimeout(function () { settle(name); }, kTimeoutMs);
+    // The frame is still loading a document of its own (the frameset's first load of it, or a
+    // page the user opened): that load counts as the previous request.
+    function loading(el) {
+        try {
+            var d = el.contentDocument;
+            if (!d) return false;
+            if (d.readyState !== 'complete') return true;
+            return d.URL === 'about:blank' && !!el.getAttribute('src');
+        } catch (e) {
+            return false;
+        }
+    }
+
+    function pump() {
+        while (!queue.busy && queue.items.length) {
+            var el = findFrame(queue.items[0].name);
+            if (!el) {  // no such frame in this page: the request is dropped
+                queue.items.shift();
+                continue;
+            }
+            watch(el);
+            if (loading(el)) {
+                queue.busy = true;
+                queue.frame = el;
+                queue.timer = setTimeout(settle, kTimeoutMs);
+                return;
+            }
+            var entry = queue.items.shift();
+            queue.busy = true;
+            queue.frame = el;
+            queue.timer = setTimeout(settle, kTimeoutMs);
             try {
                 if (entry.kind === 'get')
                     el.contentWindow.location.href = resolve(entry.url, baseOf(el));
                 else
-                    submit(el, name, entry);
+                    submit(el, entry.name, entry);
             } catch (e) {
-                clearTimeout(q.timer);
-                q.timer = 0;
-                q.busy = false;
+                clearTimeout(queue.timer);
+                queue.timer = 0;
+                queue.busy = false;
+                queue.frame = null;
             }
         }
     }
 
     window.varselFrames = {
         navigate: function (name, url) {
-            queueOf(name).items.push({kind: 'get', url: url});
-            pump(name);
+            queue.items.push({kind: 'get', name: name, url: url});
+            pump();
         },
         post: function (name, url, fields) {
-            queueOf(name).items.push({kind: 'post', url: url, fields: fields});
-            pump(name);
+            queue.items.push({kind: 'post', name: name, url: url, fields: fields});
+            pump();
         },
     };
 })();

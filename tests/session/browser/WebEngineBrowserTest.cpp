@@ -147,6 +147,11 @@ TEST_F(WebEngineBrowserTest, FrameRequestsReachTheServerInOrder) {
     const auto online = Requests("ch.pl");
     ASSERT_EQ(online.size(), 1u);
     EXPECT_EQ(Utf8(online[0]["query"]), "online=1&n=&103");
+    // Across frames too: the list refresh comes after the move before it, and before the next.
+    const auto arrival = [](const nlohmann::json& r) { return r["n"].get<long>(); };
+    const auto mains = Requests("main.pl");
+    EXPECT_LT(arrival(mains[1]), arrival(online[0]));
+    EXPECT_LT(arrival(online[0]), arrival(mains[2]));
     // The frame shows the last request, resolved against its own document.
     EXPECT_TRUE(WaitUntil(
         [&] {
