@@ -7,8 +7,7 @@
 
 // The game's counting is "remove the first N characters of the working text" at each step. The
 // working text here is always a suffix of the page, so removing is moving one offset forward, and
-// the searches that would run again over the same text are remembered, which keeps the scan
-// linear in the page size.
+// every search covers text no earlier search has covered, which keeps the scan linear.
 
 namespace {
 
@@ -76,9 +75,9 @@ BackpackPage ReadBackpackPage(std::string_view page) {
     // is gone by now, and then 13 characters go all the same.
     dropFront(Pos(kSection, rest()) + 13);
 
-    // First "надеть" inside the working text; refreshed only once the front has passed it.
-    std::size_t nextPutOn = page.find(kPutOn, cur);
-    while (nextPutOn != npos && result.items.size() < kBackpackEntries) {
+    // Row by row, in one pass. The game's loop also stops once no "надеть" is left, but from
+    // there on no row can hold one, so reading on to the last row end finds nothing more.
+    while (result.items.size() < kBackpackEntries) {
         const std::size_t rowEnd = page.find(kRowEnd, cur);
         // Without a row end every further turn drops 11 characters of an empty row, which
         // cannot hold an item: nothing more can be found.
@@ -86,12 +85,11 @@ BackpackPage ReadBackpackPage(std::string_view page) {
             break;
         // The row is the E characters from position 1, E being the row end's position.
         const std::size_t e = rowEnd - cur + 1;
-        if (nextPutOn + kPutOn.size() <= cur + e)
-            result.items.push_back(ReadItemRow(page.substr(cur, e)));
+        const std::string_view row = page.substr(cur, e);
+        if (text::Contains(row, kPutOn))
+            result.items.push_back(ReadItemRow(row));
         // The row, its end marker and the one character after it.
         dropFront(static_cast<Count>(e) + 11);
-        if (nextPutOn < cur)
-            nextPutOn = page.find(kPutOn, cur);
     }
     return result;
 }
