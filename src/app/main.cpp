@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     // The end of the desktop session closes the program the same orderly way.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
                      [&form] { form->FormClose(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), [&form] { form->FormClose(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(),
+                     [&form] { form->FormClose(); });
 
     form->Start();
     int code = 0;

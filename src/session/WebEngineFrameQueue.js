@@ -107,7 +107,20 @@
         }
     }
 
+    var waitingForTop = false;
+
     function pump() {
+        // Until the frameset itself has loaded, its frames may not exist yet.
+        if (document.readyState !== 'complete') {
+            if (!waitingForTop) {
+                waitingForTop = true;
+                window.addEventListener('load', function () {
+                    waitingForTop = false;
+                    pump();
+                });
+            }
+            return;
+        }
         while (!queue.busy && queue.items.length) {
             var el = findFrame(queue.items[0].name);
             if (!el) {  // no such frame in this page: the request is dropped

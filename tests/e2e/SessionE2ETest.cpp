@@ -1,0 +1,117 @@
+// Entering the game and walking the city with the real engine against the emulator.
+#include "common/Cp1251.h"
+#include "session/Browser.h"
+#include "session/GameNav.h"
+#include "session/PanelMap.h"
+#include "support/LiveShell.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+
+namespace {
+
+std::string Utf8(const nlohmann::json& v) {
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+// The decoded value of a query or body parameter of a recorded request.
+std::string Param(const nlohmann::json& request, const std::string& key) {
+    for (const auto& kv : request["params"])
+        if (kv.size() == 2 && Utf8(kv[0]) == key)
+            return Utf8(kv[1]);
+    return {};
+}
+
+std::vector<nlohmann::json> Posts(const GameSim& sim, const std::string& path) {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : sim.RequestsTo(path))
+        if (Utf8(r["method"]) == "POST")
+            out.push_back(r);
+    return out;
+}
+
+}  // namespace
+
+TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
+    LiveShell shell;
+    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
+    EXPECT_NE(shell.Ctx().webB.LocationUrl().find("capitalcity"), std::string::npos);
+    EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
+    EXPECT_EQ(shell.Ctx().hooks.currentLogin(), "demo");
+
+    const auto posts = Posts(shell.sim, "/capitalcity/enter.pl");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Param(posts[0], "login"), "demo");
+    EXPECT_EQ(Param(posts[0], "psw"), "demo");
+    // The saved password is not stored in the clear.
+    EXPECT_EQ(shell.Ctx().config.Read(0), "demo");
+    EXPECT_EQ(shell.Ctx().config.Read(1).rfind("sbx1:", 0), 0u);
+}
+
+TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
+    LiveShell shell;
+    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
+    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/ch.pl"));
+    shell.sim.Reset();
+
+    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    ASSERT_NE(map, nullptr);
+    map->ToggleMapPanel();
+    map->findChild<QPushButton*>("XPButton14")->click();
+    EXPECT_TRUE(map->isHidden());
+
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int moves = 0, online = 0;
+            for (const auto& r : shell.sim.Requests()) {
+                if (Utf8(r["normPath"]) == "/capitalcity/city.pl")
+                    ++moves;
+                if (Utf8(r["normPath"]) == "/capitalcity/ch.pl" &&
+                    Utf8(r["queryText"]).rfind("online=1", 0) == 0)
+                    ++online;
+            }
+            return moves >= 2 && online >= 1;
+        },
+        20000));
+    std::vector<std::string> seen;
+    for (const auto& r : shell.sim.Requests()) {
+        const std::string path = Utf8(r["normPath"]);
+        const std::string query = Utf8(r["queryText"]);
+        if (path == "/capitalcity/city.pl" ||
+            (path == "/capitalcity/ch.pl" && query.rfind("online=1", 0) == 0))
+            seen.push_back(path + "?" + query);
+    }
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].rfind("/capitalcity/city.pl?level100=", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1].rfind("/capitalcity/city.pl?level102=", 0), 0u) << seen[1];
+    EXPECT_EQ(seen[2].rfind("/capitalcity/ch.pl?online=1&n=&", 0), 0u) << seen[2];
+    auto number = [](const std::string& s) { return s.substr(s.find_last_of("=&") + 1); };
+    EXPECT_NE(number(seen[0]), number(seen[1]));
+    EXPECT_NE(number(seen[1]), number(seen[2]));
+}
+
+TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
+    LiveShell shell;
+    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
+    shell.sim.Reset();
+    shell.Ctx().nav.PostFrame("main.pl", "main", "top=Вернуться"_w);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Posts(shell.sim, "/capitalcity/main.pl").empty(); }, 15000));
+    EXPECT_EQ(Param(Posts(shell.sim, "/capitalcity/main.pl")[0], "top"), "Вернуться");
+
+    // The inventory page, read as the backpack reader reads it.
+    bool complete = false;
+    QObject::connect(&shell.Ctx().webRuk, &Browser::DocumentComplete, [&] { complete = true; });
+    shell.Ctx().webRuk.Navigate(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123");
+    ASSERT_TRUE(WaitUntil([&] { return complete; }, 20000));
+    std::string holder;
+    const std::string page = DocumentText(shell.Ctx().webRuk, holder);
+    EXPECT_EQ(page.rfind("  <HTML", 0), 0u);
+    EXPECT_NE(page.find("<!--Рюкзак-->"_w), std::string::npos);
+    EXPECT_NE(page.find("Рюкзак (масса:"_w), std::string::npos);
+    EXPECT_NE(page.find("</FONT><BR>"), std::string::npos);
+    EXPECT_NE(page.find("<A href=\"/encicl/object/"), std::string::npos);
+    EXPECT_NE(page.find("_blank>"), std::string::npos);
+    EXPECT_NE(page.find("\r\n"), std::string::npos);
+}
