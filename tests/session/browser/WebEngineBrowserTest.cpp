@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -276,6 +277,26 @@ TEST_F(WebEngineBrowserTest, PasteGoesIntoTheFocusedField) {
                    QString::fromUtf8("private [Тёмный Рыцарь] ");
         },
         10000));
+}
+
+TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
+    WebEngineBrowser& b = NewBrowser();
+    b.View()->resize(600, 400);
+    b.View()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.View()));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "inf.pl?login=demo"); }));
+    b.WriteDocument(
+        "<html><body style='margin:0'><a id=l href='/inf.pl?login=Гоблин' "
+        "style='display:block;width:300px;height:100px'>x</a></body></html>"_w);
+    ASSERT_TRUE(WaitUntil([&] { return Eval(b, "document.getElementById('l') ? 1 : 0") == "1"; }));
+    QSignalSpy status(&b, &Browser::StatusTextChange);
+    QWidget* target = b.View()->focusProxy() ? b.View()->focusProxy() : b.View();
+    for (int i = 0; i < 20 && status.isEmpty(); ++i) {
+        QTest::mouseMove(target, QPoint(50 + i, 50));
+        WaitUntil([&] { return !status.isEmpty(); }, 250);
+    }
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_NE(status.last().at(0).value<std::string>().find("inf.pl?login="), std::string::npos);
 }
 
 }  // namespace
