@@ -1,5 +1,7 @@
 #include "app/ErrorLog.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,13 +18,6 @@ std::tm At(int h, int m, int s) {
     t.tm_min = m;
     t.tm_sec = s;
     return t;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace

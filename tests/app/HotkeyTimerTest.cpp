@@ -1,10 +1,10 @@
 #include "app/HotkeyTimer.h"
 #include "support/Wait.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 TEST(HotkeyTimer, PollsOnlyWhileAWatchedKeyIsHeld) {
     QWidget window;

@@ -2,6 +2,8 @@
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,13 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 fs::path MakeDir() {
     std::random_device rd;

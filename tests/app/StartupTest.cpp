@@ -6,6 +6,8 @@
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,13 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteConfig(const fs::path& dir, const std::vector<std::string>& lines) {
     std::ofstream(dir / "config.ex", std::ios::binary)
