@@ -39,16 +39,15 @@ struct InfoPageInputs {
     std::string avatarList;
     std::string viewedNick;
     Bd1dllFn bd1dll;
-    FetchFn fetch;  // the avatar fragment
+    FetchFn fetch;             // the avatar fragment
+    bool markRebuilt = false;  // put kRebuiltMarker before the title
 };
 
-// Rewrite steps 1 to 9 on `page`; the result is what W2 writes into its document. An avatar is
+// Rewrite steps 1 to 9 on `page`; the result is what W2 writes into its document. With
+// `markRebuilt` it also holds kRebuiltMarker just before its first title prefix. An avatar is
 // inserted only when the page has both "</TBODY></TABLE>" and "<!--шлем-->" and its fragment
 // could be fetched; otherwise that step changes nothing.
-[[nodiscard]] std::string RewriteInfoPage(std::string page, const InfoPageInputs& in);
-
-// The rebuilt page with kRebuiltMarker before its title.
-[[nodiscard]] std::string MarkRebuilt(std::string page);
+[[nodiscard]] std::string RewriteInfoPage(std::string_view page, const InfoPageInputs& in);
 
 // Every occurrence of `from` replaced by `to`, in one scan (occurrences are found left to right
 // in the original text and do not overlap).

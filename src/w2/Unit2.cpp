@@ -355,9 +355,10 @@ void TForm2::BuildInfoPage(const std::string& page) {
     in.viewedNick = m_viewedNick;
     in.bd1dll = m_bd1dll;
     in.fetch = [this](const std::string& url) { return FetchAvatar(url); };
+    in.markRebuilt = true;
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
-    const std::string rebuilt = MarkRebuilt(RewriteInfoPage(page, in));
+    const std::string rebuilt = RewriteInfoPage(page, in);
     m_memo1 = rebuilt;
     m_ctx.webB2.WriteDocument(rebuilt);
 }

@@ -36,6 +36,7 @@ Bd1dllFn RealLibrary() {
 }
 
 const std::string kCap = "http://cap.example/capitalcity/";
+const std::string kTitlePrefixForTest = "<TITLE>Информация о"_w;
 
 InfoPageInputs Inputs(std::string location = "http://sun.example/suncity/inf.pl?login=x") {
     InfoPageInputs in;
@@ -69,9 +70,23 @@ TEST(InfoNick, TitleGivesNick) {
 TEST(InfoNick, OnlyInformationPagesNotYetRebuiltAreRebuilt) {
     EXPECT_TRUE(IsInfoPageToRebuild(Fixture("info_tester.html")));
     EXPECT_FALSE(IsInfoPageToRebuild(Fixture("not_info.html")));
-    EXPECT_FALSE(IsInfoPageToRebuild(MarkRebuilt(Fixture("info_tester.html"))));
-    // The marker stands before the title, so the nick stays readable.
-    EXPECT_EQ(InfoNick(MarkRebuilt(Fixture("info_tester.html"))), "Тестер"_w);
+    InfoPageInputs in = Inputs();
+    in.markRebuilt = true;
+    for (const std::string& page :
+         {Fixture("info_tester.html"), "<TITLE>Информация о x</TITLE>"_w}) {
+        const std::string rebuilt = RewriteInfoPage(page, in);
+        EXPECT_FALSE(IsInfoPageToRebuild(rebuilt));
+        // The marker stands just before the title, so the nick stays readable...
+        EXPECT_EQ(InfoNick(rebuilt), InfoNick(page));
+        // ...and is all the mark adds.
+        in.markRebuilt = false;
+        std::string unmarked = RewriteInfoPage(page, in);
+        in.markRebuilt = true;
+        unmarked.insert(unmarked.find(kTitlePrefixForTest), kRebuiltMarker);
+        EXPECT_EQ(rebuilt, unmarked);
+    }
+    // A marker elsewhere on the page does not count.
+    EXPECT_TRUE(IsInfoPageToRebuild(Fixture("info_tester.html") + std::string(kRebuiltMarker)));
 }
 
 TEST(InfoPageParts, PageBaseAndAvatarCode) {
@@ -381,19 +396,25 @@ TEST(RewriteInfoPage, AvatarStepDecisions) {
 // Pages of many links and sources, some adjacent, some at the very ends.
 std::string GeneratedPage(int n, unsigned seed) {
     std::string s = "<TITLE>Информация о Ген</TITLE><IMG src=\"/top\" align=right border=0>"_w;
-    const char* pieces[] = {"<A href=\"/inf.pl?login=a\">",
-                            "<IMG src=\"/i/x.gif\">",
-                            "<IMG src=\"i/y.gif\">",
-                            "href=\"i/main.css\"",
-                            "<BR>\r\n<HR>",
-                            "src=\"i",
-                            "href=\"/",
-                            "src=\"/",
-                            "i/ring5.gif",
-                            "<!--оружие-->+4"};
+    const std::string pieces[] = {"<A href=\"/inf.pl?login=a\">",
+                                  "<IMG src=\"/i/x.gif\">",
+                                  "<IMG src=\"i/y.gif\">",
+                                  "href=\"i/main.css\"",
+                                  "<BR>\r\n<HR>",
+                                  "src=\"i",
+                                  "href=\"/",
+                                  "src=\"/",
+                                  "i/ring5.gif",
+                                  "<!--оружие-->+4"_w,
+                                  "<LINK href=\"/main.css\">",
+                                  "<TITLE>Информация о Ген"_w,
+                                  "<HR>",
+                                  "src=\"/\"",
+                                  "\"i\"/",
+                                  "Удар:"_w};
     for (int i = 0; i < n; ++i) {
         seed = seed * 1103515245u + 12345u;
-        s += pieces[(seed >> 16) % 10];
+        s += pieces[(seed >> 16) % std::size(pieces)];
         if ((seed >> 8) % 3 == 0)
             s += "text ";
     }
@@ -401,14 +422,28 @@ std::string GeneratedPage(int n, unsigned seed) {
 }
 
 TEST(RewriteInfoPage, GeneratedPagesMatchTheLiteralSteps) {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        const std::string page = GeneratedPage(1500, seed);
-        InfoPageInputs in = Inputs();
-        in.bd1dll = RealLibrary();
-        in.avatarList = "Ген=12345"_w;
-        in.viewedNick = "Ген"_w;
-        in.fetch = [](const std::string&) { return std::optional<std::string>("<B>av</B>"); };
-        EXPECT_EQ(RewriteInfoPage(page, in), ref::RewriteInfoPage(page, in)) << seed;
+    // The usual hosts, and hosts the one-copy form leaves to the step-by-step form: a page base
+    // "i" (a root link then becomes the style sheet's), a quote, no trailing "/".
+    struct Hosts {
+        std::string location, capital;
+    } hosts[] = {
+        {"http://sun.example/suncity/inf.pl?login=x", kCap},
+        {"i/inf.pl?login=x", kCap},
+        {"http://sun.example/inf.pl", "http://c.example/q\"uote/"},
+        {"about:blank", "http://c.example/noslash"},
+    };
+    for (const Hosts& h : hosts) {
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            const std::string page = GeneratedPage(1500, seed);
+            InfoPageInputs in = Inputs(h.location);
+            in.capitalBase = h.capital;
+            in.bd1dll = RealLibrary();
+            in.avatarList = "Ген=12345"_w;
+            in.viewedNick = "Ген"_w;
+            in.fetch = [](const std::string&) { return std::optional<std::string>("<B>av</B>"); };
+            EXPECT_EQ(RewriteInfoPage(page, in), ref::RewriteInfoPage(page, in))
+                << seed << " " << h.location << " " << h.capital;
+        }
     }
 }
 

@@ -46,7 +46,9 @@ inline std::string RewriteInfoPage(std::string t, const InfoPageInputs& in) {
     if (Pos("/inf.pl", in.locationUrl) > 0)
         base = Copy(in.locationUrl, 1, Pos("/inf.pl", in.locationUrl) - 1);
     else
-        base = Copy(cap, 1, static_cast<long long>(cap.size()) - 1);
+        base = !cap.empty() && cap.back() == '/'
+                   ? Copy(cap, 1, static_cast<long long>(cap.size()) - 1)
+                   : cap;
     // 2
     const long long a = Pos("<IMG", t), b = Pos("right border=0>", t);
     if (a > 0 && b > 0)
