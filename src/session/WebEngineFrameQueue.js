@@ -45,14 +45,23 @@
 
     // One queue for all frames: the game must see a move into "main" before the "online"
     // refresh that follows it, so a request waits for the previous one whatever its frame.
-    var queue = {items: [], busy: false, timer: 0, frame: null};
+    var queue = {items: [], busy: false, timer: 0, frame: null, forced: false};
 
-    function settle() {
+    // `timedOut`: the wait ended by the time-out; the next request then goes even into a frame
+    // that is still loading, so a page that never finishes cannot hold the queue for good.
+    function settle(timedOut) {
         if (queue.timer) clearTimeout(queue.timer);
         queue.timer = 0;
         queue.busy = false;
         queue.frame = null;
+        queue.forced = timedOut === true;
         pump();
+    }
+
+    function startWait(el) {
+        queue.busy = true;
+        queue.frame = el;
+        queue.timer = setTimeout(function () { settle(true); }, kTimeoutMs);
     }
 
     function watch(el) {
@@ -107,17 +116,20 @@
         }
     }
 
-    var waitingForTop = false;
+    var topWait = 'none';  // 'none', 'waiting', 'over'
 
     function pump() {
-        // Until the frameset itself has loaded, its frames may not exist yet.
-        if (document.readyState !== 'complete') {
-            if (!waitingForTop) {
-                waitingForTop = true;
-                window.addEventListener('load', function () {
-                    waitingForTop = false;
+        // Until the frameset itself has loaded (at most kTimeoutMs), its frames may not exist.
+        if (document.readyState !== 'complete' && topWait !== 'over') {
+            if (topWait === 'none') {
+                topWait = 'waiting';
+                var go = function () {
+                    if (topWait === 'over') return;
+                    topWait = 'over';
                     pump();
-                });
+                };
+                window.addEventListener('load', go);
+                setTimeout(go, kTimeoutMs);
             }
             return;
         }
@@ -128,16 +140,13 @@
                 continue;
             }
             watch(el);
-            if (loading(el)) {
-                queue.busy = true;
-                queue.frame = el;
-                queue.timer = setTimeout(settle, kTimeoutMs);
+            if (!queue.forced && loading(el)) {
+                startWait(el);
                 return;
             }
+            queue.forced = false;
             var entry = queue.items.shift();
-            queue.busy = true;
-            queue.frame = el;
-            queue.timer = setTimeout(settle, kTimeoutMs);
+            startWait(el);
             try {
                 if (entry.kind === 'get')
                     el.contentWindow.location.href = resolve(entry.url, baseOf(el));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +163,23 @@ TEST_F(WebEngineBrowserTest, FrameRequestsReachTheServerInOrder) {
         10000));
     // Frame loads are not the top document's.
     EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+}
+
+// A frame whose answer never comes holds the queue only until the time-out.
+TEST_F(WebEngineBrowserTest, AStalledFrameDoesNotHoldTheQueue) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Reset();
+    m_sim.Fault("/capitalcity/main.pl", 30000);
+    b.NavigateFrame("main", "main.pl?edit=1&201");
+    b.NavigateFrame("online", "ch.pl?online=1&n=&202");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 15000));
+    EXPECT_GE(clock.elapsed(), 3000);  // it did wait for the frame before it
+    EXPECT_EQ(Requests("main.pl").size(), 1u);
+    m_sim.ClearFaults();
+    b.Stop();
 }
 
 TEST_F(WebEngineBrowserTest, FramePostCarriesWindows1251Values) {
