@@ -209,8 +209,7 @@ public:
             const char c = html[i];
             if (c == '!') {
                 if (html.compare(i, 3, "!--") == 0) {
-                    const std::size_t end = html.find("-->", i + 3);
-                    i = end == std::string_view::npos ? n : end + 3;
+                    i = CommentEnd(html, i + 3);
                 } else {
                     i = SkipTo(html, i, '>');
                 }
@@ -246,7 +245,9 @@ public:
                 }
                 continue;
             }
-            if (IsRawText(tag) || tag == GUMBO_TAG_TITLE || tag == GUMBO_TAG_TEXTAREA) {
+            // Inside SVG or MathML these are ordinary elements, not raw text.
+            if (m_foreign == 0 &&
+                (IsRawText(tag) || tag == GUMBO_TAG_TITLE || tag == GUMBO_TAG_TEXTAREA)) {
                 if (tag == GUMBO_TAG_PLAINTEXT)
                     break;
                 i = SkipRawText(html, i, tag);
@@ -269,6 +270,20 @@ private:
     static std::size_t SkipTo(std::string_view s, std::size_t i, char c) {
         const std::size_t p = s.find(c, i);
         return p == std::string_view::npos ? s.size() : p + 1;
+    }
+
+    // Offset after the comment whose text starts at `i`: "<!-->" and "<!--->" are empty
+    // comments, and "--!>" ends one as well as "-->", as in the parser.
+    static std::size_t CommentEnd(std::string_view s, std::size_t i) {
+        if (s.compare(i, 1, ">") == 0)
+            return i + 1;
+        if (s.compare(i, 2, "->") == 0)
+            return i + 2;
+        const std::size_t a = s.find("-->", i);
+        const std::size_t b = s.find("--!>", i);
+        if (a == std::string_view::npos && b == std::string_view::npos)
+            return s.size();
+        return a < b ? a + 3 : b + 4;
     }
 
     // Offset just past the '>' closing the tag whose attributes start at `i`, honouring quoted

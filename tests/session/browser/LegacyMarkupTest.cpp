@@ -151,12 +151,27 @@ TEST(LegacyMarkup, NestingBelowTheGuardIsKept) {
     EXPECT_NE(out.find("x</DIV>"), std::string::npos);
 }
 
-// Deep pages neither overflow the stack nor take quadratic time; the text survives.
+// Deep pages neither overflow the stack nor take quadratic time; the text survives. The
+// prefixes make the depth guard's own reading of the page meet the parser's corner cases.
 TEST(LegacyMarkup, DeepNestingIsBounded) {
-    for (const std::string unit :
-         {"<div>", "<font color=red>", "<table><tr><td>", "<b><i>", "<span></b>",
-          "<div><table><td></div>", "<a x=1><p>", "<svg><g>", "<custom>", "<ul><li>"}) {
-        std::string html;
+    const std::vector<std::pair<std::string, std::string>> pages = {{"", "<div>"},
+                                                                    {"", "<font color=red>"},
+                                                                    {"", "<table><tr><td>"},
+                                                                    {"", "<b><i>"},
+                                                                    {"", "<span></b>"},
+                                                                    {"", "<div><table><td></div>"},
+                                                                    {"", "<a x=1><p>"},
+                                                                    {"", "<svg><g>"},
+                                                                    {"", "<custom>"},
+                                                                    {"", "<ul><li>"},
+                                                                    {"<!-->", "<div>"},
+                                                                    {"<!--->", "<div>"},
+                                                                    {"<!-- --!>", "<div>"},
+                                                                    {"<svg><script>", "<g>"},
+                                                                    {"<math><style>", "<mrow>"},
+                                                                    {"<a title='>'>", "<div>"}};
+    for (const auto& [prefix, unit] : pages) {
+        std::string html = prefix;
         for (int i = 0; i < 200000; ++i)
             html += unit;
         html += "end";
@@ -164,9 +179,9 @@ TEST(LegacyMarkup, DeepNestingIsBounded) {
         const std::string out = ToLegacyMarkup(html);
         const auto seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 20.0) << unit;
-        EXPECT_EQ(out.rfind("<HTML>", 0), 0u) << unit;
-        EXPECT_NE(out.find("end"), std::string::npos) << unit;
+        EXPECT_LT(seconds, 20.0) << prefix << unit;
+        EXPECT_EQ(out.rfind("<HTML>", 0), 0u) << prefix << unit;
+        EXPECT_NE(out.find("end"), std::string::npos) << prefix << unit;
     }
 }
 
