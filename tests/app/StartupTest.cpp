@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QMenu>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include "app/Widgets.h"
 
 #include <fstream>
 #include <sstream>
@@ -140,4 +144,57 @@ TEST(Startup, ClosingWithCheck1EmptiesTheSavedLogins) {
         EXPECT_EQ(stored.Read(n), "") << n;
     EXPECT_EQ(stored.Read(15), "friend");
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
+}
+
+TEST(Shell, TrayHidesTheWindowAndOneClickBringsItBack) {
+    QTemporaryDir tmp;
+    WriteConfig(tmp.path().toStdString(), DefaultConfigLines());
+    Program p(tmp.path().toStdString());
+    p.form->Start();
+    p.form->show();
+    EXPECT_FALSE(p.form->Tray()->isVisible());  // hidden at start
+
+    p.form->HideToTray();
+    EXPECT_FALSE(p.form->isVisible());
+    EXPECT_TRUE(p.form->Tray()->isVisible());
+
+    p.form->TrayClick();
+    EXPECT_TRUE(p.form->isVisible());
+    EXPECT_FALSE(p.form->Tray()->isVisible());
+    EXPECT_EQ(p.form->Tray()->toolTip(), TForm1::ProgramCaption());
+}
+
+TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
+    QTemporaryDir tmp;
+    WriteConfig(tmp.path().toStdString(), DefaultConfigLines());
+    Program p(tmp.path().toStdString());
+    p.form->Start();
+    EXPECT_EQ(p.form->windowTitle(), QStringLiteral("Varsel - Lite"));
+    EXPECT_EQ(p.form->size(), QSize(697, 527));
+    struct Label {
+        const char* name;
+        const char* caption;
+        int left;
+    } labels[] = {{"XPLabel1", "Обновить", 8},        {"XPLabel6", "Фразы", 61},
+                  {"LabelTimer", "Таймер", 102},      {"XPLabel13", "Надеть", 146},
+                  {"XPLabel15", "\\", 183},           {"XPLabel5", "Снять", 189},
+                  {"XPLabel16", "Приват в бою", 338}, {"XPLabel2", "Мини-карта", 441},
+                  {"XPLabel3", "Окно W2", 510}};
+    for (const auto& l : labels) {
+        ClickLabel* label = p.form->ToolbarLabel(l.name);
+        ASSERT_NE(label, nullptr) << l.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.caption)) << l.name;
+        EXPECT_EQ(label->x(), l.left) << l.name;
+    }
+    EXPECT_TRUE(
+        p.form->ToolbarLabel("XPLabel7")->text().startsWith(QStringLiteral("Знакомых OnLine -")));
+    // ToolBar1Resize keeps "Varsel-Lite" 60 pixels from the right edge.
+    p.form->resize(900, 527);
+    p.form->show();
+    QCoreApplication::processEvents();
+    QWidget* toolbar = p.form->findChild<QWidget*>("ToolBar1");
+    EXPECT_EQ(p.form->ToolbarLabel("XPLabel4")->x(), toolbar->width() - 60);
+    EXPECT_EQ(p.form->MenuN1()->title(), QStringLiteral("Авторизация"));
+    EXPECT_EQ(p.form->MenuN3()->title(), QStringLiteral("Информация"));
+    EXPECT_EQ(p.form->MenuN4()->title(), QStringLiteral("БКовцы"));
 }
