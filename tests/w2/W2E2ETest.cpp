@@ -1,0 +1,204 @@
+// W2 with the real engine in the real main window against the emulator: a contact's rebuilt
+// information page, and a sun-city battle log handed to the analyzers.
+#include "app/PanelNtr.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "session/LegacyMarkup.h"
+#include "session/WebEngineBrowser.h"
+#include "support/LiveShell.h"
+#include "support/Wait.h"
+#include "talvik/Talvik.h"
+#include "w2/InfoPage.h"
+#include "w2/Unit2.h"
+
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+namespace {
+
+std::string Utf8(const nlohmann::json& v) {
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+std::string Param(const nlohmann::json& request, const std::string& key) {
+    for (const auto& kv : request["params"])
+        if (kv.size() == 2 && Utf8(kv[0]) == key)
+            return Utf8(kv[1]);
+    return {};
+}
+
+// The document the engine shows now, in legacy form (empty until it answers).
+std::string LiveMarkup(Browser& browser) {
+    auto& engine = static_cast<WebEngineBrowser&>(browser);
+    std::string out;
+    bool done = false;
+    engine.Page()->runJavaScript(QStringLiteral("document.documentElement.outerHTML"),
+                                 QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                     out = ToLegacyMarkup(FromQString(v.toString()));
+                                     done = true;
+                                 });
+    WaitUntil([&] { return done; }, 10000);
+    return out;
+}
+
+// The summary block the emulator's page of `login` should get, line by line.
+std::vector<std::string> ExpectedSummaryLines(const GameSim& sim, const std::string& query) {
+    const GameSim::Reply page = sim.Get("/capitalcity/inf.pl?login=" + query);
+    std::string text = "  " + ToLegacyMarkup(page.body) + "\r\n";
+    // Step 2 of the rebuild comes before the summary.
+    const auto a = text.find("<IMG"), b = text.find("right border=0>");
+    if (a != std::string::npos && b != std::string::npos && b > a)
+        text.erase(a, b - a + 15);
+    const std::string block = EquipmentSummary(
+        text, [](const std::string& p, const char* key) { return BD1dll(p.c_str(), key); });
+    std::vector<std::string> lines;
+    std::string rest = block.substr(std::string("<HR size=\"1\">").size());
+    for (std::size_t p; (p = rest.find("<br>")) != std::string::npos; rest.erase(0, p + 4))
+        lines.push_back(rest.substr(0, p));
+    lines.push_back(rest);
+    return lines;
+}
+
+}  // namespace
+
+TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
+    LiveShell shell;
+    ShellContext& ctx = shell.Ctx();
+    ctx.config.Write(15, "Лучник"_w);
+    shell.Form().Startup().loadContactsMenu();
+    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    ASSERT_NE(w2, nullptr);
+
+    QAction* contact = shell.Form().MenuN4()->actions().at(1);
+    ASSERT_TRUE(contact->isVisible());
+    contact->trigger();
+    EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), "private [Лучник] "_w);
+    // W2 shows itself when its browser starts the navigation.
+    EXPECT_TRUE(WaitUntil([&] { return w2->isVisible(); }, 10000));
+
+    // The name reaches the game percent-encoded in Windows-1251.
+    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/inf.pl"));
+    const auto info = shell.sim.RequestsTo("/capitalcity/inf.pl");
+    EXPECT_EQ(Param(info[0], "login"), "Лучник");
+    EXPECT_EQ(Utf8(info[0]["query"]), "login=%CB%F3%F7%ED%E8%EA");
+
+    ASSERT_TRUE(
+        WaitUntil([&] { return !w2->Memo1().empty() && w2->ViewedNick() == "Лучник"_w; }, 20000));
+    std::string live;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            live = LiveMarkup(ctx.webB2);
+            return live.find(std::string(kRebuiltMarker)) != std::string::npos;
+        },
+        20000));
+
+    // The summary as the emulator's items give it.
+    for (const std::string& line : ExpectedSummaryLines(shell.sim, "%CB%F3%F7%ED%E8%EA")) {
+        EXPECT_NE(live.find(line), std::string::npos) << cp1251::ToUtf8(line);
+    }
+    EXPECT_NE(live.find("Сила удара: "_w), std::string::npos);
+    // Absolute links and sources, the first right-aligned image gone, the avatar in.
+    const std::string capital = shell.sim.BaseUrl("capitalcity");
+    EXPECT_NE(live.find("href=\"" + capital + "encicl/alignment.html\""), std::string::npos);
+    EXPECT_NE(live.find("src=\"" + capital + "i/inf.gif\""), std::string::npos);
+    EXPECT_EQ(live.find("src=\"/"), std::string::npos);
+    EXPECT_EQ(live.find("src=\"i/"), std::string::npos);
+    EXPECT_EQ(live.find("href=\"/"), std::string::npos);
+    EXPECT_EQ(live.find("refresh.gif"), std::string::npos);
+    EXPECT_NE(live.find("/home/varsel/foto/av002.gif"), std::string::npos) << cp1251::ToUtf8(live);
+    // The written document keeps the page's address.
+    EXPECT_NE(ctx.webB2.LocationUrl().find("/capitalcity/inf.pl?login="), std::string::npos);
+    EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
+    EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
+
+    // A second contact page: the avatar list is not fetched again, and nothing is rebuilt twice.
+    ctx.config.Write(16, "demo");
+    shell.Form().Startup().loadContactsMenu();
+    shell.Form().MenuN4()->actions().at(2)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "demo"; }, 20000));
+    QTest::qWait(500);
+    EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
+    EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av001.htm").size(), 1u);
+}
+
+TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
+    LiveShell shell;
+    ShellContext& ctx = shell.Ctx();
+    const std::string sun = shell.sim.BaseUrl("suncity");
+    const std::string log = sun + "logs.pl?log=281937465";
+
+    ctx.settingsPanel.RB(1)->setChecked(true);  // SH
+    ctx.webB2.Navigate(log);
+    ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
+    EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
+
+    shell.sim.Reset();
+    ctx.settingsPanel.RB(2)->setChecked(true);  // Darclan
+    ctx.webB2.Navigate(log);
+    ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
+    const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
+    EXPECT_EQ(Param(darclan, "Log"), sun + "logs.pl?log=281937465");
+    EXPECT_EQ(Param(darclan, "GraphType"), "1");
+
+    shell.sim.Reset();
+    ctx.settingsPanel.RB(3)->setChecked(true);  // the game's own analysis
+    ctx.webB2.Navigate(log);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& r : shell.sim.RequestsTo("/suncity/logs.pl"))
+                if (Param(r, "analiz") == "281937465")
+                    return true;
+            return false;
+        },
+        15000));
+    // The analysis page is not redirected again.
+    QTest::qWait(1000);
+    EXPECT_EQ(shell.sim.RequestsTo("/suncity/logs.pl").size(), 2u);
+    EXPECT_TRUE(shell.sim.RequestsTo("/sh/logs/").empty());
+    EXPECT_TRUE(shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl").empty());
+
+    shell.sim.Reset();
+    ctx.settingsPanel.RB(4)->setChecked(true);  // "Нет"
+    ctx.webB2.Navigate(log);
+    ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
+    QTest::qWait(1000);
+    EXPECT_EQ(shell.sim.RequestsTo("/suncity/logs.pl").size(), 1u);
+}
+
+TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
+    LiveShell shell;
+    ShellContext& ctx = shell.Ctx();
+    ctx.settingsPanel.RB(4)->setChecked(true);  // no analyzer: the log stays in W2
+    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    ASSERT_NE(w2, nullptr);
+    ASSERT_TRUE(w2->SelfMode());
+    // Strelok's page links the battle log with target=_blank.
+    ctx.webB2.Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+    ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "Strelok"; }, 20000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return LiveMarkup(ctx.webB2).find(std::string(kRebuiltMarker)) != std::string::npos;
+        },
+        20000));
+    EXPECT_TRUE(w2->LastStatusText().empty());  // no link was hovered
+    shell.sim.Reset();
+    std::vector<std::string> asked;
+    QObject::connect(&ctx.webB2, &Browser::NewWindow,
+                     [&](NewWindowRequest& r) { asked.push_back(r.url); });
+    auto& engine = static_cast<WebEngineBrowser&>(ctx.webB2);
+    engine.Page()->runJavaScript(
+        QStringLiteral("document.querySelector('a[target=_blank][href*=\"logs.pl\"]').click()"));
+    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/logs.pl"));
+    EXPECT_EQ(Param(shell.sim.RequestsTo("/capitalcity/logs.pl")[0], "log"), "281937465");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ctx.webB2.LocationUrl().find("logs.pl?log=281937465") != std::string::npos; },
+        15000));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], shell.sim.BaseUrl("capitalcity") + "logs.pl?log=281937465");
+}
