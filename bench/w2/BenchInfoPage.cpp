@@ -1,6 +1,8 @@
 // BuildInfoPage's text work (the checks, the nick, rewrite steps 1 to 9 and the marker) on
 // generated information pages of 1 MB and 8 MB full of links and sources. "Fake" asks a
 // constant calculator, "Library" the real one (17 calls over the whole page).
+// BENCH_W2_KEEP_HEAP=1 keeps freed memory in the process between iterations (no fresh zeroed
+// pages for every 8 MB buffer), which leaves the text work alone in the figures.
 #include "common/Cp1251.h"
 #include "talvik/Talvik.h"
 #include "w2/InfoPage.h"

@@ -1,5 +1,6 @@
 // WireW2 on the real main window (fake browsers): menus, start-up hook, the W2 hooks.
 #include "app/Base64Unit.h"
+#include "app/PanelNtr.h"
 #include "app/Unit1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -94,4 +96,18 @@ TEST(WireW2, MenusHooksAndContacts) {
     const QMenu* people = w2->findChild<QMenu*>(QStringLiteral("MM2Contacts"));
     ASSERT_TRUE(people);
     EXPECT_EQ(people->actions(), n4);
+}
+
+TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString());
+    ShellContext& ctx = p.form->Context();
+    NewWindowRequest toW2{"http://x/", nullptr, false};
+    emit ctx.webB.NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &ctx.webB2);
+    ctx.settingsPanel.Check2()->setChecked(true);
+    NewWindowRequest own{"http://x/", nullptr, false};
+    emit ctx.webB.NewWindow(own);
+    EXPECT_EQ(own.openIn, nullptr);
+    EXPECT_FALSE(own.cancel);
 }
