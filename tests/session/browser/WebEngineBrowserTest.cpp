@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace std::string_literals;
 
@@ -315,6 +318,52 @@ TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
     }
     ASSERT_FALSE(status.isEmpty());
     EXPECT_NE(status.last().at(0).value<std::string>().find("inf.pl?login="), std::string::npos);
+}
+
+// Frame documents are asked for past the cache; the page's images are not.
+TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
+    httplib::Server server;
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::string>> seen;  // path, Cache-Control
+    server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            seen.emplace_back(req.path, req.get_header_value("Cache-Control"));
+        }
+        res.set_header("Cache-Control", "max-age=3600");
+        if (req.path == "/")
+            res.set_content(
+                "<html><frameset rows='*,*'><frame name=main src='a.html'>"
+                "<frame name=online src='a.html?o'></frameset></html>",
+                "text/html");
+        else
+            res.set_content("<html><body><img src='i.gif'>page</body></html>", "text/html");
+    });
+    server.set_keep_alive_max_count(1);  // no idle connections to wait for at the end
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(origin + "/"); }));
+    b.NavigateFrame("main", "b.html");
+    b.NavigateFrame("main", "b.html");
+    const auto count = [&](const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const auto& p) { return p.first == path; });
+    };
+    const bool both = WaitUntil([&] { return count("/b.html") == 2; }, 15000);
+    server.stop();
+    thread.join();
+    ASSERT_TRUE(both);
+    for (const auto& [path, cacheControl] : seen) {
+        if (path == "/b.html") {
+            EXPECT_EQ(cacheControl, "no-cache");
+        } else if (path == "/i.gif") {
+            EXPECT_NE(cacheControl, "no-cache");
+        }
+    }
 }
 
 }  // namespace
