@@ -37,15 +37,28 @@ def descendants(pid):
     return out
 
 
-def pss_kib(pid):
+def memory_kib(pid):
+    """(Pss, Uss) of one process; Uss = its private pages only."""
+    pss = uss = 0
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
                 if line.startswith("Pss:"):
-                    return int(line.split()[1])
+                    pss = int(line.split()[1])
+                elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                    uss += int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return pss, uss
+
+
+def foreign_engine_processes(own):
+    """Engine processes of other programs: they share the libraries and lower our Pss."""
+    out = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) not in own and comm(int(entry)).startswith("QtWebEngine"):
+            out.append(int(entry))
+    return out
 
 
 def comm(pid):
@@ -78,8 +91,12 @@ def measure(program, base, mode, model, settle):
             raise RuntimeError(f"{mode}: the pages did not complete")
         time.sleep(settle)
         pids = descendants(proc.pid)
-        parts = [(p, comm(p), pss_kib(p)) for p in pids]
-        return sum(k for _, _, k in parts), parts
+        parts = [(p, comm(p)) + memory_kib(p) for p in pids]
+        foreign = foreign_engine_processes(set(pids))
+        if foreign:
+            print(f"warning: {len(foreign)} engine processes of other programs run; Pss is lower "
+                  "than alone", file=sys.stderr)
+        return sum(p[2] for p in parts), sum(p[3] for p in parts), parts
     finally:
         proc.stdin.close()
         try:
@@ -112,13 +129,16 @@ def main():
         base = "http://" + line.split("listening on", 1)[1].strip() + "/capitalcity/"
         results = {}
         for mode in ("bare", "five"):
-            total, parts = measure(program, base, mode, args.process_model, args.settle)
-            results[mode] = total
-            print(f"{mode}: {total / 1024:.1f} MiB PSS in {len(parts)} processes")
-            for pid, name, kib in parts:
-                print(f"    {pid:>7} {name:<20} {kib / 1024:8.1f} MiB")
-        ratio = results["five"] / results["bare"] if results["bare"] else float("inf")
-        print(f"five browsers / bare view: {ratio:.2f} (goal <= 1.5) [{args.process_model}]")
+            pss, uss, parts = measure(program, base, mode, args.process_model, args.settle)
+            results[mode] = (pss, uss)
+            print(f"{mode}: {pss / 1024:.1f} MiB PSS ({uss / 1024:.1f} MiB private) in "
+                  f"{len(parts)} processes")
+            for pid, name, p, u in parts:
+                print(f"    {pid:>7} {name:<20} {p / 1024:8.1f} MiB PSS {u / 1024:8.1f} MiB private")
+        ratio = results["five"][0] / results["bare"][0] if results["bare"][0] else float("inf")
+        private = results["five"][1] / results["bare"][1] if results["bare"][1] else float("inf")
+        print(f"five browsers / bare view: {ratio:.2f} PSS, {private:.2f} private "
+              f"(goal <= 1.5) [{args.process_model}]")
         return 0 if ratio <= 1.5 else 1
     finally:
         sim.stdin.close()
