@@ -2,4 +2,6 @@
 
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
-std::string EngineVersion() { return qWebEngineChromiumVersion(); }
+std::string EngineVersion() {
+    return qWebEngineChromiumVersion();
+}

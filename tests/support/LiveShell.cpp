@@ -23,7 +23,8 @@ LiveShell::LiveShell(bool start) {
 
     ShellServices s;
     s.programDir = Dir();
-    for (City& c : s.settings.cities.cities) c.baseUrl = sim.BaseUrl(c.key);
+    for (City& c : s.settings.cities.cities)
+        c.baseUrl = sim.BaseUrl(c.key);
     s.settings.homeSite = sim.HomeUrl();
     s.settings.forumBoard = sim.ForumBoardUrl();
     s.settings.clanSite = sim.ClanUrl();
@@ -40,7 +41,8 @@ LiveShell::LiveShell(bool start) {
     s.http = std::make_unique<CurlHttpClient>(5000, 10000);
     s.dialogs = &dialogs;
     m_form = std::make_unique<TForm1>(std::move(s));
-    if (start) Start();
+    if (start)
+        Start();
 }
 
 LiveShell::~LiveShell() {
@@ -53,9 +55,11 @@ void LiveShell::Start() {
     m_form->show();
 }
 
-bool LiveShell::LoginFromPanel(const std::string& login, const std::string& password, int timeoutMs) {
+bool LiveShell::LoginFromPanel(const std::string& login, const std::string& password,
+                               int timeoutMs) {
     AutorizePanel* panel = AutorizePanel::Find(m_form->PanelHost());
-    if (!panel) return false;
+    if (!panel)
+        return false;
     panel->N2Click();
     panel->NewLogin()->setText(ToQString(login));
     panel->NewPass()->setText(ToQString(password));

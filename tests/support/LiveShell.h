@@ -26,7 +26,8 @@ public:
 
     // Logs in through the authorization panel as a user would: "Другой...", the two fields,
     // Enter; then waits until the frameset of the character's city has loaded.
-    bool LoginFromPanel(const std::string& login, const std::string& password, int timeoutMs = 20000);
+    bool LoginFromPanel(const std::string& login, const std::string& password,
+                        int timeoutMs = 20000);
     // Waits until the emulator has recorded a request to `normPath` (beyond `after` of them).
     bool WaitForRequest(const std::string& normPath, std::size_t count = 1, int timeoutMs = 15000);
 
