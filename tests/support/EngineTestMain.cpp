@@ -2,8 +2,8 @@
 // QApplication exists, as the program does.
 #include "session/WebEngineBrowser.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     PrepareEngineEnvironment();

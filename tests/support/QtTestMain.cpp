@@ -1,6 +1,6 @@
 // gtest main for tests that need a QApplication (panel tests offscreen, engine tests under X).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
