@@ -88,6 +88,7 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     m_config.logError = [this](const std::string& m) { m_errorLog->LogError(m); };
 
     setObjectName(QStringLiteral("TForm1"));
+    UseClassicFont(this);
     resize(697, 527);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -183,6 +184,11 @@ void TForm1::BuildToolbar() {
     m_panelMenu = new QWidget(m_toolBar1);
     m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
     m_panelMenu->setGeometry(0, 0, m_toolBar1->width(), 22);
+    // The labels keep their fixed left edges; a slightly smaller face keeps them apart with the
+    // wider fonts of Linux desktops.
+    QFont small = m_panelMenu->font();
+    small.setPointSizeF(7.5);
+    m_panelMenu->setFont(small);
     for (const auto& e : kToolbar) {
         auto* label = new ClickLabel(m_panelMenu, e.name, QString::fromUtf8(e.caption), e.hover);
         label->adjustSize();

@@ -104,6 +104,12 @@ void HoverOff(QLabel* label) {
     label->setPalette(pal);
 }
 
+void UseClassicFont(QWidget* window) {
+    QFont f = window->font();
+    f.setPointSizeF(8);
+    window->setFont(f);
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h) {
     auto* b = new QPushButton(caption, parent);

@@ -53,6 +53,7 @@ TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn
       m_bd1dll(std::move(bd1dll)),
       m_mainWindow(mainWindow) {
     setObjectName(QStringLiteral("TForm2"));
+    UseClassicFont(this);
     // System menu and maximize only: no minimize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
