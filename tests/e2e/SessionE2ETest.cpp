@@ -4,24 +4,13 @@
 #include "session/GameNav.h"
 #include "session/PanelMap.h"
 #include "support/LiveShell.h"
+#include "support/SimRecord.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>
 
 namespace {
-
-std::string Utf8(const nlohmann::json& v) {
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-// The decoded value of a query or body parameter of a recorded request.
-std::string Param(const nlohmann::json& request, const std::string& key) {
-    for (const auto& kv : request["params"])
-        if (kv.size() == 2 && Utf8(kv[0]) == key)
-            return Utf8(kv[1]);
-    return {};
-}
 
 std::vector<nlohmann::json> Posts(const GameSim& sim, const std::string& path) {
     std::vector<nlohmann::json> out;

@@ -12,6 +12,8 @@
 #include "w2/Unit2.h"
 
 #include <gtest/gtest.h>
+#include "support/SimRecord.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -21,17 +23,6 @@
 #include <QWebEngineScript>
 
 namespace {
-
-std::string Utf8(const nlohmann::json& v) {
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-std::string Param(const nlohmann::json& request, const std::string& key) {
-    for (const auto& kv : request["params"])
-        if (kv.size() == 2 && Utf8(kv[0]) == key)
-            return Utf8(kv[1]);
-    return {};
-}
 
 // The document the engine shows now, in legacy form (empty until it answers).
 std::string LiveMarkup(Browser& browser) {
