@@ -194,22 +194,22 @@ void TForm1::BuildToolbar() {
         label->adjustSize();
         label->move(e.left < 0 ? m_toolBar1->width() - 60 : e.left, 3);
     }
-    if (!kToolbar[4].hover)
-        ToolbarLabel("XPLabel15")->setCursor(Qt::PointingHandCursor);
     // ToolBar1Resize
     struct ResizeWatcher : QObject {
-        TForm1* form;
-        explicit ResizeWatcher(TForm1* f) : QObject(f), form(f) {}
+        QWidget* panelMenu;
+        QWidget* xpLabel4;
+        ResizeWatcher(QObject* parent, QWidget* menu, QWidget* label)
+            : QObject(parent), panelMenu(menu), xpLabel4(label) {}
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Resize) {
                 const int w = static_cast<QWidget*>(o)->width();
-                form->m_panelMenu->resize(w, 22);
-                form->ToolbarLabel("XPLabel4")->move(w - 60, 3);
+                panelMenu->resize(w, 22);
+                xpLabel4->move(w - 60, 3);
             }
             return false;
         }
     };
-    m_toolBar1->installEventFilter(new ResizeWatcher(this));
+    m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, ToolbarLabel("XPLabel4")));
 
     connect(ToolbarLabel("XPLabel3"), &ClickLabel::clicked, this,
             [this] { m_ctx->hooks.showW2(); });
@@ -372,8 +372,7 @@ void TForm1::FormClose() {
             m_config.Write(line, "");
     m_ctx->StoreConfig();
     m_tray->hide();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    QCoreApplication::exit(0);  // also ends a message box that is open
+    QCoreApplication::exit(0);  // ends every running loop, an open message box's too
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

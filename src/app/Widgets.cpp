@@ -104,6 +104,11 @@ void HoverOff(QLabel* label) {
     label->setPalette(pal);
 }
 
+QString MenuCaption(const QString& text) {
+    QString caption = text;
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 void UseClassicFont(QWidget* window) {
     QFont f = window->font();
     f.setPointSizeF(8);

@@ -64,6 +64,9 @@ private:
 void HoverOn(QLabel* label);
 void HoverOff(QLabel* label);
 
+// A menu caption that shows `text` as it is ("&" is no mnemonic).
+[[nodiscard]] QString MenuCaption(const QString& text);
+
 // The panels' geometry is the classic one, laid out for an 8-point interface font.
 void UseClassicFont(QWidget* window);
 

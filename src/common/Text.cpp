@@ -20,16 +20,13 @@ int StrToInt(std::string_view s) {
     return value;
 }
 
-std::string PercentEncode(std::string_view textIn) {
+std::string PercentEscape(std::string_view textIn, bool (*keep)(unsigned char)) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(textIn.size() * 3);
     for (const char ch : textIn) {
         const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                           c == '*';
-        if (plain) {
+        if (keep(c)) {
             out += ch;
         } else {
             out += '%';
@@ -40,28 +37,43 @@ std::string PercentEncode(std::string_view textIn) {
     return out;
 }
 
+std::string PercentEncode(std::string_view textIn) {
+    return PercentEscape(textIn, [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '.' || c == '_' || c == '~' || c == '*';
+    });
+}
+
 std::string FormDecode(std::string_view in) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '+') {
             out += ' ';
-        } else if (in[i] == '%' && i + 2 < in.size() && hex(in[i + 1]) >= 0 &&
-                   hex(in[i + 2]) >= 0) {
-            out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+        } else if (in[i] == '%' && i + 2 < in.size() && HexDigitValue(in[i + 1]) >= 0 &&
+                   HexDigitValue(in[i + 2]) >= 0) {
+            out += char(HexDigitValue(in[i + 1]) * 16 + HexDigitValue(in[i + 2]));
             i += 2;
         } else {
             out += in[i];
         }
+    }
+    return out;
+}
+
+std::vector<FormPair> ParseForm(std::string_view body) {
+    std::vector<FormPair> out;
+    while (!body.empty()) {
+        const auto amp = body.find('&');
+        const std::string_view piece = body.substr(0, amp);
+        body = amp == std::string_view::npos ? std::string_view{} : body.substr(amp + 1);
+        if (piece.empty())
+            continue;
+        const auto eq = piece.find('=');
+        FormPair pair{FormDecode(piece.substr(0, eq)), {}};
+        if (eq != std::string_view::npos)
+            pair.value = FormDecode(piece.substr(eq + 1));
+        out.push_back(std::move(pair));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -67,5 +68,27 @@ namespace text {
 
 // Percent-decodes a form value ("+" is a space); malformed escapes stay as they are.
 [[nodiscard]] std::string FormDecode(std::string_view text);
+
+// Every byte for which `keep` is false becomes %XX (upper-case hex); the others stay.
+[[nodiscard]] std::string PercentEscape(std::string_view text, bool (*keep)(unsigned char));
+
+// Value of a hexadecimal digit; -1 for any other character.
+[[nodiscard]] constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The name=value pairs of a form body joined by "&", each side percent-decoded (FormDecode);
+// empty pieces are skipped, a piece without "=" has an empty value.
+struct FormPair {
+    std::string name;
+    std::string value;
+};
+[[nodiscard]] std::vector<FormPair> ParseForm(std::string_view body);
 
 }  // namespace text

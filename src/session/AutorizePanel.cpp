@@ -145,8 +145,7 @@ void AutorizePanel::LoadLoginsMenu() {
     for (int k = 1; k <= saved_logins::kSlots; ++k) {
         const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k));
         QAction* a = N0(k);
-        // "&" would otherwise mark a shortcut letter instead of showing.
-        a->setText(ToQString(login).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        a->setText(MenuCaption(ToQString(login)));
         a->setVisible(!login.empty());
     }
 }

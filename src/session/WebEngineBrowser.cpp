@@ -116,37 +116,18 @@ QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent
 }
 
 QByteArray EncodeEngineUrl(const std::string& url) {
-    static const char kHex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(int(url.size()));
-    for (const char ch : url) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b <= 0x20 || b >= 0x7F) {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+    const std::string escaped =
+        text::PercentEscape(url, [](unsigned char b) { return b > 0x20 && b < 0x7F; });
+    return QByteArray(escaped.data(), qsizetype(escaped.size()));
 }
 
 std::string DecodeEngineUrl(const QByteArray& encoded) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     std::string out;
     out.reserve(std::size_t(encoded.size()));
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            const int hi = hex(encoded[i + 1]), lo = hex(encoded[i + 2]);
+            const int hi = text::HexDigitValue(encoded[i + 1]);
+            const int lo = text::HexDigitValue(encoded[i + 2]);
             const int b = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
             // Only what EncodeEngineUrl escapes comes back; "%26" and the like stay escaped.
             if (b >= 0 && (b <= 0x20 || b >= 0x7F)) {
@@ -263,24 +244,11 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
     }
     // Into a frame: a form of the pairs; the engine encodes the values in Windows-1251 again.
     QString fields = QStringLiteral("[");
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos)
-            end = body.size();
-        const std::string_view pair(body.data() + start, end - start);
-        if (!pair.empty()) {
-            const auto eq = pair.find('=');
-            const std::string name = text::FormDecode(pair.substr(0, eq));
-            const std::string value = eq == std::string_view::npos
-                                          ? std::string()
-                                          : text::FormDecode(pair.substr(eq + 1));
-            if (fields.size() > 1)
-                fields += QLatin1Char(',');
-            fields += QStringLiteral("[%1,%2]").arg(JsString(ToQString(name)),
-                                                    JsString(ToQString(value)));
-        }
-        start = end + 1;
+    for (const text::FormPair& pair : text::ParseForm(body)) {
+        if (fields.size() > 1)
+            fields += QLatin1Char(',');
+        fields += QStringLiteral("[%1,%2]").arg(JsString(ToQString(pair.name)),
+                                                JsString(ToQString(pair.value)));
     }
     fields += QLatin1Char(']');
     RunFrameQueue(QStringLiteral("window.varselFrames.post(%1, %2, %3);")

@@ -34,11 +34,6 @@ QAction* MakeCommand(QObject* parent, const char* item, const char* action,
 
 }  // namespace
 
-QString MenuCaption(const QString& text) {
-    QString caption = text;
-    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
     : QObject(parent), m_ctx(ctx) {
     m_new = MakeCommand(this, "N06", "New", QStringLiteral("Ред. список..."));

@@ -64,6 +64,3 @@ private:
     PopupPanel* m_panelFCar = nullptr;
     QLineEdit* m_editChar = nullptr;
 };
-
-// A menu caption that shows `text` as it is ("&" is no mnemonic).
-QString MenuCaption(const QString& text);

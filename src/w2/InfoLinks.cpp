@@ -1,6 +1,7 @@
 #include "w2/InfoLinks.h"
 
 #include "app/ShellContext.h"
+#include "app/Widgets.h"
 #include "common/QtText.h"
 #include "session/Browser.h"
 #include "w2/Contacts.h"

@@ -321,12 +321,7 @@ void TForm2::WebB2DocumentComplete() {
 }
 
 std::string TForm2::FetchAvatarList() {
-    try {
-        return m_ctx.http.Get(m_ctx.settings.homeSite + "/varsel/foto/all2.htm");
-    } catch (const std::exception&) {
-        m_ctx.LogError(std::string(kAvatarUnavailable));
-        return {};
-    }
+    return FetchAvatar(m_ctx.settings.homeSite + "/varsel/foto/all2.htm").value_or(std::string());
 }
 
 std::optional<std::string> TForm2::FetchAvatar(const std::string& url) {

@@ -83,6 +83,7 @@ private:
     void BuildMenu(Contacts& contacts, InfoLinks& links);
     void FormCreate();
     void ShowHistoryCaptions();
+    // A page of the home site; a failed download is logged as the avatars being unavailable.
     std::optional<std::string> FetchAvatar(const std::string& url);
 
     ShellContext& m_ctx;

@@ -33,15 +33,9 @@ void WriteConfig(const fs::path& dir, const std::vector<std::string>& lines) {
 struct Program {
     explicit Program(const fs::path& dir, std::string engineVersion = "102.0.5005.177",
                      int built = 102) {
-        ShellServices s;
-        s.programDir = dir;
+        ShellServices s = FakeShellServices(dir, dialogs);
         s.engineVersion = std::move(engineVersion);
         s.builtEngineMajor = built;
-        s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
-            return new FakeBrowser(parent);
-        };
-        s.http = std::make_unique<FakeHttp>();
-        s.dialogs = &dialogs;
         form = std::make_unique<TForm1>(std::move(s));
     }
     RecordingDialogs dialogs;

@@ -11,16 +11,7 @@
 TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    ShellServices s;
-    s.programDir = tmp.path().toStdString();
-    s.engineVersion = "102.0.5005.177";
-    s.builtEngineMajor = 102;
-    s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
-        return new FakeBrowser(parent);
-    };
-    s.http = std::make_unique<FakeHttp>();
-    s.dialogs = &dialogs;
-    TForm1 form(std::move(s));
+    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
     form.Start();
     form.show();
 

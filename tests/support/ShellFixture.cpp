@@ -24,6 +24,20 @@ ProgramSettings TestSettings() {
 
 }  // namespace
 
+ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialogs) {
+    ShellServices s;
+    s.programDir = dir;
+    s.settings = TestSettings();
+    s.engineVersion = "102.0.5005.177";
+    s.builtEngineMajor = 102;
+    s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
+        return new FakeBrowser(parent);
+    };
+    s.http = std::make_unique<FakeHttp>();
+    s.dialogs = &dialogs;
+    return s;
+}
+
 ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.cities, cacheBuster) {
     config.SetLines(DefaultConfigLines());
     errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt",

@@ -8,6 +8,7 @@
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
+#include "app/Unit1.h"
 #include "session/CacheBuster.h"
 #include "session/FakeBrowser.h"
 #include "session/GameNav.h"
@@ -27,6 +28,10 @@ public:
     std::set<std::string> failing;
     std::vector<std::string> requested;
 };
+
+// Services for a real TForm1 in `dir` on fake browsers, a FakeHttp and `dialogs`, with the
+// fixture's settings and a browser engine the program accepts.
+[[nodiscard]] ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialogs);
 
 class ShellFixture {
 public:

@@ -27,18 +27,8 @@ struct Program {
         lines[17] = "Третий"_w;
         std::ofstream(dir / "config.ex", std::ios::binary)
             << base64unit::Pack(ConfigStore::JoinPlain(lines));
-        ShellServices s;
-        s.programDir = dir;
-        s.engineVersion = "102.0.5005.177";
-        s.builtEngineMajor = 102;
-        for (City& c : s.settings.cities.cities)
-            c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
+        ShellServices s = FakeShellServices(dir, dialogs);
         s.settings.homeSite = "http://home.example";
-        s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
-            return new FakeBrowser(parent);
-        };
-        s.http = std::make_unique<FakeHttp>();
-        s.dialogs = &dialogs;
         form = std::make_unique<TForm1>(std::move(s));
         form->Start();
     }

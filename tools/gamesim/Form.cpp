@@ -9,19 +9,8 @@ namespace gamesim {
 
 std::vector<Param> ParseForm(std::string_view raw) {
     std::vector<Param> out;
-    while (!raw.empty()) {
-        const auto amp = raw.find('&');
-        const std::string_view piece = raw.substr(0, amp);
-        raw = amp == std::string_view::npos ? std::string_view{} : raw.substr(amp + 1);
-        if (piece.empty())
-            continue;
-        const auto eq = piece.find('=');
-        Param p;
-        p.key = cp1251::ToUtf8(text::FormDecode(piece.substr(0, eq)));
-        if (eq != std::string_view::npos)
-            p.value = cp1251::ToUtf8(text::FormDecode(piece.substr(eq + 1)));
-        out.push_back(std::move(p));
-    }
+    for (const text::FormPair& pair : text::ParseForm(raw))
+        out.push_back({cp1251::ToUtf8(pair.name), cp1251::ToUtf8(pair.value)});
     return out;
 }
 

@@ -31,16 +31,7 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
         << base64unit::Pack(ConfigStore::JoinPlain(lines));
 
     RecordingDialogs dialogs;
-    ShellServices s;
-    s.programDir = dir;
-    s.engineVersion = "102.0.5005.177";
-    s.builtEngineMajor = 102;
-    s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
-        return new FakeBrowser(parent);
-    };
-    s.http = std::make_unique<FakeHttp>();
-    s.dialogs = &dialogs;
-    TForm1 form(std::move(s));
+    TForm1 form(FakeShellServices(dir, dialogs));
     form.Start();
     form.show();
 
