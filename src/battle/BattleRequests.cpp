@@ -1,0 +1,66 @@
+#include "battle/BattleRequests.h"
+
+#include "common/Text.h"
+
+namespace {
+
+// Analyzer choices as the settings panel numbers them (line 67).
+constexpr int kChoiceSH = 1, kChoiceDarclan = 2, kChoiceBK = 3, kChoiceNone = 4;
+
+std::string Join(std::string_view a, std::string_view b, std::string_view value) {
+    std::string url(a);
+    url += b;
+    url += text::PercentEncode(value);
+    return url;
+}
+
+}  // namespace
+
+std::string BattleLookupUrl(std::string_view base, std::string_view login) {
+    return Join(base, "inf.pl?short=1&login=", login);
+}
+
+std::string BattleLogUrl(std::string_view base, std::string_view battleId) {
+    return Join(base, "logs.pl?log=", battleId);
+}
+
+std::string FighterInfoUrl(std::string_view base, std::string_view name) {
+    return Join(base, "inf.pl?login=", name);
+}
+
+std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
+                            std::string_view boxText) {
+    std::string url(base);
+    url += "ch.pl?color=";
+    url += colour;
+    url += "&sys=&om=&lid=&text=";
+    url += text::PercentEncode(text::DropFront(boxText, 1));
+    return url;
+}
+
+std::string BattleLogLink(int analyzerChoice, std::string_view base, std::string_view battleId,
+                          const AnalyzerSites& sites) {
+    const std::string log = BattleLogUrl(base, battleId);
+    switch (analyzerChoice) {
+        case kChoiceDarclan:
+            return sites.darclan + "cgi-bin/analizator.pl?Log=" + log +
+                   "&Score=on&Graph=on&GraphType=1";
+        case kChoiceSH:
+            return sites.sh + "logs/?bkurl=" + log;
+        case kChoiceNone:
+            return log;
+        case kChoiceBK:
+            // The city's own analysis, the address W2's redirect gives for this choice.
+            return Join(base, "logs.pl?analiz=", battleId);
+        default:
+            return {};
+    }
+}
+
+std::string FightApplicationBody(std::string_view level, std::string_view number) {
+    std::string body = "level=";
+    body += level;
+    body += "&tmp=";
+    body += number;
+    return body;
+}
