@@ -26,8 +26,12 @@ int main(int argc, char** argv) {
     services.makeBrowser = [profile](QObject* parent, const char*) -> Browser* {
         return new WebEngineBrowser(profile, parent);
     };
-    services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L);
+    // Page fetches run on the client's thread; their answers come back through the event loop.
+    services.http = std::make_unique<CurlHttpClient>(
+        services.settings.httpConnectTimeout * 1000L, services.settings.httpTotalTimeout * 1000L,
+        [](std::function<void()> task) {
+            QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+        });
 
     auto form = std::make_unique<TForm1>(std::move(services));
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),

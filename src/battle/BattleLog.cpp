@@ -25,12 +25,23 @@ constexpr std::string_view kLevelEnd = "]";
 constexpr auto npos = std::string_view::npos;
 
 // Deletes `count` characters at the first `marker` (to the end of the text at most); a marker
-// that is not found deletes nothing.
-std::string DeleteAtMarker(std::string text, std::string_view marker, std::size_t count) {
+// that is not found deletes nothing. `text` views either the caller's bytes or `store`; a cut
+// that reaches the end (the usual case) only shortens the view.
+void DeleteAtMarker(std::string_view& text, std::string& store, std::string_view marker,
+                    std::size_t count) {
     const std::size_t m = text.find(marker);
-    if (m != npos)
-        text.erase(m, count);
-    return text;
+    if (m == npos)
+        return;
+    if (count >= text.size() - m) {
+        text = text.substr(0, m);
+        return;
+    }
+    std::string joined;
+    joined.reserve(text.size() - count);
+    joined.append(text.substr(0, m));
+    joined.append(text.substr(m + count));
+    store.swap(joined);
+    text = store;
 }
 
 // Lower-case form of each Windows-1251 byte, from the code points: Latin A-Z, Cyrillic А-Я and
@@ -103,9 +114,10 @@ BattleTeams ReadBattleTeams(std::string_view page) {
     // is the marker and everything after it.
     const std::size_t h = page.find(kPageEnd);
     const std::size_t cut = (h == npos ? 0 : h + 1) + 7;
-    std::string s = DeleteAtMarker(std::string(page), kChallenge, cut);
-    s = DeleteAtMarker(std::move(s), kBattleDescription, cut);
-    std::string_view t = s;
+    std::string store;
+    std::string_view t = page;
+    DeleteAtMarker(t, store, kChallenge, cut);
+    DeleteAtMarker(t, store, kBattleDescription, cut);
     if (const std::size_t b = t.find(kBold); b != npos)
         t.remove_prefix(b);
     const std::size_t f = t.find(kTeamEnd);

@@ -2,6 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -21,33 +27,39 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// A transfer in progress ends as soon as its client is being destroyed.
+int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+struct Job {
+    std::string url;
+    HttpDone done;
+};
+
 }  // namespace
 
 struct CurlHttpClient::Impl {
+    // One handle for the run, shared by both forms: its cookie engine keeps the cookies.
+    std::mutex handleMutex;
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
-    long connectTimeoutMs;
-    long totalTimeoutMs;
+    long connectTimeoutMs = 0;
+    long totalTimeoutMs = 0;
+    Deliver deliver;
+
+    std::atomic<bool> stopping{false};
+    std::mutex queueMutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::thread worker;
+
+    std::string Perform(const std::string& url);
+    void Work();
 };
 
-CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs)
-    : m_impl(std::make_unique<Impl>()) {
-    GlobalInitOnce();
-    m_impl->connectTimeoutMs = connectTimeoutMs;
-    m_impl->totalTimeoutMs = totalTimeoutMs;
-    // One handle for the run: its cookie engine keeps the cookies between requests.
-    m_impl->curl = curl_easy_init();
-    m_impl->headers = curl_slist_append(nullptr, kAccept);
-}
-
-CurlHttpClient::~CurlHttpClient() {
-    if (m_impl->curl)
-        curl_easy_cleanup(m_impl->curl);
-    curl_slist_free_all(m_impl->headers);
-}
-
-std::string CurlHttpClient::Get(const std::string& url) {
-    CURL* curl = m_impl->curl;
+std::string CurlHttpClient::Impl::Perform(const std::string& url) {
+    const std::lock_guard lock(handleMutex);
     if (curl == nullptr)
         throw HttpError("HTTP client not available");
     std::string body;
@@ -55,7 +67,7 @@ std::string CurlHttpClient::Get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_impl->headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
     curl_easy_setopt(curl, CURLOPT_PROXY, "");       // never a proxy, whatever the environment
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
@@ -65,9 +77,12 @@ std::string CurlHttpClient::Get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_impl->connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_impl->totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -81,4 +96,70 @@ std::string CurlHttpClient::Get(const std::string& url) {
     if (status >= 400)
         throw HttpError("HTTP " + std::to_string(status) + ": " + url);
     return body;
+}
+
+void CurlHttpClient::Impl::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(queueMutex);
+            wake.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
+            if (stopping.load())
+                return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        HttpReply reply;
+        try {
+            reply.body = Perform(job.url);
+            reply.ok = true;
+        } catch (const std::exception& e) {
+            reply.error = e.what();
+        }
+        if (stopping.load())
+            return;
+        if (deliver)
+            deliver([done = std::move(job.done), reply = std::move(reply)] { done(reply); });
+        else
+            job.done(reply);
+    }
+}
+
+CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, Deliver deliver)
+    : m_impl(std::make_unique<Impl>()) {
+    GlobalInitOnce();
+    m_impl->connectTimeoutMs = connectTimeoutMs;
+    m_impl->totalTimeoutMs = totalTimeoutMs;
+    m_impl->deliver = std::move(deliver);
+    m_impl->curl = curl_easy_init();
+    m_impl->headers = curl_slist_append(nullptr, kAccept);
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    {
+        const std::lock_guard lock(m_impl->queueMutex);
+        m_impl->stopping = true;
+        m_impl->jobs.clear();
+    }
+    m_impl->wake.notify_all();
+    if (m_impl->worker.joinable())
+        m_impl->worker.join();
+    if (m_impl->curl)
+        curl_easy_cleanup(m_impl->curl);
+    curl_slist_free_all(m_impl->headers);
+}
+
+std::string CurlHttpClient::Get(const std::string& url) {
+    return m_impl->Perform(url);
+}
+
+void CurlHttpClient::GetAsync(const std::string& url, HttpDone done) {
+    {
+        const std::lock_guard lock(m_impl->queueMutex);
+        m_impl->jobs.push_back({url, std::move(done)});
+        // The worker starts with the first request, so a client only used blocking has none.
+        if (!m_impl->worker.joinable())
+            m_impl->worker = std::thread([impl = m_impl.get()] { impl->Work(); });
+    }
+    m_impl->wake.notify_one();
 }

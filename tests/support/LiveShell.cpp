@@ -38,7 +38,13 @@ LiveShell::LiveShell(bool start) {
     s.makeBrowser = [this](QObject* parent, const char*) -> Browser* {
         return new WebEngineBrowser(m_profile, parent);
     };
-    s.http = std::make_unique<CurlHttpClient>(5000, 10000);
+    s.settings.httpConnectTimeout = 5;
+    s.settings.httpTotalTimeout = 10;
+    s.http = std::make_unique<CurlHttpClient>(
+        s.settings.httpConnectTimeout * 1000L, s.settings.httpTotalTimeout * 1000L,
+        [](std::function<void()> task) {
+            QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+        });
     s.dialogs = &dialogs;
     m_form = std::make_unique<TForm1>(std::move(s));
     if (start)
