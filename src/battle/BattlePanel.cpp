@@ -1,5 +1,7 @@
 #include "battle/BattlePanel.h"
 
+#include "app/ClickLabel.h"
+#include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
@@ -7,9 +9,9 @@
 #include "battle/BattleLog.h"
 #include "battle/BattleRequests.h"
 #include "common/QtText.h"
-#include "session/Browser.h"
+#include "browser/Browser.h"
+#include "net/HttpClient.h"
 #include "session/GameNav.h"
-#include "session/HttpClient.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -5,12 +5,13 @@
 // and the steps after a fetch run when its answer or error arrives.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 #include "common/Cp1251.h"
 
 #include <functional>
 #include <string>
 
+class ClickLabel;
 class QGroupBox;
 class QListWidget;
 class QPlainTextEdit;

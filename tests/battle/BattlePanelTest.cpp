@@ -1,5 +1,6 @@
 #include "battle/BattlePanel.h"
 
+#include "app/ClickLabel.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"

@@ -1,0 +1,33 @@
+// The main window's web client over libcurl with the shell's user-agent and accept texts,
+// cookies kept in memory for the run, no proxy, TLS verified, and time-outs so a stalled server
+// never holds a request for good. Asynchronous requests run one after another on a worker thread
+// of the client; their answers are handed to `deliver`, which runs them on the window's thread.
+#pragma once
+
+#include "net/FetchWorker.h"
+#include "net/HttpClient.h"
+
+#include <memory>
+#include <string>
+
+class CurlHttpClient : public HttpClient {
+public:
+    static constexpr long kDefaultConnectTimeoutMs = 10000;
+    static constexpr long kDefaultTotalTimeoutMs = 30000;
+    using Deliver = FetchWorker::Deliver;
+
+    explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
+                            long totalTimeoutMs = kDefaultTotalTimeoutMs, Deliver deliver = {});
+    // Stops a request in progress and drops the waiting ones; their `done` is never called.
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    // Throws HttpError on a connection failure, a time-out or a status of 400 and above.
+    std::string Get(const std::string& url) override;
+    void GetAsync(const std::string& url, HttpDone done) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
