@@ -51,7 +51,6 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
       m_ctx(ctx),
       m_currentLogin(std::move(currentLogin)),
       m_chatColour(std::move(chatColour)) {
-    move(x(), kTop);
     hide();
     QGroupBox* frame =
         MakeGroupBox(this, "XPGroupBox14", QStringLiteral("Приват в бою:"), 4, 2, 318, 364);

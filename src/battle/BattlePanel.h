@@ -23,7 +23,7 @@ class BattlePanel : public PopupPanel {
 public:
     static constexpr int kWidth = 326;
     static constexpr int kHeight = 393;
-    static constexpr int kTop = 26;
+    static constexpr int kTop = 26;  // from the top of the window
 
     using TextSource = std::function<std::string()>;
     // `currentLogin`: the login last sent by the authorization; `chatColour`: ChatColour.

@@ -1,5 +1,6 @@
 #include "program/Composition.h"
 
+#include "battle/WireBattle.h"
 #include "equipment/WireEquipment.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
@@ -11,7 +12,7 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     WireW2(host);
-    (void)session;
+    WireBattle(host, session);
 }
 
 void DeliverOnEventLoop(std::function<void()> task) {

@@ -68,7 +68,6 @@ TEST(BattlePanel, Layout) {
     BattlePanel& p = *b.p;
     EXPECT_EQ(p.objectName(), "XPPanelPrBatt");
     EXPECT_EQ(p.size(), QSize(326, 393));
-    EXPECT_EQ(p.y(), 26);
     EXPECT_FALSE(p.isVisible());
     EXPECT_TRUE(p.PrivatePanelClosed());
     const auto box = [&](const char* name) { return p.findChild<QGroupBox*>(name); };
