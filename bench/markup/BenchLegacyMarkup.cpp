@@ -6,17 +6,20 @@
 //   comments - the inventory page with a slot comment before every row.
 // Every round times each case once, parse and page text one after the other (order alternating),
 // so a busy machine slows both alike; the table shows medians, their ratio, the growth from 1 MB
-// to 8 MB and the minor page faults of one run (fresh memory the kernel had to map).
+// to 8 MB and the minor page faults of one run (fresh memory the kernel had to map). A second
+// pass repeats it with malloc keeping freed memory, so the growth is seen without those faults.
 //   bench_markup [--rounds N] [--sizes 1,8]
 #include "session/LegacyMarkup.h"
 
 #include "common/Cp1251.h"
 
 #include <gumbo.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +152,66 @@ struct Case {
     std::vector<Run> parse, markup;
 };
 
+// One interleaved measurement of every case, printed; true when the goals are met.
+bool Pass(std::vector<Case>& cases, int rounds, const char* title) {
+    std::size_t sink = 0;
+    for (Case& c : cases) {
+        c.parse.clear();
+        c.markup.clear();
+    }
+    for (Case& c : cases)  // warm-up, not counted
+        sink += ToLegacyMarkup(c.page).size();
+    for (int r = 0; r < rounds; ++r)
+        for (Case& c : cases) {
+            auto parse = [&] { GumboParse(c.utf8); };
+            auto markup = [&] { sink += ToLegacyMarkup(c.page).size(); };
+            if (r % 2 == 0) {
+                c.parse.push_back(Time(parse));
+                c.markup.push_back(Time(markup));
+            } else {
+                c.markup.push_back(Time(markup));
+                c.parse.push_back(Time(parse));
+            }
+        }
+
+    auto medianMs = [](const std::vector<Run>& runs) {
+        std::vector<double> ms;
+        for (const Run& r : runs)
+            ms.push_back(r.ms);
+        return Median(ms);
+    };
+    auto medianFaults = [](const std::vector<Run>& runs) {
+        std::vector<long> f;
+        for (const Run& r : runs)
+            f.push_back(r.faults);
+        return Median(f);
+    };
+    std::printf("\n%s: %d interleaved rounds, medians\n", title, rounds);
+    std::printf("%-9s %5s %10s %10s %7s  %10s %10s\n", "input", "MB", "parse ms", "text ms",
+                "ratio", "parse flt", "text flt");
+    bool ok = true;
+    for (const Case& c : cases) {
+        const double p = medianMs(c.parse), m = medianMs(c.markup);
+        std::printf("%-9s %5zu %10.1f %10.1f %6.2fx  %10ld %10ld\n", c.input.c_str(), c.mb, p, m,
+                    m / p, medianFaults(c.parse), medianFaults(c.markup));
+        ok = ok && m / p <= 1.5;
+    }
+    std::printf("growth 8 MB / 1 MB (linear: 8, goal <= 9)\n");
+    for (const Case& big : cases) {
+        if (big.mb != 8)
+            continue;
+        for (const Case& small : cases)
+            if (small.mb == 1 && small.input == big.input) {
+                const double g = medianMs(big.markup) / medianMs(small.markup);
+                std::printf("%-9s text %5.2fx   parse %5.2fx\n", big.input.c_str(), g,
+                            medianMs(big.parse) / medianMs(small.parse));
+                ok = ok && g <= 9;
+            }
+    }
+    std::printf("goals %s (sink %zu)\n", ok ? "met" : "NOT met", sink % 10);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,56 +241,11 @@ int main(int argc, char** argv) {
             cases.push_back(std::move(c));
         }
 
-    std::size_t sink = 0;
-    for (Case& c : cases)  // warm-up, not counted
-        sink += ToLegacyMarkup(c.page).size();
-    for (int r = 0; r < rounds; ++r)
-        for (Case& c : cases) {
-            auto parse = [&] { GumboParse(c.utf8); };
-            auto markup = [&] { sink += ToLegacyMarkup(c.page).size(); };
-            if (r % 2 == 0) {
-                c.parse.push_back(Time(parse));
-                c.markup.push_back(Time(markup));
-            } else {
-                c.markup.push_back(Time(markup));
-                c.parse.push_back(Time(parse));
-            }
-        }
-
-    auto medianMs = [](const std::vector<Run>& runs) {
-        std::vector<double> ms;
-        for (const Run& r : runs)
-            ms.push_back(r.ms);
-        return Median(ms);
-    };
-    auto medianFaults = [](const std::vector<Run>& runs) {
-        std::vector<long> f;
-        for (const Run& r : runs)
-            f.push_back(r.faults);
-        return Median(f);
-    };
-    std::printf("%d interleaved rounds, medians\n", rounds);
-    std::printf("%-9s %5s %10s %10s %7s  %10s %10s\n", "input", "MB", "parse ms", "text ms",
-                "ratio", "parse flt", "text flt");
-    bool ok = true;
-    for (const Case& c : cases) {
-        const double p = medianMs(c.parse), m = medianMs(c.markup);
-        std::printf("%-9s %5zu %10.1f %10.1f %6.2fx  %10ld %10ld\n", c.input.c_str(), c.mb, p, m,
-                    m / p, medianFaults(c.parse), medianFaults(c.markup));
-        ok = ok && m / p <= 1.5;
-    }
-    std::printf("growth 8 MB / 1 MB (linear: 8, goal <= 9)\n");
-    for (const Case& big : cases) {
-        if (big.mb != 8)
-            continue;
-        for (const Case& small : cases)
-            if (small.mb == 1 && small.input == big.input) {
-                const double g = medianMs(big.markup) / medianMs(small.markup);
-                std::printf("%-9s text %5.2fx   parse %5.2fx\n", big.input.c_str(), g,
-                            medianMs(big.parse) / medianMs(small.parse));
-                ok = ok && g <= 9;
-            }
-    }
-    std::printf("goals %s (sink %zu)\n", ok ? "met" : "NOT met", sink % 10);
-    return ok ? 0 : 1;
+    // First as the program runs; then with malloc keeping freed memory (no trim, no mmap of
+    // big blocks), which takes out the kernel's work of mapping fresh pages for the tree.
+    const bool first = Pass(cases, rounds, "malloc defaults");
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    const bool second = Pass(cases, rounds, "freed memory kept by malloc: no fresh-page faults");
+    return first && second ? 0 : 1;
 }
