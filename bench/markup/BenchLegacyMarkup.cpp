@@ -9,7 +9,7 @@
 // to 8 MB and the minor page faults of one run (fresh memory the kernel had to map). A second
 // pass repeats it with malloc keeping freed memory, so the growth is seen without those faults.
 //   bench_markup [--rounds N] [--sizes 1,8]
-#include "session/LegacyMarkup.h"
+#include "browser/LegacyMarkup.h"
 
 #include "common/Cp1251.h"
 
