@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -43,6 +44,52 @@ int RunAndTerminate(const fs::path& dir) {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     kill(pid, SIGTERM);
     int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
+    return status;
+}
+
+// Starts the program in `cwd` with `args` and extra environment `env` ("NAME=value"), waits until
+// `ready` holds (60 s at most), sends SIGTERM and returns its exit status.
+int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const std::function<bool()>& ready) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    const std::string program = std::string(bin ? bin : ".") + "/varsel";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> raw;
+        for (auto& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(program.c_str(), raw.data());
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ready(); ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(ended) << "the program ended by itself: " << status;
+    EXPECT_TRUE(ready()) << "not ready within 60 s";
+    if (ended)
+        return status;
+    kill(pid, SIGTERM);
     for (int i = 0; i < 300; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return status;
@@ -86,4 +133,36 @@ TEST(Program, FirstStartInAnEmptyFolderStoresTheDefaults) {
     EXPECT_EQ(stored.Lines(), DefaultConfigLines());
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
     fs::remove_all(dir);
+}
+
+// The desktop entry's --user-data and --dir give the program a private folder of its own, with
+// the alarm sounds; the folder it was started in stays untouched.
+TEST(Program, UserDataAndNamedFoldersAreCreatedPrivateWithTheSounds) {
+    const fs::path root = MakeDir();
+    const fs::path cwd = root / "cwd";
+    fs::create_directories(cwd);
+    struct Case {
+        std::vector<std::string> args;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {{"--user-data"}, root / "data" / "varsel-lite"},
+        {{"--dir", (root / "named" / "deeper").string()}, root / "named" / "deeper"},
+        {{"--dir=rel"}, cwd / "rel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const int status =
+            RunUntilThenTerminate(cwd, c.args, {"XDG_DATA_HOME=" + (root / "data").string()},
+                                  [&] { return fs::exists(c.folder / "BugsReport.txt"); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fs::status(c.folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        ConfigStore stored;
+        EXPECT_EQ(stored.LoadConfig(c.folder), ConfigStore::LoadResult::Loaded);
+        for (const char* wav : {"0.wav", "1.wav", "2.wav"})
+            EXPECT_TRUE(fs::exists(c.folder / "sound" / wav)) << wav;
+    }
+    EXPECT_FALSE(fs::exists(cwd / "config.ex"));
+    EXPECT_FALSE(fs::exists(cwd / "BugsReport.txt"));
+    fs::remove_all(root);
 }
