@@ -4,8 +4,10 @@
 #include "app/ProgramSettingsFile.h"
 #include "app/SignalWatcher.h"
 #include "app/Unit1.h"
+#include "common/Cp1251.h"
 #include "session/CurlHttpClient.h"
 #include "session/EngineVersion.h"
+#include "session/ProxySetting.h"
 #include "session/WebEngineBrowser.h"
 
 #include <QApplication>
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     ShellServices services;
     services.programDir = ProgramDir();
     services.settings = LoadProgramSettings(services.programDir, app.arguments());
+    // The proxy reaches the engine before its first object exists (it reads it only then).
+    const std::optional<ProxySetting> proxy = ParseProxySetting(services.settings.proxy);
+    if (proxy)
+        UseEngineProxy(*proxy);
     services.engineVersion = EngineVersion();
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
     // One profile for the five browsers: one cookie store, kept for the run only.
@@ -77,7 +83,8 @@ int main(int argc, char** argv) {
         return new WebEngineBrowser(profile, parent);
     };
     services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L);
+                                                     services.settings.httpTotalTimeout * 1000L,
+                                                     proxy ? proxy->CurlUrl() : std::string());
 
     auto form = std::make_unique<TForm1>(std::move(services));
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),
@@ -89,6 +96,10 @@ int main(int argc, char** argv) {
                      [&form] { form->FormClose(); });
 
     form->Start();
+    if (!proxy)  // after the start-up, which begins the error log anew
+        form->Context().LogError(
+            "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
+            "прокси не используется"_w);
     int code = 0;
     if (!form->IsClosed()) {
         form->show();

@@ -7,7 +7,8 @@ target_sources(session_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/LegacyMarkup.cpp)
 target_link_libraries(session_core PRIVATE PkgConfig::GUMBO)
 
 # Blocking HTTP GET with cookies and time-outs (Qt-free).
-add_library(http_core STATIC ${CMAKE_CURRENT_LIST_DIR}/CurlHttpClient.cpp)
+add_library(http_core STATIC ${CMAKE_CURRENT_LIST_DIR}/CurlHttpClient.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ProxySetting.cpp)
 target_include_directories(http_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(http_core PUBLIC CURL::libcurl)
 set_target_properties(http_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -26,6 +27,6 @@ if(NOT VARSEL_PURE_ONLY)
         ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WebEngineBrowser.h)
     target_include_directories(webengine_browser PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
-    target_link_libraries(webengine_browser PUBLIC browser common_qt Qt6::WebEngineCore
-                          Qt6::WebEngineWidgets)
+    target_link_libraries(webengine_browser PUBLIC browser common_qt http_core Qt6::Network
+                          Qt6::WebEngineCore Qt6::WebEngineWidgets)
 endif()

@@ -1,6 +1,7 @@
 // The real program under the X display: started in a folder, ended with SIGTERM.
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "common/Cp1251.h"
 
 #include "support/Files.h"
 
@@ -165,4 +166,27 @@ TEST(Program, UserDataAndNamedFoldersAreCreatedPrivateWithTheSounds) {
     EXPECT_FALSE(fs::exists(cwd / "config.ex"));
     EXPECT_FALSE(fs::exists(cwd / "BugsReport.txt"));
     fs::remove_all(root);
+}
+
+// A proxy value of the wrong form is one line of the error log; the program runs without a proxy.
+TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string expected =
+        "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
+        "прокси не используется\r\n"_w;
+    const int status =
+        RunUntilThenTerminate(dir, {"--set", "network/proxy=ftp://user:pw@host:21"}, {}, [&] {
+            const std::string report = ReadFile(dir / "BugsReport.txt");
+            return report.size() >= expected.size();
+        });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_TRUE(report.size() >= expected.size() &&
+                report.compare(report.size() - expected.size(), expected.size(), expected) == 0)
+        << report;
+    EXPECT_EQ(report.find("user"), std::string::npos);
+    fs::remove_all(dir);
 }
