@@ -105,11 +105,10 @@ void PrepareEngineEnvironment() {
 void UseEngineProxy(const ProxySetting& proxy) {
     if (proxy.kind == ProxySetting::Kind::None)
         return;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(proxy.kind == ProxySetting::Kind::Http
-                                                         ? QNetworkProxy::HttpProxy
-                                                         : QNetworkProxy::Socks5Proxy,
-                                                     QString::fromStdString(proxy.host),
-                                                     static_cast<quint16>(proxy.port)));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(proxy.kind == ProxySetting::Kind::Http ? QNetworkProxy::HttpProxy
+                                                             : QNetworkProxy::Socks5Proxy,
+                      QString::fromStdString(proxy.host), static_cast<quint16>(proxy.port)));
 }
 
 QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent) {

@@ -1,6 +1,7 @@
 // The main window's web client: blocking GET over libcurl with the shell's user-agent and
 // accept texts, cookies kept in memory for the run, no proxy unless one is given (settings.ini
-// network/proxy), TLS verified, and time-outs so a stalled server never freezes the window for good.
+// network/proxy), TLS verified, and time-outs so a stalled server never freezes the window for
+// good.
 #pragma once
 
 #include "net/HttpClient.h"

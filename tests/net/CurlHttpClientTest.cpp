@@ -141,7 +141,8 @@ TEST(CurlHttpClient, GoesThroughTheConfiguredProxyOnly) {
     const auto seen = proxy.Requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].via, "http");
-    EXPECT_EQ(seen[0].requestLine, "GET http://capitalcity.proxied.example/inf.pl?login=a HTTP/1.1");
+    EXPECT_EQ(seen[0].requestLine,
+              "GET http://capitalcity.proxied.example/inf.pl?login=a HTTP/1.1");
     EXPECT_EQ(seen[1].requestLine, "GET http://127.0.0.1:9/x HTTP/1.1");
     EXPECT_EQ(seen[2].via, "socks5");
     EXPECT_EQ(seen[2].destination, "capitalcity.proxied.example:8081");  // the name, unresolved
