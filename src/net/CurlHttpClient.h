@@ -1,7 +1,8 @@
 // The main window's web client over libcurl with the shell's user-agent and accept texts,
-// cookies kept in memory for the run, no proxy, TLS verified, and time-outs so a stalled server
-// never holds a request for good. Asynchronous requests run one after another on a worker thread
-// of the client; their answers are handed to `deliver`, which runs them on the window's thread.
+// cookies kept in memory for the run, no proxy unless one is given (settings.ini network/proxy),
+// TLS verified, and time-outs so a stalled server never holds a request for good. Asynchronous
+// requests run one after another on a worker thread of the client; their answers are handed to
+// `deliver`, which runs them on the window's thread.
 #pragma once
 
 #include "net/FetchWorker.h"
@@ -16,8 +17,10 @@ public:
     static constexpr long kDefaultTotalTimeoutMs = 30000;
     using Deliver = FetchWorker::Deliver;
 
+    // proxyUrl: libcurl's form (ProxySetting::CurlUrl); empty = none, whatever the environment.
     explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
-                            long totalTimeoutMs = kDefaultTotalTimeoutMs, Deliver deliver = {});
+                            long totalTimeoutMs = kDefaultTotalTimeoutMs,
+                            std::string proxyUrl = {}, Deliver deliver = {});
     // Stops a request in progress and drops the waiting ones; their `done` is never called.
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;

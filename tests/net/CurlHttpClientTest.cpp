@@ -1,4 +1,7 @@
 #include "net/CurlHttpClient.h"
+#include "net/ProxySetting.h"
+
+#include "support/TestProxy.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -156,7 +159,7 @@ TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliverInOrder) {
         res.set_content("log " + req.get_param_value("log"), "text/html");
     });
     TaskQueue window;
-    CurlHttpClient http(2000, 5000, window.Deliver());
+    CurlHttpClient http(2000, 5000, {}, window.Deliver());
     http.Get(server.Url("/enter.pl"));
     std::vector<std::string> got;
     const auto threadId = std::this_thread::get_id();
@@ -186,7 +189,7 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     });
     TaskQueue window;
     {
-        CurlHttpClient http(1000, 700, window.Deliver());
+        CurlHttpClient http(1000, 700, {}, window.Deliver());
         HttpReply reply;
         http.GetAsync(server.Url("/stall"), [&](const HttpReply& r) { reply = r; });
         ASSERT_TRUE(window.RunNext());
@@ -196,7 +199,7 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     bool called = false;
     const auto start = std::chrono::steady_clock::now();
     {
-        CurlHttpClient http(1000, 20000, window.Deliver());
+        CurlHttpClient http(1000, 20000, {}, window.Deliver());
         http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
         http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
         // Destroyed while the first request is on the wire.
@@ -211,3 +214,46 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
 }
 
 }  // namespace
+
+// The proxy of the settings carries every request, to a name nobody resolves here and to the
+// loopback address alike; without one, the environment's proxy is not used.
+TEST(CurlHttpClient, GoesThroughTheConfiguredProxyOnly) {
+    TestProxy proxy;
+    const std::string port = std::to_string(proxy.Port());
+    {
+        const auto http = ParseProxySetting("http://127.0.0.1:" + port);
+        ASSERT_TRUE(http);
+        CurlHttpClient client(5000, 10000, http->CurlUrl());
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example/inf.pl?login=a"),
+                  TestProxy::kBody);
+        EXPECT_EQ(client.Get("http://127.0.0.1:9/x"), TestProxy::kBody);
+    }
+    {
+        const auto socks = ParseProxySetting("socks5://127.0.0.1:" + port);
+        ASSERT_TRUE(socks);
+        CurlHttpClient client(5000, 10000, socks->CurlUrl());
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example:8081/inf.pl?short=1"),
+                  TestProxy::kBody);
+    }
+    const auto seen = proxy.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].via, "http");
+    EXPECT_EQ(seen[0].requestLine,
+              "GET http://capitalcity.proxied.example/inf.pl?login=a HTTP/1.1");
+    EXPECT_EQ(seen[1].requestLine, "GET http://127.0.0.1:9/x HTTP/1.1");
+    EXPECT_EQ(seen[2].via, "socks5");
+    EXPECT_EQ(seen[2].destination, "capitalcity.proxied.example:8081");  // the name, unresolved
+    EXPECT_EQ(seen[2].requestLine, "GET /inf.pl?short=1 HTTP/1.1");
+
+    LocalServer server;
+    server->Get("/direct", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("direct", "text/html");
+    });
+    setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
+    setenv("ALL_PROXY", ("http://127.0.0.1:" + port).c_str(), 1);
+    CurlHttpClient none;
+    EXPECT_EQ(none.Get(server.Url("/direct")), "direct");
+    unsetenv("http_proxy");
+    unsetenv("ALL_PROXY");
+    EXPECT_EQ(proxy.Requests().size(), 3u);
+}
