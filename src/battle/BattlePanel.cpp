@@ -8,8 +8,8 @@
 #include "app/ShellContext.h"
 #include "battle/BattleLog.h"
 #include "battle/BattleRequests.h"
-#include "common/QtText.h"
 #include "browser/Browser.h"
+#include "common/QtText.h"
 #include "net/HttpClient.h"
 #include "session/GameNav.h"
 

@@ -1,11 +1,9 @@
 #include "battle/BattleRequests.h"
 
+#include "app/AnalyzerTargets.h"
 #include "common/Text.h"
 
 namespace {
-
-// Analyzer choices as the settings panel numbers them (line 67).
-constexpr int kChoiceSH = 1, kChoiceDarclan = 2, kChoiceBK = 3, kChoiceNone = 4;
 
 std::string Join(std::string_view a, std::string_view b, std::string_view value) {
     std::string url(a);
@@ -40,21 +38,11 @@ std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
 
 std::string BattleLogLink(int analyzerChoice, std::string_view base, std::string_view battleId,
                           const AnalyzerSites& sites) {
-    const std::string log = BattleLogUrl(base, battleId);
-    switch (analyzerChoice) {
-        case kChoiceDarclan:
-            return sites.darclan + "cgi-bin/analizator.pl?Log=" + log +
-                   "&Score=on&Graph=on&GraphType=1";
-        case kChoiceSH:
-            return sites.sh + "logs/?bkurl=" + log;
-        case kChoiceNone:
-            return log;
-        case kChoiceBK:
-            // The city's own analysis, the address W2's redirect gives for this choice.
-            return Join(base, "logs.pl?analiz=", battleId);
-        default:
-            return {};
-    }
+    if (analyzerChoice == kAnalyzerOff)
+        return BattleLogUrl(base, battleId);
+    // "БК" opens the city's own analysis, the address W2's redirect gives for that choice.
+    return AnalyzerTarget(analyzerChoice, std::string(base) + "logs.pl?",
+                          text::PercentEncode(battleId), sites.sh, sites.darclan);
 }
 
 std::string FightApplicationBody(std::string_view level, std::string_view number) {

@@ -19,8 +19,8 @@ public:
 
     // proxyUrl: libcurl's form (ProxySetting::CurlUrl); empty = none, whatever the environment.
     explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
-                            long totalTimeoutMs = kDefaultTotalTimeoutMs,
-                            std::string proxyUrl = {}, Deliver deliver = {});
+                            long totalTimeoutMs = kDefaultTotalTimeoutMs, std::string proxyUrl = {},
+                            Deliver deliver = {});
     // Stops a request in progress and drops the waiting ones; their `done` is never called.
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;

@@ -358,21 +358,21 @@ void TForm2::BuildInfoPage(const std::string& page) {
     m_pageAwaitingSerial = serial;
     ++m_infoFetches;
     QPointer<TForm2> self(this);
-    m_ctx.http.GetAsync(
-        m_ctx.settings.homeSite + "/varsel/foto/all2.htm", [self](const HttpReply& reply) {
-            if (!self)
-                return;
-            --self->m_infoFetches;
-            self->m_avatarListArriving = false;
-            if (!reply.ok)
-                self->m_ctx.LogError(std::string(kAvatarUnavailable));
-            self->m_avatarList = reply.ok ? reply.body : std::string();
-            // The page the list was waited for, if W2 still shows it.
-            const std::string page = std::move(self->m_pageAwaitingList);
-            self->m_pageAwaitingList.clear();
-            if (self->m_pageAwaitingSerial == self->m_pageSerial)
-                self->RebuildInfoPage(page, self->m_pageSerial);
-        });
+    m_ctx.http.GetAsync(m_ctx.settings.homeSite + "/varsel/foto/all2.htm",
+                        [self](const HttpReply& reply) {
+                            if (!self)
+                                return;
+                            --self->m_infoFetches;
+                            self->m_avatarListArriving = false;
+                            if (!reply.ok)
+                                self->m_ctx.LogError(std::string(kAvatarUnavailable));
+                            self->m_avatarList = reply.ok ? reply.body : std::string();
+                            // The page the list was waited for, if W2 still shows it.
+                            const std::string page = std::move(self->m_pageAwaitingList);
+                            self->m_pageAwaitingList.clear();
+                            if (self->m_pageAwaitingSerial == self->m_pageSerial)
+                                self->RebuildInfoPage(page, self->m_pageSerial);
+                        });
 }
 
 void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {

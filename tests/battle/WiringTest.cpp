@@ -30,8 +30,7 @@ struct Window {
         battle = WireBattle(form, session);
         form.Start();
         form.show();
-        static_cast<FakeBrowser&>(form.Context().webB)
-            .SetLocation(base + "main.pl", "main");
+        static_cast<FakeBrowser&>(form.Context().webB).SetLocation(base + "main.pl", "main");
     }
     FakeHttp& Http() { return static_cast<FakeHttp&>(form.Context().http); }
     FakeBrowser& Browser(Browser& b) { return static_cast<FakeBrowser&>(b); }
