@@ -49,6 +49,14 @@ std::string WithoutLineBreaks(std::string_view text) {
     return line;
 }
 
+// Removes a file the store made; something else under its name (a directory) is not the store's.
+void RemoveTempFile(const fs::path& path) {
+    std::error_code ec;
+    const auto type = fs::symlink_status(path, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::directory)
+        fs::remove(path, ec);
+}
+
 void SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -181,42 +189,34 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
     const fs::path temp = dir / "config.temp";
     const fs::path fresh = dir / "config.ex.new";
     const std::string plain = JoinPlain(m_lines);
-
-    WriteFileDurably(temp, plain);
-    // A new file gets owner-only rights (it holds the saved logins); one that replaces a readable
-    // file keeps that file's rights, but an unreadable file's are never passed on.
-    mode_t mode = 0600;
-    struct stat st {};
-    if (!m_moveAsideBeforeStore && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(file.c_str(), R_OK) == 0)
-        mode = st.st_mode & 07777;
     try {
+        WriteFileDurably(temp, plain);
+        // A new file gets owner-only rights (it holds the saved logins); one that replaces a
+        // readable file keeps that file's rights, but an unreadable file's are never passed on.
+        mode_t mode = 0600;
+        struct stat st {};
+        if (!m_moveAsideBeforeStore && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(file.c_str(), R_OK) == 0)
+            mode = st.st_mode & 07777;
         WriteFileDurably(fresh, base64unit::Pack(plain), mode);
         ::chmod(fresh.c_str(), mode);
-    } catch (...) {
         std::error_code ec;
-        fs::remove(fresh, ec);
-        fs::remove(temp, ec);
-        throw;
-    }
-    std::error_code ec;
-    if (m_moveAsideBeforeStore && fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
-        if (!KeepAside(file)) {
-            fs::remove(fresh, ec);
-            fs::remove(temp, ec);
+        if (m_moveAsideBeforeStore &&
+            fs::symlink_status(file, ec).type() != fs::file_type::not_found && !KeepAside(file))
             throw ConfigError("I/O error " + file.string() +
                               ": cannot keep the unreadable file aside");
-        }
-    }
-    fs::rename(fresh, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        fs::remove(temp, ignored);
-        throw ConfigError("I/O error " + file.string() + ": " + ec.message());
+        fs::rename(fresh, file, ec);
+        if (ec)
+            throw ConfigError("I/O error " + file.string() + ": " + ec.message());
+    } catch (...) {
+        // A failed store leaves no file of its own behind (a full disk's empty one neither).
+        RemoveTempFile(fresh);
+        RemoveTempFile(temp);
+        throw;
     }
     m_moveAsideBeforeStore = false;
     SyncDirectory(dir);
+    std::error_code ec;
     if (!fs::remove(temp, ec) || ec) {
         if (logError)
             logError("Ошибка I/O "_w + (dir / "config.temp").string());

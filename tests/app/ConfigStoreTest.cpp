@@ -329,6 +329,40 @@ TEST(ConfigStore, FailingDiskLeavesTheOldFileAndReportsTheError) {
     EXPECT_EQ(again.Read(0), "changed");
 }
 
+TEST(ConfigStore, AFailedStoreLeavesNoFileOfItsOwn) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir)> make;
+    } const cases[] = {
+        {"the plain form goes to a full disk",
+         [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "config.temp"); }},
+        {"the new file goes to a full disk",
+         [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "config.ex.new"); }},
+        {"a directory is named config.ex.new",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "config.ex.new");
+             WriteFile(dir / "config.ex.new" / "inside", "not the store's");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ConfigStore store;
+        store.SetLines(DefaultConfigLines());
+        store.StoreConfig(dir.path());
+        const std::string before = ReadFile(dir.path() / "config.ex");
+        c.make(dir.path());
+        store.Write(0, "changed");
+        EXPECT_THROW(store.StoreConfig(dir.path()), ConfigError);
+        EXPECT_EQ(ReadFile(dir.path() / "config.ex"), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "config.temp")));
+        if (fs::is_directory(dir.path() / "config.ex.new"))
+            EXPECT_EQ(ReadFile(dir.path() / "config.ex.new" / "inside"), "not the store's");
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "config.ex.new")));
+    }
+}
+
 TEST(ConfigStore, APlainFormThatCannotBeWrittenStopsTheStore) {
     TempDir dir;
     ConfigStore store;
