@@ -100,7 +100,7 @@ TEST(Binding, RunPathIsExactlyTheOwnFolderBuiltAndInstalled) {
         if (!fs::exists(bin / name))
             continue;  // the program is not built in every configuration
         files.push_back(bin / name);
-        files.push_back(prefix.path() / "bin" / name);
+        files.push_back(prefix.path() / "lib/varsel-lite" / name);
     }
     ASSERT_GE(files.size(), 2u);
     for (const auto& file : files) {
