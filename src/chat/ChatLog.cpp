@@ -156,8 +156,12 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
         return false;
     };
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(errno, -1);
+    if (fd < 0) {
+        // Not ours to remove: whatever stands under that name (a directory) stays.
+        if (error)
+            *error = std::strerror(errno);
+        return false;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -238,4 +238,9 @@ TEST(ChatLogFile, ReplacedWholeOrNotAtAll) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken.new"));
+    // Something else under the name written beside the file is left alone, the file too.
+    std::filesystem::create_directory(dir.path() / "logchat.htm.new");
+    EXPECT_FALSE(WriteFileAtomically(file, "third\r\n"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "logchat.htm.new"));
+    EXPECT_EQ(ReadFile(file), "second\r\n");
 }

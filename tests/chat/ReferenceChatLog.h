@@ -3,28 +3,15 @@
 // one-pass rewrite.
 #pragma once
 
+#include "support/LiteralText.h"
+
 #include <string>
 
 namespace chatref {
 
-inline long long Pos(const std::string& sub, const std::string& s) {
-    const auto p = s.find(sub);
-    return p == std::string::npos ? 0 : static_cast<long long>(p) + 1;
-}
-
-inline void Delete(std::string& s, long long index, long long count) {
-    if (index < 1 || index > static_cast<long long>(s.size()) || count <= 0)
-        return;
-    s.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
-}
-
-inline void Insert(const std::string& sub, std::string& s, long long index) {
-    if (index < 1)
-        index = 1;
-    if (index > static_cast<long long>(s.size()))
-        index = static_cast<long long>(s.size()) + 1;
-    s.insert(static_cast<std::size_t>(index - 1), sub);
-}
+using literal::Delete;
+using literal::Insert;
+using literal::Pos;
 
 inline std::string RewriteChatLog(std::string t, const std::string& cap) {
     if (Pos("<SCRIPT", t) == 0)
