@@ -23,6 +23,8 @@ QString OnlineMonitor::ItemName(int k) {
         return QStringLiteral("Up1");
     if (k == 1)
         return QStringLiteral("N36");
+    if (k == 2)
+        return QStringLiteral("N41");
     return QStringLiteral("N%1").arg(40 + k);
 }
 
