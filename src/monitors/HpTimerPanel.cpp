@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
+#include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/ShellContext.h"
 #include "common/QtText.h"

@@ -1,6 +1,7 @@
 #include "monitors/OnlineMonitor.h"
 
 #include "app/ClickLabel.h"
+#include "app/Controls.h"
 #include "app/PopupPanel.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"

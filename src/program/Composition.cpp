@@ -1,6 +1,7 @@
 #include "program/Composition.h"
 
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
 
@@ -9,5 +10,5 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     WireW2(host);
-    (void)session;
+    WireMonitors(host, session);
 }
