@@ -162,7 +162,7 @@ HpTimer::Alarm HpTimer::DragTo(int x) {
 
 void HpTimer::StartStop() {
     if (m_target.empty())
-        m_target = "0";
+        m_target.push_back('0');  // the empty field becomes "0"
     m_valuesShown = true;
     RegenTime();
     if (m_shown != m_max)

@@ -54,6 +54,10 @@ public:
     // ReadOnlineAnswer: credits an online answer to the entry whose check it answers, as long as
     // that entry still holds the name the check carried. True when an item was filled.
     bool Answer(std::string_view pageUrl, std::string_view pageText, const EntryName& entryName);
+    // Checks sent and not answered yet.
+    [[nodiscard]] bool Pending() const { return !m_sent.empty(); }
+    // The unanswered checks timed out: an answer to one of them is dropped.
+    void Abandon() { m_sent.clear(); }
 
     [[nodiscard]] const std::array<std::string, kItems>& Items() const { return m_items; }
     [[nodiscard]] int Count() const;

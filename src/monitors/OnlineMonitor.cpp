@@ -17,6 +17,9 @@
 namespace {
 constexpr int kCheckIntervalMs = 5000;
 constexpr int kPassIntervalMs = 300000;
+// The engine gives up a check's page when the next check goes out; the last check of a pass
+// gets this long.
+constexpr int kCheckTimeoutMs = 10000;
 }  // namespace
 
 QString OnlineMonitor::ItemName(int k) {
@@ -54,6 +57,10 @@ OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel*
     m_timerOnChar = new QTimer(this);
     m_timerOnChar->setObjectName(QStringLiteral("TimerOnChar"));
     connect(m_timerOnChar, &QTimer::timeout, this, [this] { TimerOnCharTimer(); });
+    m_checkTimeout = new QTimer(this);
+    m_checkTimeout->setSingleShot(true);
+    m_checkTimeout->setInterval(kCheckTimeoutMs);
+    connect(m_checkTimeout, &QTimer::timeout, this, [this] { CheckTimedOut(); });
 
     if (m_xpLabel7) {
         m_xpLabel7->setText(QStringLiteral("Знакомых OnLine -"));
@@ -119,6 +126,14 @@ void OnlineMonitor::CheckNextAcquaintance() {
         return;
     }
     WebOnC().Navigate(request->url);
+    m_checkTimeout->start();
+}
+
+void OnlineMonitor::CheckTimedOut() {
+    if (!m_pass.Pending())
+        return;
+    m_pass.Abandon();
+    WebOnC().Stop();
 }
 
 void OnlineMonitor::ReadOnlineAnswer() {
@@ -126,6 +141,8 @@ void OnlineMonitor::ReadOnlineAnswer() {
     const std::string page = DocumentText(web, m_pageHolder);
     m_pass.Answer(web.LocationUrl(), page, m_sources.entryName);
     m_pageHolder.clear();
+    if (!m_pass.Pending())
+        m_checkTimeout->stop();
     UpdateOnlineMenu();
 }
 

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] QAction* Item(int k) const { return m_items.at(std::size_t(k)); }
     [[nodiscard]] QTimer* TimerIOnl() const { return m_timerIOnl; }
     [[nodiscard]] QTimer* TimerOnChar() const { return m_timerOnChar; }
+    [[nodiscard]] QTimer* CheckTimeout() const { return m_checkTimeout; }
     [[nodiscard]] int CheckIndex() const { return m_pass.CheckIndex(); }
 
     // Object name of PopOn item k: Up1, N36, N41, then N43 … N69.
@@ -60,6 +61,7 @@ public:
 
 private:
     void ClearItems();
+    void CheckTimedOut();
     Browser& WebOnC();
 
     ShellContext& m_ctx;
@@ -71,6 +73,7 @@ private:
     std::array<QAction*, online::kItems> m_items{};
     QTimer* m_timerIOnl;
     QTimer* m_timerOnChar;
+    QTimer* m_checkTimeout;       // a check still loading by then is stopped and left out
     QPointer<Browser> m_watched;  // WebOnC whose page completions reach ReadOnlineAnswer
     std::string m_pageHolder;
 };

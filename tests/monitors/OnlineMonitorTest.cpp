@@ -4,6 +4,7 @@
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -159,4 +160,27 @@ TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
     monitor->XPCheckBox1Click();
     EXPECT_EQ(Checks().size(), 1u);
     EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+}
+
+TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsStoppedAndLeftOut) {
+    EXPECT_EQ(monitor->CheckTimeout()->interval(), 10000);
+    monitor->CheckTimeout()->setInterval(20);
+    entries = {{3, "Slow"}};
+    monitor->StartOnlineCheck();
+    const auto checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);
+    auto stopped = [this] {
+        const auto& r = f.webOnC.Requests();
+        return !r.empty() && r.back().kind == FakeBrowser::Kind::Stop;
+    };
+    ASSERT_TRUE(WaitUntil(stopped, 5000));
+    Answer(checks[0], kOnline);  // too late: dropped
+    EXPECT_TRUE(Visible().empty());
+
+    // An answer in time ends the wait: nothing is stopped.
+    f.webOnC.ClearRequests();
+    monitor->N37Click();
+    Answer(Checks().at(0), kOnline);
+    EXPECT_FALSE(monitor->CheckTimeout()->isActive());
+    EXPECT_EQ(Visible(), (std::vector<QString>{"3 Slow"}));
 }
