@@ -69,5 +69,6 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     b.Number(QStringLiteral("http/totalTimeout"), s.httpTotalTimeout);
     b.Number(QStringLiteral("engine/minMajor"), s.minEngineMajor);
     b.Switch(QStringLiteral("alarm/notify"), s.alarmNotify);
+    b.Text(QStringLiteral("network/proxy"), s.proxy);
     return s;
 }

@@ -4,6 +4,7 @@
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/PanelNtr.h"
+#include "app/ProgramSettingsFile.h"
 #include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -146,4 +147,21 @@ TEST(WireMonitors, AMaximumThatIsNotANumberEndsTheRestoreThere) {
               std::to_string(p.hp->Model().MaxHp()));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(start->text(), "Start");
+}
+
+TEST(WireMonitors, TheAlarmNotificationSetting) {
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    EXPECT_TRUE(LoadProgramSettings(dir, {}).alarmNotify);
+    const std::pair<const char*, bool> cases[] = {{"false", false}, {"off", false}, {"0", false},
+                                                  {"No", false},    {"true", true}, {"on", true},
+                                                  {"maybe", true},  {"", true}};
+    for (const auto& [value, expected] : cases) {
+        std::ofstream(dir / "settings.ini") << "[alarm]\nnotify=" << value << "\n";
+        EXPECT_EQ(LoadProgramSettings(dir, {}).alarmNotify, expected) << value;
+    }
+    std::ofstream(dir / "settings.ini") << "[alarm]\nnotify=true\n";
+    EXPECT_FALSE(
+        LoadProgramSettings(dir, {QStringLiteral("--set"), QStringLiteral("alarm/notify=off")})
+            .alarmNotify);
 }
