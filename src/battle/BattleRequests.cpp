@@ -1,6 +1,7 @@
 #include "battle/BattleRequests.h"
 
 #include "app/AnalyzerTargets.h"
+#include "chat/ChatRequests.h"
 #include "common/Text.h"
 
 namespace {
@@ -28,12 +29,7 @@ std::string FighterInfoUrl(std::string_view base, std::string_view name) {
 
 std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
                             std::string_view boxText) {
-    std::string url(base);
-    url += "ch.pl?color=";
-    url += colour;
-    url += "&sys=&om=&lid=&text=";
-    url += text::PercentEncode(text::DropFront(boxText, 1));
-    return url;
+    return PhraseUrl(base, colour, text::DropFront(boxText, 1), {});
 }
 
 std::string BattleLogLink(int analyzerChoice, std::string_view base, std::string_view battleId,

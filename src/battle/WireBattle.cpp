@@ -1,13 +1,13 @@
 #include "battle/WireBattle.h"
 
 #include "app/ClickLabel.h"
-#include "app/ConfigLines.h"
-#include "app/ConfigStore.h"
 #include "app/HotkeyTimer.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "battle/BattlePanel.h"
 #include "battle/BattleRequests.h"
+#include "chat/PhrasesPanel.h"
+#include "chat/WireChat.h"
 #include "session/AutorizePanel.h"
 #include "session/GameNav.h"
 #include "session/WireSession.h"
@@ -30,12 +30,13 @@ const char* FightLevel(int qtKey) {
 
 }  // namespace
 
-BattleFeature WireBattle(ShellHost& host, const SessionFeature& session) {
+BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const ChatFeature& chat) {
     ShellContext& ctx = host.Context();
     AutorizePanel* autorize = session.autorize;
+    PhrasesPanel* phrases = chat.phrases;
     auto* panel = new BattlePanel(
         host.PanelHost(), ctx, [autorize] { return autorize->CurrentLogin(); },
-        [&ctx] { return ctx.config.Read(cfg::kChatColour); });
+        [phrases] { return phrases->ChatColour(); });
     ClickLabel* label = host.ToolbarLabel("XPLabel16");
     // Under its toolbar label, BattlePanel::kTop from the top of the window: the panels' host
     // starts below the toolbar.

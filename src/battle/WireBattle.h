@@ -4,11 +4,12 @@
 
 class BattlePanel;
 class ShellHost;
+struct ChatFeature;
 struct SessionFeature;
 
 struct BattleFeature {
     BattlePanel* panel = nullptr;
 };
 
-// `session` gives the login the lookup asks about.
-BattleFeature WireBattle(ShellHost& host, const SessionFeature& session);
+// `session` gives the login the lookup asks about, `chat` the chat colour.
+BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const ChatFeature& chat);

@@ -1,7 +1,9 @@
 #include "program/Composition.h"
 
 #include "battle/WireBattle.h"
+#include "chat/WireChat.h"
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
 
@@ -12,7 +14,10 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     WireW2(host);
-    WireBattle(host, session);
+    const ChatFeature chat =
+        WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
+    WireMonitors(host, session);
+    WireBattle(host, session, chat);
 }
 
 void DeliverOnEventLoop(std::function<void()> task) {

@@ -1,11 +1,12 @@
 // The battle tools inside the real main window: the toolbar label, the hotkey poll's fight
-// applications, the login and the chat colour they read.
+// applications, the login and the chat's colour they use.
 #include "app/ClickLabel.h"
-#include "app/ConfigLines.h"
 #include "app/HotkeyTimer.h"
 #include "app/TForm1.h"
 #include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
+#include "chat/PhrasesPanel.h"
+#include "chat/WireChat.h"
 #include "common/Cp1251.h"
 #include "session/AutorizePanel.h"
 #include "session/WireSession.h"
@@ -27,7 +28,8 @@ using Kind = FakeBrowser::Kind;
 struct Window {
     Window() : form(FakeShellServices(tmp.path().toStdString(), dialogs)) {
         session = WireSession(form);
-        battle = WireBattle(form, session);
+        chat = WireChat(form, session);
+        battle = WireBattle(form, session, chat);
         form.Start();
         form.show();
         static_cast<FakeBrowser&>(form.Context().webB).SetLocation(base + "main.pl", "main");
@@ -55,6 +57,7 @@ struct Window {
     RecordingDialogs dialogs;
     TForm1 form;
     SessionFeature session;
+    ChatFeature chat;
     BattleFeature battle;
 };
 
@@ -69,7 +72,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
     EXPECT_EQ(panel->x(), label->x());
     EXPECT_EQ(panel->mapTo(&w.form, QPoint()).y() - w.form.centralWidget()->y(), 26);
 
-    w.form.Context().config.Write(cfg::kChatColour, "Red");
+    w.chat.phrases->SetChatColour("Red");
     w.session.autorize->EnterGame("Strelok", "pw");
     w.Http().pages[w.base + "inf.pl?short=1&login=Strelok"] = "battle_id=123456789\nlevel=8\n";
     w.Http().pages[w.base + "logs.pl?log=123456789"] =
