@@ -1,5 +1,5 @@
 // ToLegacyMarkup against gumbo's parse alone on game-like pages of 100 KB, 1 MB and 8 MB.
-#include "session/LegacyMarkup.h"
+#include "browser/LegacyMarkup.h"
 
 #include "common/Cp1251.h"
 

@@ -3,8 +3,8 @@
 //   bench_memory_browsers --base http://127.0.0.1:PORT/capitalcity/ --mode five|bare
 //                         [--process-model per-site|default|limit1]
 // Prints "ready" on stdout once every page has completed, then runs until stdin closes.
+#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
-#include "session/WebEngineBrowser.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
 // Any bytes through the legacy serialiser: no crash, no leak, and always one root element.
-#include "session/LegacyMarkup.h"
+#include "browser/LegacyMarkup.h"
 
 #include <cstddef>
 #include <cstdint>

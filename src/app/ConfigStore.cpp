@@ -1,5 +1,7 @@
 #include "app/ConfigStore.h"
 
+#include "app/ConfigLines.h"
+
 #include "app/Base64Unit.h"
 #include "common/Cp1251.h"
 
@@ -151,8 +153,8 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
 }
 
 std::vector<std::string> DefaultConfigLines() {
-    std::vector<std::string> lines(77);
-    const std::string phrases[10] = {
+    std::vector<std::string> lines(cfg::kLineCount);
+    const std::string phrases[cfg::kPhraseCount] = {
         "Всем привет!"_w,
         "Удачи в бою!"_w,
         "Кто в хаот?"_w,
@@ -164,22 +166,22 @@ std::vector<std::string> DefaultConfigLines() {
         "Ищу клан."_w,
         "Всем пока!"_w,
     };
-    for (int i = 0; i < 10; ++i)
-        lines[std::size_t(48 + i)] = phrases[i];
-    lines[58] = "Black";
-    lines[62] = "no";
-    lines[63] = "no";
-    lines[64] = "no";
-    lines[66] = "no";
-    lines[67] = "3";
-    lines[68] = "no";
-    lines[69] = "0";
-    lines[70] = "100";
-    lines[71] = "100%";
-    lines[73] = "0";
-    lines[74] = "ok";
-    lines[75] = "ok";
-    lines[76] = "no";
+    for (int row = 0; row < cfg::kPhraseCount; ++row)
+        lines[cfg::Phrase(row)] = phrases[row];
+    lines[cfg::kChatColour] = "Black";
+    lines[cfg::kClearLoginsOnClose] = "no";
+    lines[cfg::kDontUseW2] = "no";
+    lines[cfg::kCheckOnline] = "no";
+    lines[cfg::kUseEscForW2] = "no";
+    lines[cfg::kAnalyzer] = "3";
+    lines[cfg::kHideToTray] = "no";
+    lines[cfg::kHpCurrent] = "0";
+    lines[cfg::kHpMaximum] = "100";
+    lines[cfg::kHpAlarm] = "100%";
+    lines[cfg::kRepeatMinutes] = "0";
+    lines[cfg::kAlarmSound] = "ok";
+    lines[cfg::kAlarmMessage] = "ok";
+    lines[cfg::kClockOnPanel] = "no";
     return lines;
 }
 

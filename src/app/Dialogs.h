@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 class QWidget;
 
@@ -27,17 +26,4 @@ public:
 
 private:
     QWidget* m_parent;
-};
-
-// Records every box; for tests.
-class RecordingDialogs : public Dialogs {
-public:
-    struct Shown {
-        enum Kind { Message, Warning, Error } kind;
-        std::string text;
-    };
-    void Message(const std::string& text) override { shown.push_back({Shown::Message, text}); }
-    void Warning(const std::string& text) override { shown.push_back({Shown::Warning, text}); }
-    void Error(const std::string& text) override { shown.push_back({Shown::Error, text}); }
-    std::vector<Shown> shown;
 };

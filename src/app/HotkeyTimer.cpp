@@ -5,7 +5,7 @@
 
 HotkeyTimer::HotkeyTimer(QObject* parent) : QObject(parent) {
     m_timer.setInterval(1);
-    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    connect(&m_timer, &QTimer::timeout, this, &HotkeyTimer::Tick);
     qApp->installEventFilter(this);
 }
 
@@ -50,4 +50,11 @@ void HotkeyTimer::Update() {
         m_timer.start();
     if (!tick && m_timer.isActive())
         m_timer.stop();
+}
+
+void HotkeyTimer::Tick() {
+    const QList<int> watched = m_watched;  // a handler may watch more keys
+    for (int key : watched)
+        if (m_held.contains(key))
+            emit KeyHeld(key);
 }

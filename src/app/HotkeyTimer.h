@@ -3,10 +3,10 @@
 // CPU. The keys held are known from the application's own key events.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
-#include <functional>
 
 class HotkeyTimer : public QObject {
     Q_OBJECT
@@ -17,20 +17,26 @@ public:
     [[nodiscard]] bool IsEnabled() const { return m_enabled; }
     [[nodiscard]] bool IsKeyDown(int qtKey) const { return m_held.contains(qtKey); }
     // Keys whose holding runs the poll.
-    void Watch(int qtKey) { m_watched.insert(qtKey); }
-    // Runs on every tick (TimerEscTimer).
-    std::function<void()> poll = [] {};
+    void Watch(int qtKey) {
+        if (!m_watched.contains(qtKey))
+            m_watched.append(qtKey);
+    }
 
     [[nodiscard]] bool IsTicking() const { return m_timer.isActive(); }
+
+signals:
+    // Every tick (TimerEscTimer), once for each watched key held, in the order they were watched.
+    void KeyHeld(int qtKey);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Update();
+    void Tick();
 
     bool m_enabled = false;
-    QSet<int> m_watched;
+    QList<int> m_watched;
     QSet<int> m_held;
     QTimer m_timer;
 };

@@ -1,6 +1,9 @@
 #include "app/PanelNtr.h"
 
+#include "app/ConfigLines.h"
+
 #include "app/ConfigStore.h"
+#include "app/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,7 +64,7 @@ PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> s
     connect(close, &QPushButton::clicked, this, [this] { ToggleSettingsPanel(); });
     // Click reactions run on every change, also when start-up restores a box.
     connect(m_check3, &QCheckBox::toggled, this, [this] { Check3Click(); });
-    connect(m_xpCheckBox1, &QCheckBox::toggled, this, [this] { xpCheckBox1Click(); });
+    connect(m_xpCheckBox1, &QCheckBox::toggled, this, &PanelNtr::CheckOnlineToggled);
 }
 
 int PanelNtr::AnalyzerChoice() const {
@@ -71,15 +74,35 @@ int PanelNtr::AnalyzerChoice() const {
     return 0;
 }
 
+bool PanelNtr::ClearLoginsOnClose() const {
+    return m_check1->isChecked();
+}
+
+bool PanelNtr::DontUseW2() const {
+    return m_check2->isChecked();
+}
+
+bool PanelNtr::UseEscForW2() const {
+    return m_check3->isChecked();
+}
+
+bool PanelNtr::CheckOnline() const {
+    return m_xpCheckBox1->isChecked();
+}
+
+bool PanelNtr::HideToTray() const {
+    return m_xpCheckBox2->isChecked();
+}
+
 void PanelNtr::XPButton45Click() {
-    m_config.Write(62, OkNo(m_check1));
-    m_config.Write(63, OkNo(m_check2));
-    m_config.Write(64, OkNo(m_xpCheckBox1));
-    m_config.Write(66, OkNo(m_check3));
+    m_config.Write(cfg::kClearLoginsOnClose, OkNo(m_check1));
+    m_config.Write(cfg::kDontUseW2, OkNo(m_check2));
+    m_config.Write(cfg::kCheckOnline, OkNo(m_xpCheckBox1));
+    m_config.Write(cfg::kUseEscForW2, OkNo(m_check3));
     if (const int choice = AnalyzerChoice(); choice != 0)
-        m_config.Write(67, std::to_string(choice));
-    m_config.Write(68, OkNo(m_xpCheckBox2));
-    m_config.Write(76, OkNo(m_checkTumerBK));
+        m_config.Write(cfg::kAnalyzer, std::to_string(choice));
+    m_config.Write(cfg::kHideToTray, OkNo(m_xpCheckBox2));
+    m_config.Write(cfg::kClockOnPanel, OkNo(m_checkTumerBK));
     ToggleSettingsPanel();
     m_store();
 }

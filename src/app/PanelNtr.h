@@ -2,7 +2,7 @@
 // writes them into the configuration lines.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 
 #include <functional>
 
@@ -10,6 +10,7 @@ class ConfigStore;
 class QCheckBox;
 class QRadioButton;
 class QButtonGroup;
+class QGroupBox;
 
 class PanelNtr : public PopupPanel {
     Q_OBJECT
@@ -29,11 +30,20 @@ public:
     [[nodiscard]] int AnalyzerChoice() const;
     QGroupBox* XPGroupBox11() const { return m_xpGroupBox11; }
 
+    // The settings as the other features read them.
+    [[nodiscard]] bool ClearLoginsOnClose() const;  // Check1 "Не сохранять L/P"
+    [[nodiscard]] bool DontUseW2() const;           // Check2
+    [[nodiscard]] bool UseEscForW2() const;         // Check3
+    [[nodiscard]] bool CheckOnline() const;  // XPCheckBox1 "Проверять знакомых в OnLine"
+    [[nodiscard]] bool HideToTray() const;  // XPCheckBox2 "Прятать в Tray"
+
     void ToggleSettingsPanel() { Toggle(); }
     void XPButton45Click();
     void Check3Click();
-    // XPCheckBox1's click reaction; set by the acquaintances-online monitor.
-    std::function<void()> xpCheckBox1Click = [] {};
+
+signals:
+    // XPCheckBox1Click: the box changed, by the user or by the start-up restore.
+    void CheckOnlineToggled(bool on);
 
 private:
     ConfigStore& m_config;

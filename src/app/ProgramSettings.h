@@ -2,7 +2,7 @@
 // limits. They live in settings.ini beside config.ex; every value has a default.
 #pragma once
 
-#include "session/CityTable.h"
+#include "app/CityTable.h"
 
 #include <string>
 

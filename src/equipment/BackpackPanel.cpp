@@ -1,12 +1,13 @@
 #include "equipment/BackpackPanel.h"
+#include "app/Controls.h"
 
 #include "app/ShellContext.h"
+#include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "common/Text.h"
 #include "equipment/BackpackEntry.h"
 #include "equipment/BackpackReader.h"
-#include "session/Browser.h"
 #include "session/GameNav.h"
 
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // page it completes is read again, so the list follows each put-on by itself.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 
 #include <array>
 #include <string>

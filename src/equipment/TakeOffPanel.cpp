@@ -1,4 +1,5 @@
 #include "equipment/TakeOffPanel.h"
+#include "app/Controls.h"
 
 #include "app/ShellContext.h"
 #include "common/Cp1251.h"

@@ -2,7 +2,7 @@
 // take-off request into the main frame, then the return post.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 
 #include <string>
 

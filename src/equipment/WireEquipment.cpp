@@ -1,18 +1,20 @@
-#include "app/Unit1.h"
-#include "app/Widgets.h"
-#include "app/Wiring.h"
+#include "equipment/WireEquipment.h"
+
+#include "app/ClickLabel.h"
+#include "app/ShellHost.h"
 #include "equipment/BackpackPanel.h"
 #include "equipment/TakeOffPanel.h"
 
-void WireEquipment(TForm1& form) {
-    QWidget* host = form.PanelHost();
-    auto* backpack = new BackpackPanel(host, form.Context());
+EquipmentFeature WireEquipment(ShellHost& host) {
+    QWidget* panels = host.PanelHost();
+    auto* backpack = new BackpackPanel(panels, host.Context());
     backpack->move(140, 2);
-    auto* takeOff = new TakeOffPanel(host, form.Context(), *backpack);
+    auto* takeOff = new TakeOffPanel(panels, host.Context(), *backpack);
     takeOff->move(305, 2);
 
-    QObject::connect(form.ToolbarLabel("XPLabel13"), &ClickLabel::clicked, backpack,
+    QObject::connect(host.ToolbarLabel("XPLabel13"), &ClickLabel::clicked, backpack,
                      &BackpackPanel::XPLabel13Click);
-    QObject::connect(form.ToolbarLabel("XPLabel5"), &ClickLabel::clicked, takeOff,
+    QObject::connect(host.ToolbarLabel("XPLabel5"), &ClickLabel::clicked, takeOff,
                      &TakeOffPanel::XPLabel5Click);
+    return {backpack, takeOff};
 }

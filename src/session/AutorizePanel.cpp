@@ -1,17 +1,16 @@
 #include "session/AutorizePanel.h"
+#include "app/Controls.h"
 
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
-#include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
+#include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
-#include "session/Browser.h"
 #include "session/SavedLogins.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -107,9 +106,9 @@ void AutorizePanel::XPButton1Click() {
 
 void AutorizePanel::EnterGame(const std::string& login, const std::string& password) {
     m_currentLogin.clear();
-    if (!m_ctx.hooks.ieVersionOk()) {
+    if (!m_ctx.ieVersionOk) {
         m_ctx.dialogs.Message("Не корректная версия IE"_w);
-        m_ctx.hooks.closeMainWindow();
+        emit CloseRequested();
         return;
     }
     // The capital's entry script, whatever city the player lives in; the game sends the
@@ -118,10 +117,7 @@ void AutorizePanel::EnterGame(const std::string& login, const std::string& passw
     m_ctx.webB.Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
     WipeString(body);
     m_currentLogin = login;
-    if (m_ctx.settingsPanel.Check3()->isChecked())
-        m_ctx.hooks.startTimerEsc();
-    if (m_ctx.settingsPanel.XPCheckBox1()->isChecked())
-        m_ctx.hooks.startOnlineCheck();
+    emit LoggedIn(login);
 }
 
 void AutorizePanel::SaveLogin(const std::string& login, const std::string& password) {

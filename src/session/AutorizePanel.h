@@ -2,7 +2,7 @@
 // of the last five, which are kept with their passwords in protected form.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 #include "session/PasswordVault.h"
 
 #include <array>
@@ -44,6 +44,12 @@ public:
     QLineEdit* NewPass() const { return m_newPass; }
     QAction* N0(int k) const { return m_n0[static_cast<std::size_t>(k - 1)]; }
     QAction* N2() const { return m_n2; }
+
+signals:
+    // The login post has gone out; what follows a login (TimerEsc, the online check) hangs here.
+    void LoggedIn(const std::string& login);
+    // The engine is too old: the program ends.
+    void CloseRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,6 @@
 #include "session/GameNav.h"
 
-#include "session/Browser.h"
+#include "browser/Browser.h"
 #include "session/CacheBuster.h"
 
 std::string GameNav::CityBaseUrl() const {
@@ -26,4 +26,14 @@ std::string DocumentText(const Browser& browser, std::string& holder) {
     holder += markup;
     holder += "\r\n";
     return holder;
+}
+
+std::shared_ptr<GameNav> MakeGameNav(Browser& webB, const CityTable& cities) {
+    struct Owner {
+        Owner(Browser& b, const CityTable& c) : nav(b, c, cacheBuster) {}
+        CacheBuster cacheBuster;  // before the navigation that refers to it
+        GameNav nav;
+    };
+    auto owner = std::make_shared<Owner>(webB, cities);
+    return {owner, &owner->nav};
 }

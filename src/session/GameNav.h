@@ -1,9 +1,11 @@
 // Loading game scripts into the main browser's frames and reading the browsers' pages.
 #pragma once
 
+#include "app/CityTable.h"
 #include "session/CacheBuster.h"
-#include "session/CityTable.h"
+#include "session/CityResolution.h"
 
+#include <memory>
 #include <string>
 
 class Browser;
@@ -34,3 +36,6 @@ private:
 // markup form, CR LF. `holder` keeps the text until the next read; with no document both the
 // result and the holder are empty.
 std::string DocumentText(const Browser& browser, std::string& holder);
+
+// A GameNav over `webB` with a request-number generator of its own, for the run.
+[[nodiscard]] std::shared_ptr<GameNav> MakeGameNav(Browser& webB, const CityTable& cities);

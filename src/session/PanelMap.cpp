@@ -1,4 +1,5 @@
 #include "session/PanelMap.h"
+#include "app/Controls.h"
 
 #include "app/ShellContext.h"
 #include "common/QtText.h"

@@ -2,7 +2,7 @@
 // and the toolbar's "Обновить" that reloads the battle screen.
 #pragma once
 
-#include "app/Widgets.h"
+#include "app/PopupPanel.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,8 @@
-// The five saved logins in the configuration lines (pair k: login line 2k - 2, password line
-// 2k - 1, k = 1 the newest) and the form body of the entry request.
+// The five saved logins in the configuration lines (pair k = 1 the newest) and the form body of
+// the entry request.
 #pragma once
+
+#include "app/ConfigLines.h"
 
 #include <cstddef>
 #include <string>
@@ -10,13 +12,13 @@ class ConfigStore;
 
 namespace saved_logins {
 
-inline constexpr int kSlots = 5;
+inline constexpr int kSlots = cfg::kSavedLoginCount;
 
 [[nodiscard]] constexpr std::size_t LoginLine(int k) {
-    return std::size_t(2 * k - 2);
+    return cfg::SavedLogin(k);
 }
 [[nodiscard]] constexpr std::size_t PasswordLine(int k) {
-    return std::size_t(2 * k - 1);
+    return cfg::SavedPassword(k);
 }
 
 // Moves every pair one slot down (the oldest is lost) and puts the new pair first.

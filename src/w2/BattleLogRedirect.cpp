@@ -1,6 +1,6 @@
 #include "w2/BattleLogRedirect.h"
 
-#include "session/CityTable.h"
+#include "app/CityTable.h"
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include "w2/Contacts.h"
 
+#include "app/ConfigLines.h"
+
 #include "app/ConfigStore.h"
+#include "app/Controls.h"
+#include "app/PopupPanel.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
-#include "app/Widgets.h"
+#include "browser/Browser.h"
 #include "common/QtText.h"
-#include "session/Browser.h"
 #include "w2/LinkTable.h"
 #include "w2/SlotSpinBox.h"
 
@@ -93,7 +96,7 @@ void Contacts::AddTo(QMenu* menu) const {
 
 void Contacts::LoadContactsMenu() {
     for (int k = 1; k <= kSlots; ++k) {
-        const QString name = ToQString(m_ctx.config.Read(std::size_t(k + 14)));
+        const QString name = ToQString(m_ctx.config.Read(cfg::Contact(k)));
         QAction* a = On(k);
         a->setData(name);
         a->setText(MenuCaption(name));
@@ -112,7 +115,7 @@ void Contacts::OpenContact(int k) {
 }
 
 void Contacts::OpenContactsEditor() {
-    m_ctx.hooks.hideW2();  // the command can come from W2's menu
+    emit HideW2Requested();  // the command can come from W2's menu
     m_panelBKoff->show();
     m_panelBKoff->raise();
     m_bkoffEdit1->setFocus();
@@ -138,7 +141,7 @@ void Contacts::SP1Change() {
 }
 
 void Contacts::SaveContact() {
-    m_ctx.config.Write(std::size_t(m_sp1->Slot() + 14), FromQString(m_bkoffEdit1->text()));
+    m_ctx.config.Write(cfg::Contact(m_sp1->Slot()), FromQString(m_bkoffEdit1->text()));
     if (!m_ctx.StoreConfig())
         return;
     LoadContactsMenu();
@@ -146,7 +149,7 @@ void Contacts::SaveContact() {
 }
 
 void Contacts::FindCharExecute() {
-    m_ctx.hooks.showMainWindow();  // the command can come from W2's menu
+    emit ShowMainWindowRequested();  // the command can come from W2's menu
     m_panelFCar->show();
     m_panelFCar->raise();
     m_editChar->setFocus();
@@ -157,7 +160,7 @@ void Contacts::FindCharacter() {
     const std::string name = FromQString(m_editChar->text());
     CopyPrivateTag(name);
     m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
-    m_ctx.hooks.showW2();
+    emit ShowW2Requested();
 }
 
 void Contacts::XPButton4Click() {

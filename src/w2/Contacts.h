@@ -1,7 +1,9 @@
-// The contacts list of the menu "БКовцы" (30 slots in configuration lines 15 to 44), its editor
+// The contacts list of the menu "БКовцы" (30 slots in the configuration), its editor
 // PanelBKoff and the character search PanelFCar. The commands are one set of actions shown in
 // both the main window's menu and W2's.
 #pragma once
+
+#include "app/ConfigLines.h"
 
 #include <QObject>
 #include <array>
@@ -19,7 +21,7 @@ struct ShellContext;
 class Contacts : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSlots = 30;
+    static constexpr int kSlots = cfg::kContactCount;
 
     // The panels are put on `panelHost` (the main window's client area).
     Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent);
@@ -49,6 +51,11 @@ public:
     SlotSpinBox* SP1() const { return m_sp1; }
     QLineEdit* BKoffEdit1() const { return m_bkoffEdit1; }
     QLineEdit* EditChar() const { return m_editChar; }
+
+signals:
+    void ShowW2Requested();
+    void HideW2Requested();
+    void ShowMainWindowRequested();
 
 private:
     void BuildEditor(QWidget* host);

@@ -1,9 +1,9 @@
 #include "w2/InfoLinks.h"
 
+#include "app/Controls.h"
 #include "app/ShellContext.h"
-#include "app/Widgets.h"
+#include "browser/Browser.h"
 #include "common/QtText.h"
-#include "session/Browser.h"
 #include "w2/Contacts.h"
 #include "w2/LinkTable.h"
 

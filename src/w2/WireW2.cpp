@@ -1,23 +1,44 @@
+#include "w2/WireW2.h"
+
+#include "app/ClickLabel.h"
+#include "app/HotkeyTimer.h"
+#include "app/PanelNtr.h"
 #include "app/ShellContext.h"
-#include "app/Unit1.h"
-#include "app/Wiring.h"
+#include "app/ShellHost.h"
+#include "browser/Browser.h"
 #include "talvik/TalvikImports.h"
 #include "w2/Contacts.h"
 #include "w2/InfoLinks.h"
-#include "w2/Unit2.h"
+#include "w2/TForm2.h"
 
-void WireW2(TForm1& form) {
-    ShellContext& ctx = form.Context();
-    auto* contacts = new Contacts(ctx, form.PanelHost(), &form);
-    auto* links = new InfoLinks(ctx, &form);
-    contacts->AddTo(form.MenuN4());
-    links->AddTo(form.MenuN3(), contacts->FindChar());
-    form.Startup().loadContactsMenu = [contacts] { contacts->LoadContactsMenu(); };
+#include <QMainWindow>
+
+W2Feature WireW2(ShellHost& host) {
+    ShellContext& ctx = host.Context();
+    QMainWindow* window = host.MainWindow();
+    auto* contacts = new Contacts(ctx, host.PanelHost(), window);
+    auto* links = new InfoLinks(ctx, window);
+    contacts->AddTo(host.Menu("N4"));
+    links->AddTo(host.Menu("N3"), contacts->FindChar());
+    host.OnStartup(StartupStep::LoadContactsMenu, [contacts] { contacts->LoadContactsMenu(); });
 
     auto bd1dll = [](const std::string& page, const char* key) {
         return int(talvik::Strength(page, key));
     };
-    auto* w2 = new TForm2(ctx, *contacts, *links, bd1dll, &form);
-    ctx.hooks.showW2 = [w2] { w2->ShowW2(); };
-    ctx.hooks.hideW2 = [w2] { w2->hide(); };
+    auto* w2 = new TForm2(ctx, *contacts, *links, bd1dll, window);
+    QObject::connect(contacts, &Contacts::ShowW2Requested, w2, &TForm2::ShowW2);
+    QObject::connect(contacts, &Contacts::HideW2Requested, w2, &QWidget::hide);
+    QObject::connect(contacts, &Contacts::ShowMainWindowRequested, window,
+                     [&host] { host.ShowMainWindow(); });
+    QObject::connect(host.ToolbarLabel("XPLabel3"), &ClickLabel::clicked, w2, &TForm2::ShowW2);
+    QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, w2, [w2, window](int key) {
+        if (key == Qt::Key_Tab && window->isVisible())
+            w2->ShowW2();
+    });
+    // The main window's new windows go to W2 unless "Не использовать W2" is checked.
+    QObject::connect(&ctx.webB, &Browser::NewWindow, w2, [&ctx](NewWindowRequest& request) {
+        if (!ctx.settingsPanel.DontUseW2())
+            request.openIn = &ctx.webB2;
+    });
+    return {w2, contacts, links};
 }

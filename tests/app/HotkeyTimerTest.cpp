@@ -11,7 +11,10 @@ TEST(HotkeyTimer, PollsOnlyWhileAWatchedKeyIsHeld) {
     HotkeyTimer timer;
     timer.Watch(Qt::Key_Tab);
     int polls = 0;
-    timer.poll = [&] { ++polls; };
+    QObject::connect(&timer, &HotkeyTimer::KeyHeld, [&](int key) {
+        EXPECT_EQ(key, Qt::Key_Tab);
+        ++polls;
+    });
 
     timer.SetEnabled(true);
     EXPECT_FALSE(timer.IsTicking());  // idle: no timer runs at all

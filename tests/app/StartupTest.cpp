@@ -1,7 +1,7 @@
 #include "app/Base64Unit.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
-#include "app/Unit1.h"
+#include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include "app/Widgets.h"
+#include "app/ClickLabel.h"
 
 #include <fstream>
 #include <sstream>
@@ -56,8 +56,8 @@ TEST(Startup, ALineThatIsNotANumberEndsTheRestoreThere) {
 
     Program p(dir);
     bool spinRestored = false, popOnHidden = false;
-    p.form->Startup().restoreSpinEdit1 = [&] { spinRestored = true; };
-    p.form->Startup().hidePopOn = [&] { popOnHidden = true; };
+    p.form->OnStartup(StartupStep::RestoreSpinEdit1, [&] { spinRestored = true; });
+    p.form->OnStartup(StartupStep::HidePopOn, [&] { popOnHidden = true; });
     p.form->Start();
 
     PanelNtr* s = p.form->Settings();
@@ -68,7 +68,7 @@ TEST(Startup, ALineThatIsNotANumberEndsTheRestoreThere) {
     EXPECT_TRUE(s->RB(2)->isChecked());
     EXPECT_TRUE(s->XPCheckBox2()->isChecked());
     EXPECT_TRUE(s->CheckTumerBK()->isChecked());
-    EXPECT_TRUE(p.form->TimerEsc()->IsEnabled());  // restoring Check3 starts TimerEsc
+    EXPECT_TRUE(p.form->TimerEsc().IsEnabled());  // restoring Check3 starts TimerEsc
     EXPECT_FALSE(spinRestored);
     EXPECT_FALSE(popOnHidden);
     const std::string report = ReadFile(dir / "BugsReport.txt");
@@ -82,7 +82,7 @@ TEST(Startup, MissingConfigWarnsOnceAndRunsOnTheDefaults) {
     const fs::path dir = tmp.path().toStdString();
     Program p(dir);
     bool popOnHidden = false;
-    p.form->Startup().hidePopOn = [&] { popOnHidden = true; };
+    p.form->OnStartup(StartupStep::HidePopOn, [&] { popOnHidden = true; });
     p.form->Start();
     ASSERT_EQ(p.dialogs.shown.size(), 1u);
     EXPECT_EQ(p.dialogs.shown[0].kind, RecordingDialogs::Shown::Warning);
@@ -90,7 +90,7 @@ TEST(Startup, MissingConfigWarnsOnceAndRunsOnTheDefaults) {
     const std::string report = ReadFile(dir / "BugsReport.txt");
     EXPECT_EQ(report.substr(report.find(' ')), " I/O - config.ex\r\n");
     EXPECT_TRUE(popOnHidden);  // the defaults hold numbers where numbers belong
-    EXPECT_FALSE(p.form->TimerEsc()->IsEnabled());
+    EXPECT_FALSE(p.form->TimerEsc().IsEnabled());
 }
 
 TEST(Startup, EngineVersionDecidesIeVersionOk) {
@@ -188,7 +188,7 @@ TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
     QCoreApplication::processEvents();
     QWidget* toolbar = p.form->findChild<QWidget*>("ToolBar1");
     EXPECT_EQ(p.form->ToolbarLabel("XPLabel4")->x(), toolbar->width() - 60);
-    EXPECT_EQ(p.form->MenuN1()->title(), QStringLiteral("Авторизация"));
-    EXPECT_EQ(p.form->MenuN3()->title(), QStringLiteral("Информация"));
-    EXPECT_EQ(p.form->MenuN4()->title(), QStringLiteral("БКовцы"));
+    EXPECT_EQ(p.form->Menu("N1")->title(), QStringLiteral("Авторизация"));
+    EXPECT_EQ(p.form->Menu("N3")->title(), QStringLiteral("Информация"));
+    EXPECT_EQ(p.form->Menu("N4")->title(), QStringLiteral("БКовцы"));
 }

@@ -1,6 +1,7 @@
 // Entering the game and walking the city with the real engine against the emulator.
+#include "browser/Browser.h"
 #include "common/Cp1251.h"
-#include "session/Browser.h"
+#include "session/AutorizePanel.h"
 #include "session/GameNav.h"
 #include "session/PanelMap.h"
 #include "support/LiveShell.h"
@@ -27,7 +28,7 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     EXPECT_NE(shell.Ctx().webB.LocationUrl().find("capitalcity"), std::string::npos);
     EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
-    EXPECT_EQ(shell.Ctx().hooks.currentLogin(), "demo");
+    EXPECT_EQ(AutorizePanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
 
     const auto posts = Posts(shell.sim, "/capitalcity/enter.pl");
     ASSERT_EQ(posts.size(), 1u);

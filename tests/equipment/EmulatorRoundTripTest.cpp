@@ -1,13 +1,13 @@
 // The panels against the game emulator: their requests reach it over HTTP, its pages come back
 // through the legacy serialisation, and the world it keeps changes as the player asked. The
 // browsers here load synchronously; the engine itself is left to the end-to-end test.
+#include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "common/Text.h"
 #include "equipment/BackpackEntry.h"
 #include "equipment/BackpackPanel.h"
 #include "equipment/TakeOffPanel.h"
-#include "session/LegacyMarkup.h"
 #include "support/GameSim.h"
 #include "support/ShellFixture.h"
 

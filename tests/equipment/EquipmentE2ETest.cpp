@@ -1,4 +1,5 @@
 // Putting on and taking off with the real engine in the real main window against the emulator.
+#include "app/ClickLabel.h"
 #include "common/Cp1251.h"
 #include "equipment/BackpackEntry.h"
 #include "equipment/BackpackPanel.h"

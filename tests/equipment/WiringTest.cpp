@@ -1,38 +1,41 @@
 // The equipment panels inside the real main window: the toolbar labels open them.
-#include "app/Unit1.h"
-#include "app/Widgets.h"
+#include "app/ClickLabel.h"
+#include "app/TForm1.h"
 #include "equipment/BackpackPanel.h"
 #include "equipment/TakeOffPanel.h"
+#include "equipment/WireEquipment.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QTest>
 
 TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
     TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    const EquipmentFeature equipment = WireEquipment(form);
     form.Start();
     form.show();
 
     auto* ruk = form.PanelHost()->findChild<BackpackPanel*>("PanelRuk");
     auto* snyt = form.PanelHost()->findChild<TakeOffPanel*>("PanelSnyt");
-    ASSERT_NE(ruk, nullptr);
-    ASSERT_NE(snyt, nullptr);
+    ASSERT_EQ(ruk, equipment.backpack);
+    ASSERT_EQ(snyt, equipment.takeOff);
     EXPECT_FALSE(ruk->isVisible());
     EXPECT_FALSE(snyt->isVisible());
 
     auto& webRuk = static_cast<FakeBrowser&>(form.Context().webRuk);
-    emit form.ToolbarLabel("XPLabel13")->clicked();
+    QTest::mouseClick(form.ToolbarLabel("XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(webRuk.Requests().size(), 1u);
-    emit form.ToolbarLabel("XPLabel13")->clicked();  // shows only; fetches again
+    QTest::mouseClick(form.ToolbarLabel("XPLabel13"), Qt::LeftButton);  // shows only; fetches again
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(webRuk.Requests().size(), 2u);
 
-    emit form.ToolbarLabel("XPLabel5")->clicked();
+    QTest::mouseClick(form.ToolbarLabel("XPLabel5"), Qt::LeftButton);
     EXPECT_TRUE(snyt->isVisible());
     EXPECT_FALSE(snyt->geometry().intersects(ruk->geometry()));
-    emit form.ToolbarLabel("XPLabel5")->clicked();
+    QTest::mouseClick(form.ToolbarLabel("XPLabel5"), Qt::LeftButton);
     EXPECT_FALSE(snyt->isVisible());
 }

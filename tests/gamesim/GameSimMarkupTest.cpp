@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "common/Text.h"
-#include "session/LegacyMarkup.h"
 #include "support/GameSim.h"
 
 namespace {

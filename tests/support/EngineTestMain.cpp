@@ -1,6 +1,8 @@
 // gtest main for end-to-end tests with the real engine: the engine's flags are set before the
 // QApplication exists, as the program does.
-#include "session/WebEngineBrowser.h"
+#include "browser/WebEngineBrowser.h"
+
+#include "support/QtMessages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -9,5 +11,6 @@ int main(int argc, char** argv) {
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    FailTestsOnQtWarnings();
     return RUN_ALL_TESTS();
 }

@@ -2,10 +2,12 @@
 
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
+#include "net/CurlHttpClient.h"
+#include "program/Composition.h"
 #include "session/AutorizePanel.h"
-#include "session/CurlHttpClient.h"
-#include "session/WebEngineBrowser.h"
+#include "session/GameNav.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -38,9 +40,11 @@ LiveShell::LiveShell(bool start) {
     s.makeBrowser = [this](QObject* parent, const char*) -> Browser* {
         return new WebEngineBrowser(m_profile, parent);
     };
+    s.makeNav = MakeGameNav;
     s.http = std::make_unique<CurlHttpClient>(5000, 10000);
     s.dialogs = &dialogs;
     m_form = std::make_unique<TForm1>(std::move(s));
+    WireFeatures(*m_form);
     if (start)
         Start();
 }

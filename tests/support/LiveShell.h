@@ -4,8 +4,9 @@
 #pragma once
 
 #include "app/Dialogs.h"
-#include "app/Unit1.h"
+#include "app/TForm1.h"
 #include "support/GameSim.h"
+#include "support/RecordingDialogs.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -15,7 +16,8 @@ class QWebEngineProfile;
 
 class LiveShell {
 public:
-    // `start`: run TForm1::Start and show the window (tests may set hooks first otherwise).
+    // Every feature is wired at once. `start`: run TForm1::Start and show the window (tests may
+    // add start-up slots first otherwise).
     explicit LiveShell(bool start = true);
     ~LiveShell();
 

@@ -33,6 +33,7 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
     s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
         return new FakeBrowser(parent);
     };
+    s.makeNav = MakeGameNav;
     s.http = std::make_unique<FakeHttp>();
     s.dialogs = &dialogs;
     return s;
@@ -46,20 +47,8 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
     settingsPanel = new PanelNtr(
         &host, config, [this] { return ctx->StoreConfig(); },
         [this](bool on) { timerEscSwitches.push_back(on); });
-    ctx.reset(new ShellContext{config,
-                               *errorLog,
-                               dialogs,
-                               settings,
-                               http,
-                               nav,
-                               webB,
-                               webChat,
-                               webRuk,
-                               webOnC,
-                               webB2,
-                               *settingsPanel,
-                               Dir(),
-                               {}});
+    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
+                               webRuk, webOnC, webB2, *settingsPanel, Dir()});
 }
 
 void ShellFixture::ShowCity(const std::string& key) {

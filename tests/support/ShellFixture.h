@@ -8,11 +8,12 @@
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
-#include "app/Unit1.h"
+#include "app/TForm1.h"
+#include "net/HttpClient.h"
 #include "session/CacheBuster.h"
-#include "session/FakeBrowser.h"
 #include "session/GameNav.h"
-#include "session/HttpClient.h"
+#include "support/FakeBrowser.h"
+#include "support/RecordingDialogs.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

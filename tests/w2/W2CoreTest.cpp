@@ -1,7 +1,7 @@
 // W2's history, the battle-log redirect, the link table and the contacts editor's slot number.
+#include "app/CityTable.h"
 #include "app/ProgramSettings.h"
 #include "common/Cp1251.h"
-#include "session/CityTable.h"
 #include "w2/BattleLogRedirect.h"
 #include "w2/LinkTable.h"
 #include "w2/UrlHistory.h"

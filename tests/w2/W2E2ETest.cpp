@@ -1,15 +1,16 @@
 // W2 with the real engine in the real main window against the emulator: a contact's rebuilt
 // information page, and a sun-city battle log handed to the analyzers.
 #include "app/PanelNtr.h"
+#include "browser/LegacyMarkup.h"
+#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
-#include "session/LegacyMarkup.h"
-#include "session/WebEngineBrowser.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
 #include "talvik/Talvik.h"
+#include "w2/Contacts.h"
 #include "w2/InfoPage.h"
-#include "w2/Unit2.h"
+#include "w2/TForm2.h"
 
 #include <gtest/gtest.h>
 #include "support/SimRecord.h"
@@ -62,11 +63,11 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
     ctx.config.Write(15, "Лучник"_w);
-    shell.Form().Startup().loadContactsMenu();
+    shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
 
-    QAction* contact = shell.Form().MenuN4()->actions().at(1);
+    QAction* contact = shell.Form().Menu("N4")->actions().at(1);
     ASSERT_TRUE(contact->isVisible());
     contact->trigger();
     EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), "private [Лучник] "_w);
@@ -110,8 +111,8 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
 
     // A second contact page: the avatar list is not fetched again, and nothing is rebuilt twice.
     ctx.config.Write(16, "demo");
-    shell.Form().Startup().loadContactsMenu();
-    shell.Form().MenuN4()->actions().at(2)->trigger();
+    shell.Form().findChild<Contacts*>()->LoadContactsMenu();
+    shell.Form().Menu("N4")->actions().at(2)->trigger();
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "demo"; }, 20000));
     QTest::qWait(500);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);

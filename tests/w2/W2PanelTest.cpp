@@ -9,12 +9,13 @@
 #include "w2/Contacts.h"
 #include "w2/InfoLinks.h"
 #include "w2/SlotSpinBox.h"
-#include "w2/Unit2.h"
+#include "w2/TForm2.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -79,12 +80,12 @@ struct W2Fixture : ShellFixture {
                                                                                              : 0;
             },
             &host);
-        ctx->hooks.showW2 = [this] {
+        QObject::connect(contacts, &Contacts::ShowW2Requested, [this] {
             ++showW2Calls;
             w2->ShowW2();
-        };
-        ctx->hooks.hideW2 = [this] { w2->hide(); };
-        ctx->hooks.showMainWindow = [this] { ++showMainCalls; };
+        });
+        QObject::connect(contacts, &Contacts::HideW2Requested, [this] { w2->hide(); });
+        QObject::connect(contacts, &Contacts::ShowMainWindowRequested, [this] { ++showMainCalls; });
         // Cities of the fixture: http://127.0.0.1:1/<key>/.
     }
     std::string Capital() const { return settings.cities.Capital(); }

@@ -1,11 +1,14 @@
-// WireW2 on the real main window (fake browsers): menus, start-up hook, the W2 hooks.
+// WireW2 on the real main window (fake browsers): menus, the start-up step, what shows W2.
 #include "app/Base64Unit.h"
+#include "app/ClickLabel.h"
+#include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
-#include "app/Unit1.h"
+#include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
-#include "w2/Unit2.h"
+#include "w2/TForm2.h"
+#include "w2/WireW2.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 
@@ -30,6 +34,7 @@ struct Program {
         ShellServices s = FakeShellServices(dir, dialogs);
         s.settings.homeSite = "http://home.example";
         form = std::make_unique<TForm1>(std::move(s));
+        feature = WireW2(*form);
         form->Start();
     }
     FakeBrowser& WebB2() { return static_cast<FakeBrowser&>(form->Context().webB2); }
@@ -37,6 +42,7 @@ struct Program {
 
     RecordingDialogs dialogs;
     std::unique_ptr<TForm1> form;
+    W2Feature feature;
 };
 
 QStringList Names(const QMenu* menu) {
@@ -48,19 +54,20 @@ QStringList Names(const QMenu* menu) {
 
 }  // namespace
 
-TEST(WireW2, MenusHooksAndContacts) {
+TEST(WireW2, MenusToolbarTabAndContacts) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
     TForm2* w2 = p.W2();
     ASSERT_TRUE(w2);
+    ASSERT_EQ(w2, p.feature.w2);
     EXPECT_FALSE(w2->isVisible());
 
-    // "Информация": our items first, in their order (a later feature appends "Save окно чата...").
-    const QStringList n3 = Names(p.form->MenuN3());
+    // "Информация": our items first, in their order.
+    const QStringList n3 = Names(p.form->Menu("N3"));
     ASSERT_GE(n3.size(), 9);
     EXPECT_EQ(n3.mid(0, 9),
               (QStringList{"N35", "N30", "Ufptns1", "N70", "N31", "N72", "N71", "N32", "N33"}));
-    const QList<QAction*> n4 = p.form->MenuN4()->actions();
+    const QList<QAction*> n4 = p.form->Menu("N4")->actions();
     ASSERT_EQ(n4.size(), 31);
     EXPECT_EQ(n4[0]->text(), QStringLiteral("Ред. список..."));
     // LoadContactsMenu ran at start-up, after the configuration was loaded.
@@ -69,9 +76,18 @@ TEST(WireW2, MenusHooksAndContacts) {
     EXPECT_FALSE(n4[2]->isVisible());
     EXPECT_TRUE(n4[3]->isVisible());
 
-    p.form->Context().hooks.showW2();
+    QTest::mouseClick(p.form->ToolbarLabel("XPLabel3"), Qt::LeftButton);
     EXPECT_TRUE(w2->isVisible());
-    p.form->Context().hooks.hideW2();
+    w2->hide();
+    // Tab held with "Использовать Esc для W2" on shows W2 while the main window is shown.
+    p.form->show();
+    p.form->Settings()->Check3()->setChecked(true);
+    QTest::keyPress(p.form.get(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w2->isVisible(); }, 2000));
+    QTest::keyRelease(p.form.get(), Qt::Key_Tab);
+    w2->hide();
+    // The editor, opened from W2's menu, hides W2.
+    p.form->Menu("N4")->actions()[0]->trigger();
     EXPECT_FALSE(w2->isVisible());
 
     // A contact from the main menu: clipboard, page in W2, W2 shown.

@@ -1,0 +1,47 @@
+#include "app/ClickLabel.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+ClickLabel::ClickLabel(QWidget* parent, const char* objectName, const QString& caption, bool hover)
+    : QLabel(caption, parent), m_hover(hover) {
+    setObjectName(QLatin1String(objectName));
+    setCursor(Qt::PointingHandCursor);
+    HoverOff(this);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) {
+        if (event->button() == Qt::LeftButton)
+            emit clicked();
+        if (event->button() == Qt::RightButton)
+            emit rightClicked(event->globalPosition().toPoint());
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ClickLabel::enterEvent(QEnterEvent* event) {
+    if (m_hover)
+        HoverOn(this);
+    QLabel::enterEvent(event);
+}
+
+void ClickLabel::leaveEvent(QEvent* event) {
+    if (m_hover)
+        HoverOff(this);
+    QLabel::leaveEvent(event);
+}
+
+void HoverOn(QLabel* label) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(pal);
+}
+
+void HoverOff(QLabel* label) {
+    // The desktop colour of the classic scheme: black on the toolbar's light panel.
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    label->setPalette(pal);
+}

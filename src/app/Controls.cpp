@@ -1,0 +1,32 @@
+#include "app/Controls.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+QString MenuCaption(const QString& text) {
+    QString caption = text;
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void UseClassicFont(QWidget* window) {
+    QFont f = window->font();
+    f.setPointSizeF(8);
+    window->setFont(f);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, int x,
+                        int y, int w, int h) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setGeometry(x, y, w, h);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QGroupBox* MakeGroupBox(QWidget* parent, const char* objectName, const QString& caption, int x,
+                        int y, int w, int h) {
+    auto* g = new QGroupBox(caption, parent);
+    g->setObjectName(QLatin1String(objectName));
+    g->setGeometry(x, y, w, h);
+    return g;
+}

@@ -1,0 +1,20 @@
+// Helpers that build the classic controls with their object names and geometry.
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QPushButton;
+class QWidget;
+
+// A menu caption that shows `text` as it is ("&" is no mnemonic).
+[[nodiscard]] QString MenuCaption(const QString& text);
+
+// The panels' geometry is the classic one, laid out for an 8-point interface font.
+void UseClassicFont(QWidget* window);
+
+// A push button with the given object name, caption and geometry.
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, int x,
+                        int y, int w, int h);
+QGroupBox* MakeGroupBox(QWidget* parent, const char* objectName, const QString& caption, int x,
+                        int y, int w, int h);

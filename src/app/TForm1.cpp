@@ -1,0 +1,410 @@
+#include "app/TForm1.h"
+
+#include "app/ClickLabel.h"
+#include "app/ConfigLines.h"
+#include "app/Controls.h"
+#include "app/HotkeyTimer.h"
+#include "app/PanelNtr.h"
+#include "app/PopupPanel.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+#include "net/HttpClient.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ToolbarEntry {
+    const char* name;
+    const char* caption;  // UTF-8
+    int left;             // -1: toolbar width - 60
+    bool hover;
+};
+
+constexpr ToolbarEntry kToolbar[] = {
+    {"XPLabel1", "Обновить", 8, true},
+    {"XPLabel6", "Фразы", 61, true},
+    {"LabelTimer", "Таймер", 102, true},
+    {"XPLabel13", "Надеть", 146, true},
+    {"XPLabel15", "\\", 183, false},
+    {"XPLabel5", "Снять", 189, true},
+    {"XPLabel7", "Знакомых OnLine - 0", 223, true},
+    {"XPLabel16", "Приват в бою", 338, true},
+    {"XPLabel2", "Мини-карта", 441, true},
+    {"XPLabel3", "Окно W2", 510, true},
+    {"XPLabel4", "Varsel-Lite", -1, true},
+};
+
+QIcon MakeTrayIcon() {
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 83, 208));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 30, 30);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(20);
+    p.setFont(f);
+    p.drawText(pix.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pix);
+}
+
+// The leading decimal number of a version text ("102.0.5005" gives 102); 0 when none.
+int MajorOf(const std::string& version) {
+    int major = 0;
+    for (char c : version) {
+        if (c < '0' || c > '9')
+            break;
+        major = major * 10 + (c - '0');
+        if (major > 100000)
+            break;
+    }
+    return major;
+}
+
+}  // namespace
+
+TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDialogs(this) {
+    m_dialogs = m_services.dialogs ? m_services.dialogs : &m_qtDialogs;
+    m_errorLog =
+        std::make_unique<ErrorLog>(m_services.programDir / "BugsReport.txt",
+                                   [this](const std::string& m) { m_dialogs->Message(m); });
+    m_config.logError = [this](const std::string& m) { m_errorLog->LogError(m); };
+
+    setObjectName(QStringLiteral("TForm1"));
+    UseClassicFont(this);
+    resize(697, 527);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    setCursor(Qt::PointingHandCursor);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    m_toolBar1 = new QWidget(central);
+    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar1->setFixedHeight(22);
+    m_toolBar1->setAutoFillBackground(true);
+    QPalette pal = m_toolBar1->palette();
+    pal.setColor(QPalette::Window, QColor(kPanelRed, kPanelGreen, kPanelBlue));
+    m_toolBar1->setPalette(pal);
+    layout->addWidget(m_toolBar1);
+
+    m_host = new QWidget(central);
+    m_host->setObjectName(QStringLiteral("ClientArea"));
+    auto* hostLayout = new QVBoxLayout(m_host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_host, 1);
+
+    auto make = [this](const char* name) {
+        Browser* b = m_services.makeBrowser(this, name);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_webB = make("WebB");
+    m_webChat = make("WebChat");
+    m_webRuk = make("WebRuk");
+    m_webOnC = make("WebOnC");
+    m_webB2 = make("WebB2");
+    if (QWidget* view = m_webB->View())
+        hostLayout->addWidget(view);
+    for (Browser* hidden : {m_webChat, m_webRuk, m_webOnC})
+        if (QWidget* view = hidden->View())
+            view->hide();
+
+    m_nav = m_services.makeNav(*m_webB, m_services.settings.cities);
+    m_timerEsc = new HotkeyTimer(this);
+    for (int key :
+         {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
+        m_timerEsc->Watch(key);
+    connect(m_timerEsc, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
+
+    m_panelNtr = new PanelNtr(
+        m_host, m_config, [this] { return m_ctx->StoreConfig(); },
+        [this](bool on) { m_timerEsc->SetEnabled(on); });
+    m_panelNtr->move(200, 40);
+
+    m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
+                                 *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk,
+                                 *m_webOnC, *m_webB2, *m_panelNtr, m_services.programDir});
+
+    BuildToolbar();
+    BuildMenu();
+    BuildAboutPanel();
+    BuildTray();
+}
+
+TForm1::~TForm1() = default;
+
+ClickLabel* TForm1::ToolbarLabel(const char* objectName) const {
+    return m_panelMenu->findChild<ClickLabel*>(QLatin1String(objectName));
+}
+
+void TForm1::BuildToolbar() {
+    m_panelMenu = new QWidget(m_toolBar1);
+    m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
+    m_panelMenu->setGeometry(0, 0, m_toolBar1->width(), 22);
+    // The labels keep their fixed left edges; a slightly smaller face keeps them apart with the
+    // wider fonts of Linux desktops.
+    QFont small = m_panelMenu->font();
+    small.setPointSizeF(7.5);
+    m_panelMenu->setFont(small);
+    for (const auto& e : kToolbar) {
+        auto* label = new ClickLabel(m_panelMenu, e.name, QString::fromUtf8(e.caption), e.hover);
+        label->adjustSize();
+        label->move(e.left < 0 ? m_toolBar1->width() - 60 : e.left, 3);
+    }
+    // ToolBar1Resize
+    struct ResizeWatcher : QObject {
+        QWidget* panelMenu;
+        QWidget* xpLabel4;
+        ResizeWatcher(QObject* parent, QWidget* menu, QWidget* label)
+            : QObject(parent), panelMenu(menu), xpLabel4(label) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Resize) {
+                const int w = static_cast<QWidget*>(o)->width();
+                panelMenu->resize(w, 22);
+                xpLabel4->move(w - 60, 3);
+            }
+            return false;
+        }
+    };
+    m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, ToolbarLabel("XPLabel4")));
+
+    connect(ToolbarLabel("XPLabel4"), &ClickLabel::clicked, this,
+            [this] { m_webB2->Navigate(m_services.settings.homeSite + "/varsel/"); });
+}
+
+void TForm1::BuildMenu() {
+    QMenuBar* mm = menuBar();
+    mm->setObjectName(QStringLiteral("MM"));
+    m_n1 = mm->addMenu(QStringLiteral("Авторизация"));
+    m_n1->setObjectName(QStringLiteral("N1"));
+    m_n3 = mm->addMenu(QStringLiteral("Информация"));
+    m_n3->setObjectName(QStringLiteral("N3"));
+    m_n4 = mm->addMenu(QStringLiteral("БКовцы"));
+    m_n4->setObjectName(QStringLiteral("N4"));
+    QAction* n34 = mm->addAction(QStringLiteral("Настройки"));
+    n34->setObjectName(QStringLiteral("N34"));
+    connect(n34, &QAction::triggered, this, [this] { m_panelNtr->ToggleSettingsPanel(); });
+    QAction* n38 = mm->addAction(QStringLiteral("Об авторах"));
+    n38->setObjectName(QStringLiteral("N38"));
+    connect(n38, &QAction::triggered, this, [this] { ToggleAboutPanel(); });
+}
+
+void TForm1::BuildAboutPanel() {
+    m_panelAutor = new PopupPanel(m_host, "PanelAutor", 260, 110, false);
+    m_panelAutor->move(210, 120);
+    auto* box =
+        MakeGroupBox(m_panelAutor, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
+    box->setEnabled(false);  // its text cannot be selected
+    auto* memo = new QPlainTextEdit(box);
+    memo->setObjectName(QStringLiteral("Memo2"));
+    memo->setGeometry(6, 16, 240, 62);
+    memo->setPlainText(
+        QStringLiteral("Varsel - Lite: оболочка для игры БК.\n"
+                       "Сделано командой Varsel, 2026."));
+    auto* link = new ClickLabel(m_panelAutor, "StaticText57",
+                                ToQString(m_services.settings.homeSite + "/varsel/"), false);
+    QPalette pal = link->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    link->setPalette(pal);
+    QFont f = link->font();
+    f.setUnderline(true);
+    link->setFont(f);
+    link->setGeometry(8, 90, 220, 16);
+    auto* closeLabel = new ClickLabel(m_panelAutor, "StaticText56", QStringLiteral("X"), false);
+    closeLabel->setGeometry(244, 90, 12, 16);
+    connect(closeLabel, &ClickLabel::clicked, m_panelAutor, &QWidget::hide);
+    connect(link, &ClickLabel::clicked, this, [this] {
+        m_panelAutor->hide();
+        m_webB2->Navigate(m_services.settings.homeSite + "/varsel/");
+    });
+}
+
+void TForm1::BuildTray() {
+    m_tray = new QSystemTrayIcon(MakeTrayIcon(), this);
+    m_tray->setObjectName(QStringLiteral("Tray"));
+    m_tray->setToolTip(ProgramCaption());  // TrayMouseEnter: the hint is the program's caption
+    m_popupTray = new QMenu(this);
+    m_popupTray->setObjectName(QStringLiteral("PopupTray"));
+    QAction* n40 = m_popupTray->addAction(QStringLiteral("Развернуть"));
+    n40->setObjectName(QStringLiteral("N40"));
+    QAction* n42 = m_popupTray->addAction(QStringLiteral("Закрыть"));
+    n42->setObjectName(QStringLiteral("N42"));
+    m_tray->setContextMenu(m_popupTray);
+    connect(n40, &QAction::triggered, this, [this] { TrayClick(); });
+    connect(n42, &QAction::triggered, this, [this] { close(); });
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
+            TrayClick();
+    });
+}
+
+QMenu* TForm1::Menu(const char* objectName) const {
+    for (QMenu* menu : {m_n1, m_n3, m_n4})
+        if (menu->objectName() == QLatin1String(objectName))
+            return menu;
+    return nullptr;
+}
+
+void TForm1::OnStartup(StartupStep step, std::function<void()> slot) {
+    m_startup[step].push_back(std::move(slot));
+}
+
+void TForm1::RunStartup(StartupStep step) {
+    for (const auto& slot : m_startup[step])
+        slot();
+}
+
+void TForm1::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    setWindowTitle(ProgramCaption());
+
+    // The engine version stands in for the classic engine's registry value.
+    const std::string version = m_services.engineVersion;
+    m_panelNtr->XPGroupBox11()->setTitle(QStringLiteral("System: IE version - ") +
+                                         ToQString(version.substr(0, 3)));
+    const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
+                                                              : m_services.builtEngineMajor;
+    m_ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
+    m_ctx->ieVersionOk = m_ieVersionOk;
+
+    RunStartup(StartupStep::StartValues);
+
+    if (!m_errorLog->DeleteOldReport())
+        m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
+
+    const auto loaded = m_config.LoadConfig(m_services.programDir);
+    if (loaded != ConfigStore::LoadResult::Loaded) {
+        m_errorLog->LogError("I/O - config.ex");
+        m_dialogs->Warning("I/O - config.ex");
+        if (m_closed)
+            return;  // the program was ended while the warning was open
+    }
+
+    RunStartup(StartupStep::LoadLoginsMenu);
+    RunStartup(StartupStep::LoadContactsMenu);
+
+    try {
+        RestoreSettings();
+    } catch (const std::exception&) {
+        m_errorLog->LogError("Ошибка в файле config.ex"_w);
+    }
+}
+
+void TForm1::RestoreSettings() {
+    auto ok = [this](std::size_t line) { return m_config.Read(line) == "ok"; };
+    // The reactions of the boxes run as when the user checks them.
+    if (ok(cfg::kClearLoginsOnClose))
+        m_panelNtr->Check1()->setChecked(true);
+    if (ok(cfg::kDontUseW2))
+        m_panelNtr->Check2()->setChecked(true);
+    if (ok(cfg::kCheckOnline))
+        m_panelNtr->XPCheckBox1()->setChecked(true);
+    if (ok(cfg::kUseEscForW2))
+        m_panelNtr->Check3()->setChecked(true);
+    const std::string analyzer = m_config.Read(cfg::kAnalyzer);
+    if (analyzer == "1" || analyzer == "2" || analyzer == "3" || analyzer == "4")
+        m_panelNtr->RB(analyzer[0] - '0')->setChecked(true);
+    if (ok(cfg::kClockOnPanel))
+        m_panelNtr->CheckTumerBK()->setChecked(true);
+    if (ok(cfg::kHideToTray))
+        m_panelNtr->XPCheckBox2()->setChecked(true);
+    // Lines 69, 70 and 73 are numbers: with no feature to restore them, they are still
+    // converted, so a bad number ends the restore where it must.
+    if (m_startup[StartupStep::RestoreHpTimer].empty()) {
+        (void)text::StrToInt(m_config.Read(cfg::kHpMaximum));
+        (void)text::StrToInt(m_config.Read(cfg::kHpCurrent));
+    }
+    RunStartup(StartupStep::RestoreHpTimer);
+    if (m_startup[StartupStep::RestoreSpinEdit1].empty())
+        (void)text::StrToInt(m_config.Read(cfg::kRepeatMinutes));
+    RunStartup(StartupStep::RestoreSpinEdit1);
+    RunStartup(StartupStep::HidePopOn);
+}
+
+void TForm1::FormClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_panelNtr->ClearLoginsOnClose())
+        for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
+            m_config.Write(line, "");
+    m_ctx->StoreConfig();
+    m_tray->hide();
+    QCoreApplication::exit(0);  // ends every running loop, an open message box's too
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        ApplicationEvents1Minimize();
+}
+
+void TForm1::ApplicationEvents1Minimize() {
+    // Without a tray on this desktop a hidden window could not be brought back: minimise only.
+    if (m_panelNtr->HideToTray() && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+void TForm1::HideToTray() {
+    hide();
+    if (!m_tray->isVisible())
+        ToggleTrayIcon();
+}
+
+void TForm1::ToggleTrayIcon() {
+    m_tray->setVisible(!m_tray->isVisible());
+}
+
+void TForm1::ToggleAboutPanel() {
+    m_panelAutor->Toggle();
+}
+
+void TForm1::TrayClick() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (m_tray->isVisible())
+        ToggleTrayIcon();
+}
+
+void TForm1::PollHotkeys(int qtKey) {
+    if (qtKey == Qt::Key_Pause && QSystemTrayIcon::isSystemTrayAvailable())
+        HideToTray();
+}

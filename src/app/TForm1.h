@@ -1,0 +1,120 @@
+// TForm1, the main window: the game browser, the toolbar of labels, the main menu, the pop-up
+// panels, the tray icon, and the ordered start-up and close.
+#pragma once
+
+#include "app/ConfigStore.h"
+#include "app/Dialogs.h"
+#include "app/ErrorLog.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellContext.h"
+#include "app/ShellHost.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class Browser;
+class ClickLabel;
+class GameNav;
+class HotkeyTimer;
+class HttpClient;
+class PanelNtr;
+class PopupPanel;
+class QMenu;
+class QSystemTrayIcon;
+
+// Everything TForm1 is made from; main builds it, tests fill it with fakes.
+struct ShellServices {
+    std::filesystem::path programDir;
+    ProgramSettings settings;
+    std::string engineVersion;  // the browser engine's version, e.g. "102.0.5005.177"
+    int builtEngineMajor = 0;   // the engine major version the build was made with
+    std::function<Browser*(QObject* parent, const char* name)> makeBrowser;
+    // The frame navigation over the main browser (the game session's, built by the caller).
+    std::function<std::shared_ptr<GameNav>(Browser& webB, const CityTable& cities)> makeNav;
+    std::unique_ptr<HttpClient> http;
+    Dialogs* dialogs = nullptr;  // message boxes; null = real ones
+};
+
+class TForm1 : public QMainWindow, public ShellHost {
+    Q_OBJECT
+public:
+    explicit TForm1(ShellServices services);
+    ~TForm1() override;
+
+    static QString ProgramCaption() { return QStringLiteral("Varsel - Lite"); }
+
+    // Runs FormCreate, once; the features are wired on the window before.
+    void Start();
+
+    // ShellHost
+    ShellContext& Context() override { return *m_ctx; }
+    QWidget* PanelHost() const override { return m_host; }
+    QMainWindow* MainWindow() override { return this; }
+    ClickLabel* ToolbarLabel(const char* objectName) const override;
+    QMenu* Menu(const char* objectName) const override;
+    HotkeyTimer& TimerEsc() override { return *m_timerEsc; }
+    QSystemTrayIcon* Tray() const override { return m_tray; }
+    void ShowMainWindow() override { TrayClick(); }
+    void OnStartup(StartupStep step, std::function<void()> slot) override;
+
+    PanelNtr* Settings() const { return m_panelNtr; }
+    PopupPanel* PanelAutor() const { return m_panelAutor; }
+    [[nodiscard]] bool IeVersionOk() const { return m_ieVersionOk; }
+    [[nodiscard]] bool IsClosed() const { return m_closed; }
+
+    // The orderly end: the configuration is stored (lines 0 to 9 emptied first when Check1 is
+    // checked), then the program ends. Safe to call more than once.
+    void FormClose();
+
+    void ToggleTrayIcon();
+    void ToggleAboutPanel();
+    void TrayClick();
+    void HideToTray();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildToolbar();
+    void BuildMenu();
+    void BuildAboutPanel();
+    void BuildTray();
+    void FormCreate();
+    void RestoreSettings();
+    void RunStartup(StartupStep step);
+    void PollHotkeys(int qtKey);
+    void ApplicationEvents1Minimize();
+
+    ShellServices m_services;
+    ConfigStore m_config;
+    QtDialogs m_qtDialogs;
+    Dialogs* m_dialogs;
+    std::unique_ptr<ErrorLog> m_errorLog;
+    Browser* m_webB = nullptr;
+    Browser* m_webChat = nullptr;
+    Browser* m_webRuk = nullptr;
+    Browser* m_webOnC = nullptr;
+    Browser* m_webB2 = nullptr;
+    std::shared_ptr<GameNav> m_nav;
+    std::unique_ptr<ShellContext> m_ctx;
+    std::map<StartupStep, std::vector<std::function<void()>>> m_startup;
+
+    QWidget* m_toolBar1 = nullptr;
+    QWidget* m_panelMenu = nullptr;
+    QWidget* m_host = nullptr;
+    QMenu* m_n1 = nullptr;
+    QMenu* m_n3 = nullptr;
+    QMenu* m_n4 = nullptr;
+    PanelNtr* m_panelNtr = nullptr;
+    PopupPanel* m_panelAutor = nullptr;
+    HotkeyTimer* m_timerEsc = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_popupTray = nullptr;
+    bool m_ieVersionOk = false;
+    bool m_closed = false;
+    bool m_started = false;
+};

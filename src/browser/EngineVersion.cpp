@@ -1,0 +1,7 @@
+#include "browser/EngineVersion.h"
+
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+
+std::string EngineVersion() {
+    return qWebEngineChromiumVersion();
+}

@@ -1,0 +1,340 @@
+#include "browser/WebEngineBrowser.h"
+
+#include "browser/LegacyMarkup.h"
+#include "browser/WebEngineFrameQueueJs.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineHistory>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
+constexpr const char* kScriptName = "varsel-frame-queue";
+
+// A JavaScript string literal of `s` (valid JSON too); no size limit.
+QString JsString(const QString& s) {
+    QString out;
+    out.reserve(s.size() + s.size() / 8 + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        switch (u) {
+            case u'"':
+                out += QLatin1String("\\\"");
+                break;
+            case u'\\':
+                out += QLatin1String("\\\\");
+                break;
+            case u'\n':
+                out += QLatin1String("\\n");
+                break;
+            case u'\r':
+                out += QLatin1String("\\r");
+                break;
+            case u'\t':
+                out += QLatin1String("\\t");
+                break;
+            default:
+                if (u < 0x20 || u == 0x2028 || u == 0x2029 || u == u'<')
+                    out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+                else
+                    out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString JsUrl(const std::string& url) {
+    return JsString(QString::fromLatin1(EncodeEngineUrl(url)));
+}
+
+void AppendFlag(QByteArray& flags, const QByteArray& flag) {
+    // A flag already given (with or without a value) is left as it is.
+    const QByteArray name = flag.left(flag.indexOf('=') < 0 ? flag.size() : flag.indexOf('='));
+    for (const QByteArray& f : flags.split(' '))
+        if (f == name || f.startsWith(name + '='))
+            return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += flag;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void PrepareEngineEnvironment() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    AppendFlag(flags, "--disable-background-networking");
+    AppendFlag(flags, "--disable-component-update");
+    // All browsers show one game site: let its pages share one renderer process.
+    AppendFlag(flags, "--process-per-site");
+    // The game's pages keep their timers (chat refresh) while the window sits in the tray, and
+    // the hidden browsers load at full speed.
+    AppendFlag(flags, "--disable-background-timer-throttling");
+    AppendFlag(flags, "--disable-renderer-backgrounding");
+    if (geteuid() == 0)
+        AppendFlag(flags, "--no-sandbox");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent) {
+    QWebEngineProfile* profile = nullptr;
+    if (storageDir.isEmpty()) {
+        profile = new QWebEngineProfile(parent);  // off the record
+    } else {
+        QDir().mkpath(storageDir);
+        profile = new QWebEngineProfile(QStringLiteral("varsel"), parent);
+        profile->setPersistentStoragePath(storageDir);
+        profile->setCachePath(storageDir + QStringLiteral("/cache"));
+    }
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    return profile;
+}
+
+QByteArray EncodeEngineUrl(const std::string& url) {
+    const std::string escaped =
+        text::PercentEscape(url, [](unsigned char b) { return b > 0x20 && b < 0x7F; });
+    return QByteArray(escaped.data(), qsizetype(escaped.size()));
+}
+
+std::string DecodeEngineUrl(const QByteArray& encoded) {
+    std::string out;
+    out.reserve(std::size_t(encoded.size()));
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            const int hi = text::HexDigitValue(encoded[i + 1]);
+            const int lo = text::HexDigitValue(encoded[i + 2]);
+            const int b = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+            // Only what EncodeEngineUrl escapes comes back; "%26" and the like stay escaped.
+            if (b >= 0 && (b <= 0x20 || b >= 0x7F)) {
+                out += char(b);
+                i += 2;
+                continue;
+            }
+        }
+        out += encoded[i];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Reports main-frame navigations before they start.
+class WebEngineBrowser::EnginePage : public QWebEnginePage {
+public:
+    EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate)
+        : QWebEnginePage(profile), m_beforeNavigate(std::move(beforeNavigate)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (isMainFrame)
+            m_beforeNavigate(url);
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& m, int l,
+                                  const QString& s) override {
+        if (qEnvironmentVariableIsSet("VARSEL_JS_DEBUG"))
+            qWarning("js: %s (%s:%d)", qPrintable(m), qPrintable(s), l);
+    }
+
+private:
+    std::function<void(const QUrl&)> m_beforeNavigate;
+};
+
+// Frame documents are fetched past the cache: the request says "no-cache", which makes the
+// engine neither answer from its cache nor take a stored copy without asking the server.
+class WebEngineBrowser::Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeSubFrame)
+            return;
+        info.setHttpHeader("Cache-Control", "no-cache");
+        info.setHttpHeader("Pragma", "no-cache");
+    }
+};
+
+WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
+    : Browser(parent), m_profile(profile), m_interceptor(std::make_unique<Interceptor>()) {
+    m_page = new EnginePage(profile, [this](const QUrl& url) {
+        m_written = false;  // a real navigation replaces a written document
+        emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
+    });
+    m_page->setUrlRequestInterceptor(m_interceptor.get());
+
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(kScriptName));
+    script.setSourceCode(QString::fromUtf8(kFrameQueueJs));
+    script.setWorldId(kWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(false);
+    m_page->scripts().insert(script);
+
+    m_view = new QWebEngineView();
+    m_view->setPage(m_page);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::OnLoadingChanged);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::OnNewWindow);
+    connect(m_page, &QWebEnginePage::linkHovered, this,
+            [this](const QString& url) { emit StatusTextChange(FromQString(url)); });
+}
+
+WebEngineBrowser::~WebEngineBrowser() {
+    for (const auto& w : m_ownWindows)
+        delete w;   // their pages use the profile too
+    delete m_view;  // null when the window holding it is gone already
+    delete m_page;  // before the interceptor it uses
+}
+
+QWidget* WebEngineBrowser::View() {
+    return m_view;
+}
+QWebEnginePage* WebEngineBrowser::Page() const {
+    return m_page;
+}
+
+void WebEngineBrowser::Navigate(const std::string& url) {
+    m_page->load(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode));
+}
+
+// The queue script is injected into every top document; the call carries it as well for a
+// document created before the injection took effect.
+void WebEngineBrowser::RunFrameQueue(const QString& call) {
+    m_page->runJavaScript(QString::fromUtf8(kFrameQueueJs) + QLatin1Char('\n') + call, kWorld);
+}
+
+void WebEngineBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
+    RunFrameQueue(QStringLiteral("window.varselFrames.navigate(%1, %2);")
+                      .arg(JsString(ToQString(frame)), JsUrl(url)));
+}
+
+void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
+                            const std::string& body) {
+    if (frame.empty()) {
+        // The whole page: exactly the body bytes, as an ordinary form post.
+        QWebEngineHttpRequest request(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode),
+                                      QWebEngineHttpRequest::Post);
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
+        m_page->load(request);
+        return;
+    }
+    // Into a frame: a form of the pairs; the engine encodes the values in Windows-1251 again.
+    QString fields = QStringLiteral("[");
+    for (const text::FormPair& pair : text::ParseForm(body)) {
+        if (fields.size() > 1)
+            fields += QLatin1Char(',');
+        fields += QStringLiteral("[%1,%2]").arg(JsString(ToQString(pair.name)),
+                                                JsString(ToQString(pair.value)));
+    }
+    fields += QLatin1Char(']');
+    RunFrameQueue(QStringLiteral("window.varselFrames.post(%1, %2, %3);")
+                      .arg(JsString(ToQString(frame)), JsUrl(url), fields));
+}
+
+std::string WebEngineBrowser::LocationUrl() const {
+    return DecodeEngineUrl(m_page->url().toEncoded());
+}
+
+std::string WebEngineBrowser::LocationName() const {
+    return FromQString(m_page->title());
+}
+
+void WebEngineBrowser::WriteDocument(const std::string& html) {
+    // document.write has no size limit (setHtml goes through a data URL of at most 2 MB); the
+    // document keeps its address. No DocumentComplete follows for the written document.
+    m_written = true;
+    m_markup = ToLegacyMarkup(html);
+    m_page->runJavaScript(QStringLiteral("document.open();document.write(%1);document.close();")
+                              .arg(JsString(ToQString(html))),
+                          kWorld);
+}
+
+bool WebEngineBrowser::GoForward() {
+    if (!m_page->history()->canGoForward())
+        return false;
+    m_page->triggerAction(QWebEnginePage::Forward);
+    return true;
+}
+
+bool WebEngineBrowser::Stop() {
+    m_page->triggerAction(QWebEnginePage::Stop);
+    return true;
+}
+
+void WebEngineBrowser::Paste() {
+    m_page->triggerAction(QWebEnginePage::Paste);
+}
+
+void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_written = false;
+        return;
+    }
+    // Stopped: Stop() or a load superseded by the next navigation; nothing completed.
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+        return;
+    if (m_written)
+        return;
+    emit NavigateComplete(LocationUrl());
+    // Read the document as it is now; a later load's read supersedes this one.
+    const unsigned serial = ++m_readSerial;
+    QPointer<WebEngineBrowser> self(this);
+    m_page->runJavaScript(
+        QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"),
+        kWorld, [self, serial](const QVariant& result) {
+            if (!self || serial != self->m_readSerial || self->m_written)
+                return;
+            self->m_markup = ToLegacyMarkup(FromQString(result.toString()));
+            emit self->DocumentComplete();
+        });
+}
+
+void WebEngineBrowser::OnNewWindow(QWebEngineNewWindowRequest& request) {
+    NewWindowRequest req;
+    req.url = DecodeEngineUrl(request.requestedUrl().toEncoded());
+    emit NewWindow(req);
+    if (req.cancel)
+        return;  // an unanswered request opens nothing
+    if (req.openIn != nullptr) {
+        if (auto* other = qobject_cast<WebEngineBrowser*>(req.openIn)) {
+            request.openIn(other->Page());
+        } else {
+            req.openIn->Navigate(req.url);
+        }
+        return;
+    }
+    // A plain window of the engine's own, gone when closed.
+    auto* view = new QWebEngineView();
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWebEnginePage(m_profile, view);
+    view->setPage(page);
+    request.openIn(page);
+    std::erase_if(m_ownWindows, [](const QPointer<QWebEngineView>& w) { return w.isNull(); });
+    m_ownWindows.push_back(view);
+    view->resize(800, 600);
+    view->show();
+}

@@ -1,0 +1,92 @@
+// Browser on Qt WebEngine: the only code of the program that includes QtWebEngine headers.
+//
+// Events:
+// - BeforeNavigate(url): every navigation of the top document the engine is about to start
+//   (links, scripts, our own Navigate/Post), not frame navigations.
+// - NavigateComplete(url): a top-level load ended (succeeded, or failed with the engine's or
+//   the server's error page); url is LocationUrl() then. Loads stopped or superseded by another
+//   navigation report nothing. Frame loads report nothing.
+// - DocumentComplete(): right after NavigateComplete, once the document's markup has been read
+//   (DocumentMarkup() holds it). Never for a document written by WriteDocument: a rebuilt page
+//   is not reported again, so it is never rebuilt twice.
+// - NewWindow(request): a page asks for a window; openIn = another WebEngineBrowser takes the
+//   page over (a non-engine browser is sent to the URL instead), cancel drops it, neither opens
+//   a plain window of the engine's own.
+// - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
+//
+// NavigateFrame and frame posts go through one FIFO queue in the top document (see
+// WebEngineFrameQueue.js): each waits until the frame of the request before it has loaded, at
+// most 5 s, so requests reach the server in the order issued, across frames too. Frame
+// documents are fetched with "Cache-Control: no-cache". A request for a frame the page lacks
+// is dropped.
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class QWebEnginePage;
+
+// Sets the engine's command-line flags before the QApplication exists: the flags this closed
+// network needs (no background networking, no component updates), one renderer process per
+// site, no throttling of hidden pages, and --no-sandbox only when the program runs as root (the
+// engine refuses root with its sandbox on). Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+// Also shares OpenGL contexts, which the engine wants set before the QApplication.
+void PrepareEngineEnvironment();
+
+// The profile all browsers of the program share (one cookie store, one cache). With an empty
+// `storageDir` the profile is off the record (nothing written to disk, used by tests); otherwise
+// cookies and cache live under `storageDir`. Destroy every browser before its profile.
+QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent = nullptr);
+
+class WebEngineBrowser : public Browser {
+    Q_OBJECT
+public:
+    // `profile` must outlive the browser. The view has no parent widget: the window that shows
+    // it puts View() into its layout; hidden browsers are never shown.
+    explicit WebEngineBrowser(QWebEngineProfile* profile, QObject* parent = nullptr);
+    ~WebEngineBrowser() override;
+
+    void Navigate(const std::string& url) override;
+    void NavigateFrame(const std::string& frame, const std::string& url) override;
+    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    [[nodiscard]] std::string LocationUrl() const override;
+    [[nodiscard]] std::string LocationName() const override;
+    [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
+    void WriteDocument(const std::string& html) override;
+    bool GoForward() override;
+    bool Stop() override;
+    void Paste() override;
+    [[nodiscard]] QWidget* View() override;
+
+    [[nodiscard]] QWebEnginePage* Page() const;
+
+private:
+    class EnginePage;
+    class Interceptor;
+
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnNewWindow(QWebEngineNewWindowRequest& request);
+    void RunFrameQueue(const QString& call);
+
+    QWebEngineProfile* m_profile;
+    QPointer<QWebEngineView> m_view;
+    EnginePage* m_page;
+    std::unique_ptr<Interceptor> m_interceptor;
+    std::vector<QPointer<QWebEngineView>> m_ownWindows;  // windows opened for the engine
+    std::string m_markup;
+    bool m_written = false;  // the document is one WriteDocument wrote
+    unsigned m_readSerial = 0;
+};
+
+// The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX
+// of their Windows-1251 value, everything else as it is. `DecodeEngineUrl` is its inverse.
+[[nodiscard]] QByteArray EncodeEngineUrl(const std::string& url);
+[[nodiscard]] std::string DecodeEngineUrl(const QByteArray& encoded);

@@ -1,0 +1,84 @@
+#include "net/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+constexpr const char* kAccept = "Accept: text/html, */*";
+
+// curl_global_init is not thread-safe; the first client does it once for the process.
+void GlobalInitOnce() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+struct CurlHttpClient::Impl {
+    CURL* curl = nullptr;
+    curl_slist* headers = nullptr;
+    long connectTimeoutMs;
+    long totalTimeoutMs;
+};
+
+CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs)
+    : m_impl(std::make_unique<Impl>()) {
+    GlobalInitOnce();
+    m_impl->connectTimeoutMs = connectTimeoutMs;
+    m_impl->totalTimeoutMs = totalTimeoutMs;
+    // One handle for the run: its cookie engine keeps the cookies between requests.
+    m_impl->curl = curl_easy_init();
+    m_impl->headers = curl_slist_append(nullptr, kAccept);
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    if (m_impl->curl)
+        curl_easy_cleanup(m_impl->curl);
+    curl_slist_free_all(m_impl->headers);
+}
+
+std::string CurlHttpClient::Get(const std::string& url) {
+    CURL* curl = m_impl->curl;
+    if (curl == nullptr)
+        throw HttpError("HTTP client not available");
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_impl->headers);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");       // never a proxy, whatever the environment
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_impl->connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_impl->totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (rc != CURLE_OK)
+        throw HttpError(std::string(error[0] ? error : curl_easy_strerror(rc)) + ": " + url);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400)
+        throw HttpError("HTTP " + std::to_string(status) + ": " + url);
+    return body;
+}

@@ -1,0 +1,13 @@
+#include "program/Composition.h"
+
+#include "equipment/WireEquipment.h"
+#include "session/WireSession.h"
+#include "w2/WireW2.h"
+
+void WireFeatures(ShellHost& host) {
+    // The login first: the features after it connect to its signals.
+    const SessionFeature session = WireSession(host);
+    WireEquipment(host);
+    WireW2(host);
+    (void)session;
+}

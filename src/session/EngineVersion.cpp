@@ -1,7 +1,0 @@
-#include "session/EngineVersion.h"
-
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-
-std::string EngineVersion() {
-    return qWebEngineChromiumVersion();
-}

@@ -1,0 +1,362 @@
+#include "w2/TForm2.h"
+
+#include "app/ClickLabel.h"
+#include "app/Controls.h"
+#include "app/ErrorLog.h"
+#include "app/PanelNtr.h"
+#include "app/PopupPanel.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellContext.h"
+#include "browser/Browser.h"
+#include "common/QtText.h"
+#include "net/HttpClient.h"
+#include "session/GameNav.h"
+#include "w2/BattleLogRedirect.h"
+#include "w2/Contacts.h"
+#include "w2/InfoLinks.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::array<const char*, UrlHistory::kSize> kHistoryItems = {
+    "N9", "N10", "N12", "N13", "N14", "N15", "N16", "N17", "N18", "N19"};
+
+const QColor kPanelColour(kPanelRed, kPanelGreen, kPanelBlue);  // 14868704
+const QColor kPanelText(0, 83, 208);                            // 13652736
+
+void SetColours(QWidget* w, const QColor& background, const QColor& text) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::Base, background);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Text, text);
+    w->setPalette(pal);
+}
+
+}  // namespace
+
+TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
+               QWidget* mainWindow)
+    : QMainWindow(mainWindow),
+      m_ctx(ctx),
+      m_contacts(contacts),
+      m_bd1dll(std::move(bd1dll)),
+      m_mainWindow(mainWindow) {
+    setObjectName(QStringLiteral("TForm2"));
+    UseClassicFont(this);
+    // System menu and maximize only: no minimize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(660, 481);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    auto* toolBar = new QWidget(central);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(27);
+    SetColours(toolBar, kPanelColour, kPanelText);
+    layout->addWidget(toolBar);
+    BuildToolbar(toolBar);
+
+    auto* host = new QWidget(central);
+    host->setObjectName(QStringLiteral("ClientArea"));
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(host, 1);
+    if (QWidget* view = ctx.webB2.View()) {
+        hostLayout->addWidget(view);
+        view->show();
+    }
+    BuildSymbolPanel(host);
+    auto* xpPanel1 = new QWidget(host);  // holds the working buffer Memo1; never shown
+    xpPanel1->setObjectName(QStringLiteral("XPPanel1"));
+    xpPanel1->hide();
+
+    BuildMenu(contacts, links);
+
+    Browser& b = ctx.webB2;
+    connect(&b, &Browser::BeforeNavigate, this, [this] { WebB2BeforeNavigate2(); });
+    connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { WebB2NewWindow2(r); });
+    connect(&b, &Browser::NavigateComplete, this,
+            [this](const std::string& url) { WebB2NavigateComplete2(url); });
+    connect(&b, &Browser::DocumentComplete, this, [this] { WebB2DocumentComplete(); });
+    connect(&b, &Browser::StatusTextChange, this,
+            [this](const std::string& t) { WebB2StatusTextChange(t); });
+
+    FormCreate();
+}
+
+QString TForm2::Caption() {
+    return QStringLiteral("Varsel - Lite - W2");
+}
+
+void TForm2::BuildToolbar(QWidget* toolBar) {
+    m_panelMenu = new QWidget(toolBar);
+    m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
+    m_panelMenu->setGeometry(0, 0, toolBar->width(), 27);
+
+    QPushButton* b1 = MakeButton(m_panelMenu, "XPButton1", QStringLiteral("<"), 5, 2, 17, 23);
+    QPushButton* b2 =
+        MakeButton(m_panelMenu, "XPButton2", QStringLiteral("Обновить"), 21, 2, 58, 23);
+    QPushButton* b4 = MakeButton(m_panelMenu, "XPButton4", QStringLiteral("S"), 78, 2, 18, 23);
+    QPushButton* b3 = MakeButton(m_panelMenu, "XPButton3", QStringLiteral(">"), 94, 2, 17, 23);
+    m_xpButton5 = MakeButton(m_panelMenu, "XPButton5", QStringLiteral("Self"), 110, 2, 32, 23);
+    connect(b1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
+    connect(b2, &QPushButton::clicked, this, [this] { XPButton2Click(); });
+    connect(b4, &QPushButton::clicked, this, [this] { XPButton4Click(); });
+    connect(b3, &QPushButton::clicked, this, [this] { XPButton3Click(); });
+    connect(m_xpButton5, &QPushButton::clicked, this, [this] { XPButton5Click(); });
+
+    m_urlEdit = new QLineEdit(QStringLiteral("http://"), m_panelMenu);
+    m_urlEdit->setObjectName(QStringLiteral("UrlEdit"));
+    m_urlEdit->setGeometry(144, 3, std::max(0, m_panelMenu->width() - 148), 21);
+    SetColours(m_urlEdit, kPanelColour, QColor(0, 0, 128));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(m_urlEdit->font().pointSize());
+    m_urlEdit->setFont(font);
+    // UrlEditKeyPress: Enter loads the address and inserts nothing.
+    connect(m_urlEdit, &QLineEdit::returnPressed, this, [this] { XPButton2Click(); });
+
+    m_urlBack = new QMenu(this);
+    m_urlBack->setObjectName(QStringLiteral("urlBack"));
+    for (int k = 0; k < UrlHistory::kSize; ++k) {
+        QAction* item = m_urlBack->addAction(QString());
+        item->setObjectName(QLatin1String(kHistoryItems[std::size_t(k)]));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, k] { HistoryItemClick(k); });
+        m_historyItems[std::size_t(k)] = item;
+    }
+
+    // ToolBar1Resize
+    struct ResizeWatcher : QObject {
+        TForm2* form;
+        explicit ResizeWatcher(TForm2* f) : QObject(f), form(f) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Resize) {
+                const int w = static_cast<QWidget*>(o)->width();
+                form->m_panelMenu->resize(w, 27);
+                form->m_urlEdit->resize(std::max(0, w - 148), form->m_urlEdit->height());
+            }
+            return false;
+        }
+    };
+    toolBar->installEventFilter(new ResizeWatcher(this));
+}
+
+void TForm2::BuildSymbolPanel(QWidget* host) {
+    m_xpPanel3 = new PopupPanel(host, "XPPanel3", 169, 65, true);
+    m_xpPanel3->move(8, 4);
+    QPalette pal = m_xpPanel3->palette();
+    pal.setColor(QPalette::WindowText, kPanelText);
+    m_xpPanel3->setPalette(pal);
+    auto* box =
+        MakeGroupBox(m_xpPanel3, "XPGroupBox1", QStringLiteral("Вставить символ:"), 4, 2, 139, 59);
+    auto* enter = new ClickLabel(box, "XPLabel1", QStringLiteral("Enter"), true);
+    enter->setGeometry(12, 24, 40, 16);
+    connect(enter, &ClickLabel::clicked, this, [this] { XPLabel1Click(); });
+    QPushButton* close = MakeButton(m_xpPanel3, "XPButton6", QStringLiteral("X"), 147, 6, 18, 18);
+    connect(close, &QPushButton::clicked, this, [this] { XPButton6Click(); });
+}
+
+void TForm2::BuildMenu(Contacts& contacts, InfoLinks& links) {
+    QMenuBar* mm2 = menuBar();
+    mm2->setObjectName(QStringLiteral("MM2"));
+    QMenu* info = mm2->addMenu(QStringLiteral("Информация"));
+    info->setObjectName(QStringLiteral("MM2Info"));
+    links.AddTo(info, contacts.FindChar());
+    QAction* n20 = info->addAction(QStringLiteral("Доп. символы"));
+    n20->setObjectName(QStringLiteral("N20"));
+    connect(n20, &QAction::triggered, this, [this] { N20Click(); });
+    QMenu* people = mm2->addMenu(QStringLiteral("БКовцы"));
+    people->setObjectName(QStringLiteral("MM2Contacts"));
+    contacts.AddTo(people);
+}
+
+void TForm2::FormCreate() {
+    FillContactMenu();
+    m_avatarListPending = true;
+    m_selfMode = true;
+    setWindowTitle(Caption());
+    RefreshHistoryMenu();
+}
+
+void TForm2::ShowW2() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    if (!m_placed && m_mainWindow) {
+        m_placed = true;
+        move(m_mainWindow->frameGeometry().center() - rect().center());
+    }
+    QMainWindow::showEvent(event);
+    FillContactMenu();  // FormShow
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+void TForm2::XPButton1Click() {
+    RefreshHistoryMenu();
+    m_urlBack->popup(QCursor::pos());
+}
+
+void TForm2::XPButton2Click() {
+    m_ctx.webB2.Navigate(FromQString(m_urlEdit->text()));
+}
+
+void TForm2::XPButton3Click() {
+    (void)m_ctx.webB2.GoForward();
+}
+
+void TForm2::XPButton4Click() {
+    if (!m_ctx.webB2.Stop())
+        m_ctx.LogError("Ошибка - Stop"_w);
+}
+
+void TForm2::XPButton5Click() {
+    ToggleWindowMode();
+}
+
+void TForm2::XPButton6Click() {
+    m_xpPanel3->hide();
+}
+
+void TForm2::N20Click() {
+    m_xpPanel3->Toggle();
+}
+
+void TForm2::XPLabel1Click() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r"));
+    m_ctx.webB2.Paste();
+}
+
+void TForm2::HistoryItemClick(int k) {
+    m_ctx.webB2.Navigate(m_history.Url(k));
+}
+
+void TForm2::ToggleWindowMode() {
+    m_selfMode = !m_selfMode;
+    m_xpButton5->setText(m_selfMode ? QStringLiteral("Self") : QStringLiteral("New"));
+}
+
+void TForm2::FillContactMenu() {
+    m_contacts.LoadContactsMenu();
+}
+
+void TForm2::ShowHistoryCaptions() {
+    for (int k = 0; k < UrlHistory::kSize; ++k)
+        m_historyItems[std::size_t(k)]->setText(MenuCaption(ToQString(m_history.Caption(k))));
+}
+
+void TForm2::RefreshHistoryMenu() {
+    m_history.RefreshHistoryMenu();
+    ShowHistoryCaptions();
+    for (int k = 0; k < UrlHistory::kSize; ++k)
+        m_historyItems[std::size_t(k)]->setVisible(m_history.Visible(k));
+}
+
+void TForm2::WebB2BeforeNavigate2() {
+    ShowW2();
+}
+
+void TForm2::WebB2StatusTextChange(const std::string& text) {
+    m_lastStatusText = text;
+}
+
+void TForm2::WebB2NewWindow2(NewWindowRequest& request) {
+    if (!m_selfMode)
+        return;  // the engine opens a window of its own
+    request.cancel = true;
+    request.openIn = nullptr;
+    // The address the engine asked for; the status text is only a fallback (it may be stale).
+    const std::string url = request.url.empty() ? m_lastStatusText : request.url;
+    if (url.empty())
+        return;
+    // After the engine has finished with its request.
+    QTimer::singleShot(0, this, [this, url] { m_ctx.webB2.Navigate(url); });
+}
+
+void TForm2::WebB2NavigateComplete2(const std::string& url) {
+    m_urlEdit->setText(ToQString(url));
+    if (m_history.Add(url, m_ctx.webB2.LocationName()))
+        ShowHistoryCaptions();
+    RedirectBattleLog();
+}
+
+void TForm2::RedirectBattleLog() {
+    const ProgramSettings& s = m_ctx.settings;
+    const std::string target =
+        ::RedirectBattleLog(FromQString(m_urlEdit->text()), s.cities,
+                            m_ctx.settingsPanel.AnalyzerChoice(), s.shAnalyzer, s.darclanAnalyzer);
+    if (!target.empty())
+        m_ctx.webB2.Navigate(target);
+}
+
+void TForm2::WebB2DocumentComplete() {
+    const std::string page = DocumentText(m_ctx.webB2, m_memo1);
+    BuildInfoPage(page);
+}
+
+std::string TForm2::FetchAvatarList() {
+    return FetchAvatar(m_ctx.settings.homeSite + "/varsel/foto/all2.htm").value_or(std::string());
+}
+
+std::optional<std::string> TForm2::FetchAvatar(const std::string& url) {
+    try {
+        return m_ctx.http.Get(url);
+    } catch (const std::exception&) {
+        m_ctx.LogError(std::string(kAvatarUnavailable));
+        return std::nullopt;
+    }
+}
+
+void TForm2::BuildInfoPage(const std::string& page) {
+    if (!IsInfoPageToRebuild(page))
+        return;
+    if (m_avatarListPending) {
+        m_avatarList = FetchAvatarList();
+        m_avatarListPending = false;  // once per run, whatever the outcome
+    }
+    m_viewedNick = InfoNick(page);
+    CopyPrivateTag(m_viewedNick);
+
+    InfoPageInputs in;
+    in.locationUrl = m_ctx.webB2.LocationUrl();
+    in.capitalBase = m_ctx.settings.cities.Capital();
+    in.homeSite = m_ctx.settings.homeSite;
+    in.avatarList = m_avatarList;
+    in.viewedNick = m_viewedNick;
+    in.bd1dll = m_bd1dll;
+    in.fetch = [this](const std::string& url) { return FetchAvatar(url); };
+    in.markRebuilt = true;
+    // A copy goes to the browser: an engine that reports the written document at once reads the
+    // page into Memo1 again while it is being written.
+    const std::string rebuilt = RewriteInfoPage(page, in);
+    m_memo1 = rebuilt;
+    m_ctx.webB2.WriteDocument(rebuilt);
+}

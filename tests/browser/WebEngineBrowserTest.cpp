@@ -1,0 +1,369 @@
+// The engine adapter against the game emulator, under a real X display.
+#include "browser/WebEngineBrowser.h"
+
+#include "common/Cp1251.h"
+#include "support/GameSim.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The engine's flags must be in place before the test main makes the QApplication.
+const bool s_engineReady = [] {
+    PrepareEngineEnvironment();
+    return true;
+}();
+
+std::string Utf8(const nlohmann::json& j) {
+    return j.is_string() ? j.get<std::string>() : "";
+}
+
+class WebEngineBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(s_engineReady);
+        ASSERT_TRUE(m_dir.isValid());
+        m_profile = MakeBrowserProfile(m_dir.path() + "/profile");
+    }
+    void TearDown() override {
+        m_browsers.clear();  // pages go before their profile
+        delete m_profile;
+        WaitUntil([] { return false; }, 300);  // the engine lets go of the profile's files
+        m_dir.remove();
+    }
+
+    WebEngineBrowser& NewBrowser() {
+        m_browsers.push_back(std::make_unique<WebEngineBrowser>(m_profile));
+        return *m_browsers.back();
+    }
+
+    // Runs `start` and waits for the browser's next DocumentComplete.
+    static bool Load(WebEngineBrowser& b, const std::function<void()>& start, int ms = 15000) {
+        QSignalSpy done(&b, &Browser::DocumentComplete);
+        start();
+        return WaitUntil([&] { return done.count() > 0; }, ms);
+    }
+
+    // Logs in through enter.pl into the whole browser: the frameset of the capital.
+    bool EnterGame(WebEngineBrowser& b) {
+        return Load(b, [&] { b.Post(m_sim.BaseUrl() + "enter.pl", "", "login=demo&psw=demo"); }) &&
+               b.LocationUrl().find("index.pl") != std::string::npos;
+    }
+
+    std::vector<nlohmann::json> Requests(const std::string& script) const {
+        return m_sim.RequestsTo("/capitalcity/" + script);
+    }
+
+    // Evaluates `script` in the page's own world and returns the result as text.
+    static QString Eval(WebEngineBrowser& b, const QString& script) {
+        QString out;
+        bool done = false;
+        b.Page()->runJavaScript(script, [&](const QVariant& v) {
+            out = v.toString();
+            done = true;
+        });
+        WaitUntil([&] { return done; }, 10000);
+        return out;
+    }
+
+    GameSim m_sim;
+    QTemporaryDir m_dir;
+    QWebEngineProfile* m_profile = nullptr;
+    std::vector<std::unique_ptr<WebEngineBrowser>> m_browsers;
+};
+
+TEST_F(WebEngineBrowserTest, TopPostSendsTheExactBodyAndReportsTheLoad) {
+    WebEngineBrowser& b = NewBrowser();
+    QSignalSpy before(&b, &Browser::BeforeNavigate);
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    ASSERT_TRUE(EnterGame(b));
+    const auto enter = Requests("enter.pl");
+    ASSERT_EQ(enter.size(), 1u);
+    EXPECT_EQ(Utf8(enter[0]["method"]), "POST");
+    EXPECT_EQ(Utf8(enter[0]["body"]), "login=demo&psw=demo");
+    EXPECT_EQ(Utf8(enter[0]["contentType"]), "application/x-www-form-urlencoded");
+    ASSERT_GE(before.count(), 1);
+    EXPECT_EQ(before.first().at(0).value<std::string>(), m_sim.BaseUrl() + "enter.pl");
+    ASSERT_GE(navigated.count(), 1);
+    EXPECT_EQ(navigated.last().at(0).value<std::string>(), b.LocationUrl());
+    EXPECT_EQ(b.LocationName().rfind("Бойцовский клуб"_w, 0), 0u);
+    // The frameset document, frames not included.
+    EXPECT_EQ(b.DocumentMarkup().rfind("<HTML>", 0), 0u);
+    EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    EXPECT_FALSE(b.GoForward());
+}
+
+TEST_F(WebEngineBrowserTest, DocumentMarkupIsTheLegacyFormOfThePage) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "main.pl?edit=1&77"); }));
+    const std::string page = b.DocumentMarkup();
+    for (const std::string& m :
+         {"<!--Рюкзак-->"_w, "Рюкзак (масса:"_w, "</B>"_w, "надеть"_w, "</FONT><BR>"_w, "amp;n="_w,
+          "<A href=\"/encicl/object/"_w, "_blank>"_w, "</A>"_w, "</TBODY></TABLE>"_w})
+        EXPECT_NE(page.find(m), std::string::npos) << cp1251::ToUtf8(m);
+    EXPECT_EQ(page.find("<html"), std::string::npos);
+    EXPECT_NE(page.find("\r\n"), std::string::npos);
+
+    // A Windows-1251 address reaches the server as those bytes and reads back the same.
+    const std::string inf = m_sim.BaseUrl() + "inf.pl?login=Лучник"_w;
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(inf); }));
+    const auto reqs = Requests("inf.pl");
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(Utf8(reqs.back()["query"]), "login=%CB%F3%F7%ED%E8%EA");
+    EXPECT_EQ(b.LocationUrl(), inf);
+    EXPECT_NE(b.DocumentMarkup().find("<TITLE>Информация о Лучник</TITLE>"_w), std::string::npos);
+    EXPECT_EQ(b.LocationName(), "Информация о Лучник"_w);
+}
+
+TEST_F(WebEngineBrowserTest, FrameRequestsReachTheServerInOrder) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Reset();
+    b.NavigateFrame("main", "main.pl?edit=1&101");
+    b.NavigateFrame("main", "main.pl?edit=1&102");
+    b.NavigateFrame("online", "ch.pl?online=1&n=&103");
+    b.NavigateFrame("main", "main.pl?edit=1&104");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Requests("main.pl").size() >= 3 && !Requests("ch.pl").empty(); }, 20000));
+    std::vector<std::string> mainQueries;
+    for (const auto& r : Requests("main.pl"))
+        mainQueries.push_back(Utf8(r["query"]));
+    EXPECT_EQ(mainQueries, (std::vector<std::string>{"edit=1&101", "edit=1&102", "edit=1&104"}));
+    const auto online = Requests("ch.pl");
+    ASSERT_EQ(online.size(), 1u);
+    EXPECT_EQ(Utf8(online[0]["query"]), "online=1&n=&103");
+    // Across frames too: the list refresh comes after the move before it, and before the next.
+    const auto arrival = [](const nlohmann::json& r) { return r["n"].get<long>(); };
+    const auto mains = Requests("main.pl");
+    EXPECT_LT(arrival(mains[1]), arrival(online[0]));
+    EXPECT_LT(arrival(online[0]), arrival(mains[2]));
+    // The frame shows the last request, resolved against its own document.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Eval(b, "frames['main'].location.href") ==
+                   QString::fromStdString(m_sim.BaseUrl() + "main.pl?edit=1&104");
+        },
+        10000));
+    // Frame loads are not the top document's.
+    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+}
+
+// A frame whose answer never comes holds the queue only until the time-out.
+TEST_F(WebEngineBrowserTest, AStalledFrameDoesNotHoldTheQueue) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Reset();
+    m_sim.Fault("/capitalcity/main.pl", 30000);
+    b.NavigateFrame("main", "main.pl?edit=1&201");
+    b.NavigateFrame("online", "ch.pl?online=1&n=&202");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 15000));
+    EXPECT_GE(clock.elapsed(), 3000);  // it did wait for the frame before it
+    EXPECT_EQ(Requests("main.pl").size(), 1u);
+    m_sim.ClearFaults();
+    b.Stop();
+}
+
+TEST_F(WebEngineBrowserTest, FramePostCarriesWindows1251Values) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Reset();
+    b.Post(m_sim.BaseUrl() + "main.pl", "main", "edit=1&top=Вернуться&t=a%26b+c&w=%C8"_w);
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("main.pl").empty(); }, 15000));
+    const auto r = Requests("main.pl").front();
+    EXPECT_EQ(Utf8(r["method"]), "POST");
+    EXPECT_EQ(Utf8(r["body"]), "edit=1&top=%C2%E5%F0%ED%F3%F2%FC%F1%FF&t=a%26b+c&w=%C8");
+    EXPECT_EQ(Utf8(r["contentType"]).rfind("application/x-www-form-urlencoded", 0), 0u);
+    const auto& params = r["params"];
+    ASSERT_EQ(params.size(), 4u);
+    EXPECT_EQ(Utf8(params[1][1]), "Вернуться");
+    EXPECT_EQ(Utf8(params[2][1]), "a&b c");
+    EXPECT_EQ(Utf8(params[3][1]), "И");
+    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+}
+
+TEST_F(WebEngineBrowserTest, NewWindowGoesWhereTheHandlerSays) {
+    WebEngineBrowser& main = NewBrowser();
+    WebEngineBrowser& w2 = NewBrowser();
+    ASSERT_TRUE(EnterGame(main));
+    enum class Answer { HandOver, Cancel, Engine } answer = Answer::HandOver;
+    std::string asked;
+    QObject::connect(&main, &Browser::NewWindow, [&](NewWindowRequest& req) {
+        asked = req.url;
+        if (answer == Answer::HandOver)
+            req.openIn = &w2;
+        if (answer == Answer::Cancel)
+            req.cancel = true;
+    });
+    const QString open = QStringLiteral("window.open('inf.pl?login=demo&%1', '_blank'); 1");
+
+    ASSERT_TRUE(Load(w2, [&] { Eval(main, open.arg(1)); }));
+    EXPECT_EQ(asked, m_sim.BaseUrl() + "inf.pl?login=demo&1");
+    EXPECT_EQ(w2.LocationUrl(), m_sim.BaseUrl() + "inf.pl?login=demo&1");
+    EXPECT_NE(w2.DocumentMarkup().find("<TITLE>Информация о demo"_w), std::string::npos);
+
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    answer = Answer::Cancel;
+    asked.clear();
+    Eval(main, open.arg(2));
+    ASSERT_TRUE(WaitUntil([&] { return !asked.empty(); }, 10000));
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_TRUE(Requests("inf.pl").size() == 1u);
+
+    answer = Answer::Engine;
+    Eval(main, open.arg(3));
+    EXPECT_TRUE(WaitUntil([&] { return Requests("inf.pl").size() == 2u; }, 10000));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore + 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QWebEngineView*>(w) && w != main.View() && w != w2.View())
+            w->close();
+}
+
+TEST_F(WebEngineBrowserTest, WriteDocumentReplacesALargePageInPlaceWithoutACompleteEvent) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    const std::string url = m_sim.BaseUrl() + "inf.pl?login=demo";
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(url); }));
+
+    std::string html = "<HTML><HEAD><TITLE>Информация о demo</TITLE></HEAD><BODY>"_w;
+    while (html.size() < 3'000'000)
+        html += "<P>Строка текста &amp; \"кавычки\" \\ </P>\r\n"_w;
+    html += "<DIV id=last>Конец</DIV></BODY></HTML>"_w;
+    QSignalSpy complete(&b, &Browser::DocumentComplete);
+    b.WriteDocument(html);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Eval(b, "(document.getElementById('last') || {}).textContent") == "Конец"; },
+        20000));
+    EXPECT_GT(Eval(b, "String(document.body.innerHTML.length)").toLongLong(), 2'500'000);
+    EXPECT_EQ(Eval(b, "String(document.querySelectorAll('p').length)").toLongLong(),
+              qlonglong(std::count(html.begin(), html.end(), '\n')));
+    EXPECT_EQ(b.LocationUrl(), url);
+    EXPECT_NE(b.DocumentMarkup().find("<DIV id=last>Конец</DIV>"_w), std::string::npos);
+    WaitUntil([] { return false; }, 2000);
+    EXPECT_EQ(complete.count(), 0);
+
+    // The next real load is reported again.
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(url + "&2"); }));
+    EXPECT_EQ(b.DocumentMarkup().find("<DIV id=last>"), std::string::npos);
+}
+
+// Error answers and unreachable servers complete like any page (the readers find no markers).
+TEST_F(WebEngineBrowserTest, ErrorPagesCompleteToo) {
+    WebEngineBrowser& b = NewBrowser();
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.Origin() + "/nowhere.pl"); }));
+    EXPECT_EQ(b.LocationUrl(), m_sim.Origin() + "/nowhere.pl");
+    EXPECT_EQ(b.DocumentMarkup().rfind("<HTML", 0), 0u);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate("http://127.0.0.1:1/closed.pl"); }));
+    EXPECT_EQ(navigated.count(), 2);
+    EXPECT_TRUE(b.Stop());
+}
+
+TEST_F(WebEngineBrowserTest, PasteGoesIntoTheFocusedField) {
+    WebEngineBrowser& b = NewBrowser();
+    b.View()->resize(600, 400);
+    b.View()->show();
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl()); }));  // the login form
+    QApplication::clipboard()->setText(QString::fromUtf8("private [Тёмный Рыцарь] "));
+    ASSERT_EQ(Eval(b,
+                   "var i = document.querySelector('input[name=login]'); i.focus(); "
+                   "document.activeElement === i ? 'yes' : 'no'"),
+              "yes");
+    b.Paste();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Eval(b, "document.querySelector('input[name=login]').value") ==
+                   QString::fromUtf8("private [Тёмный Рыцарь] ");
+        },
+        10000));
+}
+
+TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
+    WebEngineBrowser& b = NewBrowser();
+    b.View()->resize(600, 400);
+    b.View()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.View()));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "inf.pl?login=demo"); }));
+    b.WriteDocument(
+        "<html><body style='margin:0'><a id=l href='/inf.pl?login=Гоблин' "
+        "style='display:block;width:300px;height:100px'>x</a></body></html>"_w);
+    ASSERT_TRUE(WaitUntil([&] { return Eval(b, "document.getElementById('l') ? 1 : 0") == "1"; }));
+    QSignalSpy status(&b, &Browser::StatusTextChange);
+    QWidget* target = b.View()->focusProxy() ? b.View()->focusProxy() : b.View();
+    for (int i = 0; i < 20 && status.isEmpty(); ++i) {
+        QTest::mouseMove(target, QPoint(50 + i, 50));
+        WaitUntil([&] { return !status.isEmpty(); }, 250);
+    }
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_NE(status.last().at(0).value<std::string>().find("inf.pl?login="), std::string::npos);
+}
+
+// Frame documents are asked for past the cache; the page's images are not.
+TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
+    httplib::Server server;
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::string>> seen;  // path, Cache-Control
+    server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            seen.emplace_back(req.path, req.get_header_value("Cache-Control"));
+        }
+        res.set_header("Cache-Control", "max-age=3600");
+        if (req.path == "/")
+            res.set_content(
+                "<html><frameset rows='*,*'><frame name=main src='a.html'>"
+                "<frame name=online src='a.html?o'></frameset></html>",
+                "text/html");
+        else
+            res.set_content("<html><body><img src='i.gif'>page</body></html>", "text/html");
+    });
+    server.set_keep_alive_max_count(1);  // no idle connections to wait for at the end
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(origin + "/"); }));
+    b.NavigateFrame("main", "b.html");
+    b.NavigateFrame("main", "b.html");
+    const auto count = [&](const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const auto& p) { return p.first == path; });
+    };
+    const bool both = WaitUntil([&] { return count("/b.html") == 2; }, 15000);
+    server.stop();
+    thread.join();
+    ASSERT_TRUE(both);
+    for (const auto& [path, cacheControl] : seen) {
+        if (path == "/b.html") {
+            EXPECT_EQ(cacheControl, "no-cache");
+        } else if (path == "/i.gif") {
+            EXPECT_NE(cacheControl, "no-cache");
+        }
+    }
+}
+
+}  // namespace

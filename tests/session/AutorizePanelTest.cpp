@@ -1,0 +1,253 @@
+#include "app/Controls.h"
+#include "session/AutorizePanel.h"
+
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+#include "session/SavedLogins.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+
+using namespace std::string_literals;
+
+namespace {
+
+using Kind = FakeBrowser::Kind;
+
+class AutorizePanelTest : public ::testing::Test {
+protected:
+    AutorizePanelTest() {
+        f.host.show();
+        panel = new AutorizePanel(&f.host, *f.ctx, KeyFile());
+        panel->AttachMenu(&n1);
+        panel->LoadLoginsMenu();
+        QObject::connect(panel, &AutorizePanel::CloseRequested, [this] { ++closeCalls; });
+        QObject::connect(panel, &AutorizePanel::LoggedIn,
+                         [this](const std::string& login) { logins.push_back(login); });
+    }
+
+    [[nodiscard]] std::filesystem::path KeyFile() const { return f.Dir() / "cfg" / "key"; }
+    [[nodiscard]] std::string EnterUrl() const { return "http://127.0.0.1:1/capitalcity/enter.pl"; }
+
+    // Clicks into an edit (which empties it), types `text`, as the user does.
+    static void Type(QLineEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        TypeKeys(edit, text);
+    }
+    // Key presses carrying the characters (QTest's own clicks know only ASCII keys).
+    static void TypeKeys(QLineEdit* edit, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &release);
+        }
+    }
+    void LogInThroughPanel(const QString& login, const QString& password) {
+        panel->N2Click();
+        Type(panel->NewLogin(), login);
+        Type(panel->NewPass(), password);
+        QTest::keyClick(panel->NewPass(), Qt::Key_Return);
+    }
+    [[nodiscard]] std::vector<QString> MenuCaptions() const {
+        std::vector<QString> out;
+        for (QAction* a : n1.actions())
+            if (a->isVisible() && a != panel->N2())
+                out.push_back(a->text());
+        return out;
+    }
+    // The login and password the server reads from the body.
+    static std::pair<std::string, std::string> Decoded(const std::string& body) {
+        const auto amp = body.find("&psw=");
+        EXPECT_EQ(body.rfind("login=", 0), 0u) << body;
+        EXPECT_NE(amp, std::string::npos) << body;
+        if (amp == std::string::npos)
+            return {};
+        return {text::FormDecode(body.substr(6, amp - 6)), text::FormDecode(body.substr(amp + 5))};
+    }
+
+    ShellFixture f;
+    QMenu n1;
+    AutorizePanel* panel;
+    int closeCalls = 0;
+    std::vector<std::string> logins;
+};
+
+TEST_F(AutorizePanelTest, OkOnTheUntouchedPanelSavesAndSendsTheInitialTexts) {
+    EXPECT_EQ(panel->NewPass()->echoMode(), QLineEdit::Password);
+    panel->N2Click();
+    ASSERT_TRUE(panel->isVisible());
+    panel->findChild<QPushButton*>("XPButton1")->click();
+
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    const auto& r = f.webB.Requests()[0];
+    EXPECT_EQ(r.kind, Kind::Post);
+    EXPECT_EQ(r.frame, "") << "the whole main browser";
+    EXPECT_EQ(r.url, EnterUrl());
+    EXPECT_EQ(Decoded(r.body), std::make_pair("Логин"_w, "Пароль"_w));
+    EXPECT_EQ(panel->CurrentLogin(), "Логин"_w);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(MenuCaptions(), std::vector<QString>{QStringLiteral("Логин")});
+
+    // Stored at once, the password only in protected form.
+    ConfigStore stored;
+    ASSERT_EQ(stored.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.Read(0), "Логин"_w);
+    EXPECT_EQ(stored.Read(1).rfind("sbx1:", 0), 0u);
+    EXPECT_EQ(PasswordVault(KeyFile()).Reveal(stored.Read(1)).password, "Пароль"_w);
+    std::ifstream file(f.Dir() / "config.ex", std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(raw.find("Пароль"_w), std::string::npos);
+    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_TRUE(f.errorLog->Lines().empty());
+}
+
+TEST_F(AutorizePanelTest, TypedTextsReachTheServerAsTyped) {
+    const QString login = QStringLiteral("a&b=c+d%e f");
+    const QString password = QStringLiteral("п&=+% ароль");
+    LogInThroughPanel(login, password);
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.webB.Requests()[0].body),
+              std::make_pair(FromQString(login), FromQString(password)));
+    EXPECT_EQ(panel->CurrentLogin(), "a&b=c+d%e f");
+    // The menu shows an "&" as itself, not as a shortcut mark.
+    EXPECT_EQ(panel->N0(1)->text(), QStringLiteral("a&&b=c+d%e f"));
+}
+
+TEST_F(AutorizePanelTest, EveryClickEmptiesTheEditAndEnterIsSwallowed) {
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
+    EXPECT_EQ(panel->NewLogin()->text(), QString());
+    TypeKeys(panel->NewLogin(), QStringLiteral("typed"));
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
+    EXPECT_EQ(panel->NewLogin()->text(), QString());
+    TypeKeys(panel->NewLogin(), QStringLiteral("hero"));
+    Type(panel->NewPass(), QStringLiteral("pw"));
+    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("hero"));
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("hero"s, "pw"s));
+}
+
+TEST_F(AutorizePanelTest, SixLoginsShowTheLastFiveNewestFirst) {
+    for (int i = 1; i <= 6; ++i)
+        LogInThroughPanel(QStringLiteral("hero%1").arg(i), QStringLiteral("pw%1").arg(i));
+    EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"hero6", "hero5", "hero4", "hero3", "hero2"}));
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(panel->N0(k)->objectName(), QStringLiteral("N0%1").arg(k));
+    EXPECT_EQ(f.webB.Requests().size(), 6u);
+
+    // The same login twice gives two items of the same caption.
+    LogInThroughPanel(QStringLiteral("hero6"), QStringLiteral("other"));
+    EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"hero6", "hero6", "hero5", "hero4", "hero3"}));
+}
+
+TEST_F(AutorizePanelTest, ASavedPairFromTheMenuIsSentAndStaysInItsSlot) {
+    LogInThroughPanel(QStringLiteral("first"), QStringLiteral("pw-first"));
+    LogInThroughPanel(QStringLiteral("second"), QStringLiteral("pw-second"));
+    f.webB.ClearRequests();
+    const auto lines = f.config.Lines();
+    const auto stamp = std::filesystem::last_write_time(f.Dir() / "config.ex");
+
+    panel->N0(2)->trigger();
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    EXPECT_EQ(f.webB.Requests()[0].url, EnterUrl());
+    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("first"s, "pw-first"s));
+    EXPECT_EQ(panel->CurrentLogin(), "first");
+    EXPECT_EQ(f.config.Lines(), lines);
+    EXPECT_EQ(std::filesystem::last_write_time(f.Dir() / "config.ex"), stamp) << "nothing stored";
+    EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"second", "first"}));
+}
+
+TEST_F(AutorizePanelTest, OlderPlainLinesAndUnreadableLines) {
+    f.config.Write(0, "plainhero");
+    f.config.Write(1, "old&pass");  // written before passwords were protected
+    f.config.Write(2, "lost");
+    f.config.Write(3, "sbx1:" + std::string(80, 'Q'));
+    panel->LoadLoginsMenu();
+    EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"plainhero", "lost"}));
+
+    panel->N0(1)->trigger();
+    panel->N0(2)->trigger();
+    ASSERT_EQ(f.webB.Requests().size(), 2u);
+    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("plainhero"s, "old&pass"s));
+    EXPECT_EQ(Decoded(f.webB.Requests()[1].body), std::make_pair("lost"s, ""s));
+    ASSERT_EQ(f.errorLog->Lines().size(), 1u);
+    const std::string& logged = f.errorLog->Lines()[0];
+    EXPECT_TRUE(logged.ends_with(" saved password cannot be read")) << logged;
+    EXPECT_EQ(logged.find("QQQQ"), std::string::npos);
+}
+
+TEST_F(AutorizePanelTest, AnUnacceptedEngineEndsTheProgramWithoutALogin) {
+    LogInThroughPanel(QStringLiteral("hero"), QStringLiteral("pw"));
+    ASSERT_EQ(panel->CurrentLogin(), "hero");
+    f.webB.ClearRequests();
+    logins.clear();
+    f.ctx->ieVersionOk = false;
+
+    panel->N0(1)->trigger();
+    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_EQ(closeCalls, 1);
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Message);
+    EXPECT_EQ(f.dialogs.shown[0].text, "Не корректная версия IE"_w);
+    EXPECT_EQ(panel->CurrentLogin(), "");
+    EXPECT_TRUE(logins.empty());
+}
+
+TEST_F(AutorizePanelTest, EveryLoginPostIsAnnouncedAfterItWentOut) {
+    QObject::connect(panel, &AutorizePanel::LoggedIn, [this](const std::string& login) {
+        EXPECT_EQ(f.webB.Requests().size(), logins.size());  // the post is out already
+        EXPECT_EQ(panel->CurrentLogin(), login);
+    });
+    panel->EnterGame("hero", "pw");
+    panel->EnterGame("Лучник"_w, "pw");
+    EXPECT_EQ(logins, (std::vector<std::string>{"hero", "Лучник"_w}));
+}
+
+TEST_F(AutorizePanelTest, AFailedStoreSendsNoLogin) {
+    std::ofstream(f.Dir() / "blocked") << "x";
+    f.ctx->programDir = f.Dir() / "blocked";  // config.ex cannot be written there
+    LogInThroughPanel(QStringLiteral("hero"), QStringLiteral("pw"));
+    EXPECT_TRUE(f.webB.Requests().empty());
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
+    EXPECT_EQ(panel->CurrentLogin(), "");
+}
+
+TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
+    std::ofstream(f.Dir() / "nokey") << "x";
+    auto* blocked = new AutorizePanel(&f.host, *f.ctx, f.Dir() / "nokey" / "key");
+    const auto lines = f.config.Lines();
+    blocked->SaveLogin("hero", "secret-pw");
+    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_EQ(f.config.Lines(), lines);
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
+    EXPECT_EQ(f.dialogs.shown[0].text.find("secret-pw"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.Dir() / "config.ex"));
+}
+
+TEST_F(AutorizePanelTest, MenuAndCloseButton) {
+    ASSERT_EQ(n1.actions().size(), 6);
+    EXPECT_EQ(n1.actions()[0]->objectName(), QStringLiteral("N2"));
+    EXPECT_EQ(n1.actions()[0]->text(), QStringLiteral("Другой..."));
+    EXPECT_TRUE(MenuCaptions().empty()) << "empty slots are hidden";
+    panel->N2()->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    panel->findChild<QPushButton*>("XPButton2")->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(AutorizePanel::Find(&f.host), panel);
+}
+
+}  // namespace

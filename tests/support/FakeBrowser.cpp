@@ -1,0 +1,48 @@
+#include "support/FakeBrowser.h"
+
+#include "browser/LegacyMarkup.h"
+
+void FakeBrowser::Navigate(const std::string& url) {
+    m_requests.push_back({Kind::Navigate, {}, url, {}});
+    emit BeforeNavigate(url);
+}
+
+void FakeBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
+    m_requests.push_back({Kind::NavigateFrame, frame, url, {}});
+}
+
+void FakeBrowser::Post(const std::string& url, const std::string& frame, const std::string& body) {
+    m_requests.push_back({Kind::Post, frame, url, body});
+    if (frame.empty())
+        emit BeforeNavigate(url);
+}
+
+void FakeBrowser::WriteDocument(const std::string& html) {
+    m_requests.push_back({Kind::WriteDocument, {}, m_url, html});
+    m_markup = ToLegacyMarkup(html);
+}
+
+bool FakeBrowser::GoForward() {
+    m_requests.push_back({Kind::Forward, {}, {}, {}});
+    return m_forwardOk;
+}
+
+bool FakeBrowser::Stop() {
+    m_requests.push_back({Kind::Stop, {}, {}, {}});
+    return m_stopOk;
+}
+
+void FakeBrowser::Paste() {
+    m_requests.push_back({Kind::Paste, {}, {}, {}});
+}
+
+void FakeBrowser::SetLocation(const std::string& url, const std::string& name) {
+    m_url = url;
+    m_name = name.empty() ? url : name;
+}
+
+void FakeBrowser::CompleteDocument(std::string_view html) {
+    m_markup = ToLegacyMarkup(html);
+    emit NavigateComplete(m_url);
+    emit DocumentComplete();
+}

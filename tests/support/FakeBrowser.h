@@ -1,0 +1,54 @@
+// Browser for panel tests: records every request and lets a test complete documents from HTML
+// fixtures through the same legacy-markup path the engine adapter uses.
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <string_view>
+#include <vector>
+
+class FakeBrowser : public Browser {
+    Q_OBJECT
+public:
+    enum class Kind { Navigate, NavigateFrame, Post, WriteDocument, Forward, Stop, Paste };
+    struct Request {
+        Kind kind;
+        std::string frame;
+        std::string url;
+        std::string body;
+    };
+
+    using Browser::Browser;
+
+    void Navigate(const std::string& url) override;
+    void NavigateFrame(const std::string& frame, const std::string& url) override;
+    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    [[nodiscard]] std::string LocationUrl() const override { return m_url; }
+    [[nodiscard]] std::string LocationName() const override { return m_name; }
+    [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
+    void WriteDocument(const std::string& html) override;
+    bool GoForward() override;
+    bool Stop() override;
+    void Paste() override;
+
+    // Test controls.
+    void SetLocation(const std::string& url, const std::string& name = {});
+    // Parses `html` (Windows-1251) into the legacy form, makes it the document, emits
+    // NavigateComplete(location) and DocumentComplete.
+    void CompleteDocument(std::string_view html);
+    // Makes the browser document-less (as before any load).
+    void ClearDocument() { m_markup.clear(); }
+    void SetForwardResult(bool ok) { m_forwardOk = ok; }
+    void SetStopResult(bool ok) { m_stopOk = ok; }
+
+    [[nodiscard]] const std::vector<Request>& Requests() const { return m_requests; }
+    void ClearRequests() { m_requests.clear(); }
+
+private:
+    std::vector<Request> m_requests;
+    std::string m_url;
+    std::string m_name;
+    std::string m_markup;
+    bool m_forwardOk = true;
+    bool m_stopOk = true;
+};
