@@ -75,22 +75,25 @@ TEST_F(GameSimTest, LoginHandsTheSessionToTheCharactersCityHost) {
             EXPECT_NE(U(r.body).find("<TITLE>Ошибка входа</TITLE>"), std::string::npos);
             continue;
         }
-        // The capital hands over to the city's own host with a one-time ticket...
         EXPECT_EQ(r.status, 302);
-        EXPECT_EQ(r.Header("Set-Cookie"), "");
-        const std::string handOver = r.Header("Location");
-        const std::string ticketUrl = sim().BaseUrl(c.city) + "enter.pl?ticket=";
-        ASSERT_EQ(handOver.rfind(ticketUrl, 0), 0u) << handOver;
-        // ...which only that host takes, and only once.
-        const std::string ticket = handOver.substr(ticketUrl.size());
-        const std::string otherCity = c.city == "capitalcity" ? "suncity" : "capitalcity";
-        EXPECT_EQ(sim().Get("/" + otherCity + "/enter.pl?ticket=" + ticket).Header("Set-Cookie"), "");
-        const auto entered = sim().Get(handOver);
-        EXPECT_EQ(entered.status, 302);
+        GameSim::Reply entered = r;
+        if (c.city != "capitalcity") {
+            // The capital hands over to the city's own host with a one-time ticket...
+            EXPECT_EQ(r.Header("Set-Cookie"), "");
+            const std::string handOver = r.Header("Location");
+            const std::string ticketUrl = sim().BaseUrl(c.city) + "enter.pl?ticket=";
+            ASSERT_EQ(handOver.rfind(ticketUrl, 0), 0u) << handOver;
+            // ...which only that host takes, and only once.
+            const std::string ticket = handOver.substr(ticketUrl.size());
+            EXPECT_EQ(sim().Get("/capitalcity/enter.pl?ticket=" + ticket).Header("Set-Cookie"), "");
+            EXPECT_EQ(sim().Get("/suncity/enter.pl?ticket=" + ticket).Header("Set-Cookie"), "");
+            entered = sim().Get(handOver);
+            EXPECT_EQ(entered.status, 302);
+            EXPECT_EQ(sim().Get(handOver).Header("Set-Cookie"), "");
+        }
         EXPECT_EQ(entered.Header("Location"), "/" + c.city + "/index.pl");
         const std::string setCookie = entered.Header("Set-Cookie");
         ASSERT_EQ(setCookie.rfind("gsid=", 0), 0u) << setCookie;
-        EXPECT_EQ(sim().Get(handOver).Header("Set-Cookie"), "");
         const std::string cookie = setCookie.substr(0, setCookie.find(';'));
         const std::string frames = Page("/" + c.city + "/index.pl", cookie);
         EXPECT_NE(frames.find("<FRAME name=main src=\"main.pl\">"), std::string::npos);
@@ -432,6 +435,10 @@ TEST_F(GameSimTest, FaultsOnDemand) {
     sim().Fault("/capitalcity/inf.pl?short=1*", 0, 503);
     EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=demo").status, 503);
     EXPECT_EQ(sim().Get("/capitalcity/inf.pl?login=demo").status, 200);
+    // One character's lookup, named in plain letters, meets the escaped request.
+    sim().Fault("/capitalcity/inf.pl?short=1&login=Мирана*", 0, 502);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=" + Enc("Мирана") + "&5").status, 502);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=" + Enc("Гоблин") + "&5").status, 503);
     const auto t1 = std::chrono::steady_clock::now();
     const auto slowImage = sim().Get("/capitalcity/i/rooms/5.gif");
     EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(400));
@@ -512,8 +519,9 @@ TEST_F(GameSimTest, MethodsAsTheGameHasThem) {
 
     // The same requests as the game's forms and links send them.
     EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=8", cookie).status, 200);
-    EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=9", cookie, 5000,
-                         "application/x-www-form-urlencoded; charset=windows-1251")
+    EXPECT_EQ(sim()
+                  .Post("/capitalcity/city.pl", "setch=799&level1=9", cookie, 5000,
+                        "application/x-www-form-urlencoded; charset=windows-1251")
                   .status,
               200);
     EXPECT_EQ(Demo()["room"], 1);

@@ -67,7 +67,8 @@ GameSim::Reply Transfer(const std::string& url, const std::string* body, std::st
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
         if (!contentType.empty()) {
-            headers = curl_slist_append(headers, ("Content-Type: " + std::string(contentType)).c_str());
+            headers =
+                curl_slist_append(headers, ("Content-Type: " + std::string(contentType)).c_str());
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         }
     }
@@ -185,7 +186,8 @@ GameSim::GameSim(Options options) {
         } else if (line.rfind(kCity, 0) == 0) {
             const auto blank = line.find(' ', kCity.size());
             if (blank != std::string::npos)
-                m_cityBase[line.substr(kCity.size(), blank - kCity.size())] = line.substr(blank + 1);
+                m_cityBase[line.substr(kCity.size(), blank - kCity.size())] =
+                    line.substr(blank + 1);
         }
     }
     if (m_port <= 0 || m_cityBase.size() < 5) {
@@ -246,7 +248,9 @@ std::string GameSim::Url(std::string_view pathOrUrl) const {
     if (p.rfind("http://", 0) == 0)
         return p;
     std::size_t from = p.find_first_not_of('/');
-    const std::string first = from == std::string::npos ? std::string() : p.substr(from, p.find_first_of("/?", from) - from);
+    const std::string first = from == std::string::npos
+                                  ? std::string()
+                                  : p.substr(from, p.find_first_of("/?", from) - from);
     if (m_cityBase.count(first) != 0)
         return CityOrigin(first) + p;
     return Origin() + p;
@@ -332,13 +336,15 @@ GameSim::Reply GameSim::Post(std::string_view pathAndQuery, std::string_view bod
 std::string GameSim::Login(std::string_view login, std::string_view password) const {
     const std::string body = "login=" + text::PercentEncode(cp1251::FromUtf8(login)) +
                              "&psw=" + text::PercentEncode(cp1251::FromUtf8(password));
-    const Reply entered = Post("/capitalcity/enter.pl", body);
+    Reply entered = Post("/capitalcity/enter.pl", body);
     const std::string handOver = entered.Header("Location");
     if (entered.status != 302 || handOver.empty())
         return {};
-    const Reply city = Get(handOver);
-    const std::string cookie = city.Header("Set-Cookie");
-    if (city.status != 302 || cookie.empty())
+    // A character of another city is handed over to that city's host.
+    if (entered.Header("Set-Cookie").empty())
+        entered = Get(handOver);
+    const std::string cookie = entered.Header("Set-Cookie");
+    if (entered.status != 302 || cookie.empty())
         return {};
     return cookie.substr(0, cookie.find(';'));
 }

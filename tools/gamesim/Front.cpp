@@ -151,7 +151,8 @@ void Relay(int client, int innerPort, std::string frontName) {
                             passThrough = true;
                         break;
                     }
-                    const Head head = RewriteHead(std::string_view(pending).substr(0, end + 4), frontName);
+                    const Head head =
+                        RewriteHead(std::string_view(pending).substr(0, end + 4), frontName);
                     ok = SendAll(inner, head.text.data(), head.text.size());
                     pending.erase(0, end + 4);
                     bodyLeft = head.bodyLength;

@@ -13,6 +13,7 @@ namespace {
 
 // Long enough for a slow machine to follow the redirect, short enough that an old one is useless.
 constexpr auto kTicketLife = std::chrono::seconds(60);
+constexpr const char* kCapital = "capitalcity";
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -125,7 +126,8 @@ Answer Game::Serve(const GameRequest& r) {
     if (script == "i" || StartsWith(script, "i/"))
         return StaticAnswer(script);
     if (script == "forum" || StartsWith(script, "forum/"))
-        return PageAnswer(SimpleSitePage("Форум " + CityTitle(r.hostCity), "Разделы форума города."));
+        return PageAnswer(
+            SimpleSitePage("Форум " + CityTitle(r.hostCity), "Разделы форума города."));
     if (StartsWith(script, "encicl/"))
         return PageAnswer(EncyclopediaPage(script.substr(7)));
 
@@ -139,12 +141,15 @@ Answer Game::Serve(const GameRequest& r) {
     return SessionScript(r, p);
 }
 
-// The capital takes the login and hands the player over to the character's own city host with a
-// one-time ticket; that host turns it into its session cookie.
+// The capital takes the login. Its own characters get their session at once; any other is handed
+// over to the character's own city host with a one-time ticket, which that host turns into its
+// session cookie.
 Answer Game::Login(const Params& p) {
     Character* c = m_world.CheckLogin(p.Get("login"), p.Get("psw"));
     if (!c)
         return Refusal(LoginErrorPage(), "wrong login or password");
+    if (c->city == kCapital)
+        return StartSession(*c);
     const auto now = std::chrono::steady_clock::now();
     std::erase_if(m_tickets, [&](const auto& t) { return t.second.expires < now; });
     const std::string ticket = RandomToken();
@@ -161,10 +166,14 @@ Answer Game::Redeem(const GameRequest& r, const std::string& ticket) {
     m_tickets.erase(it);
     if (!c)
         return Refusal(LoginErrorPage(), "unknown login ticket");
+    return StartSession(*c);
+}
+
+Answer Game::StartSession(Character& c) {
     const std::string sid = RandomToken();
-    m_sessions[sid] = c->name;
-    c->online = true;
-    Answer a = Redirect("/" + c->city + "/index.pl");
+    m_sessions[sid] = c.name;
+    c.online = true;
+    Answer a = Redirect("/" + c.city + "/index.pl");
     a.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + sid + "; Path=/");
     return a;
 }
@@ -263,10 +272,12 @@ Answer Game::InfoScript(const Params& p) {
     return PageAnswer(c ? InfoPage(m_world, *c) : UnknownCharacterPage(login));
 }
 
+// A battle's log grows with every turn, so it is never kept.
 Answer Game::LogScript(const Params& p) {
-    if (p.Has("analiz"))
-        return PageAnswer(AnalysisPage(m_world, p.Get("analiz")));
-    return PageAnswer(BattleLogPage(m_world, p.Get("log")));
+    Answer a = PageAnswer(p.Has("analiz") ? AnalysisPage(m_world, p.Get("analiz"))
+                                          : BattleLogPage(m_world, p.Get("log")));
+    a.caching = Caching::None;
+    return a;
 }
 
 void Game::Reset() {

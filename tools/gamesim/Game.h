@@ -66,6 +66,7 @@ private:
 
     Answer Login(const Params& p);
     Answer Redeem(const GameRequest& r, const std::string& ticket);
+    Answer StartSession(Character& c);
     Answer SessionScript(const GameRequest& r, const Params& p);
     Answer MainScript(Character& who, const std::string& city, const Params& p);
     Answer CityScript(Character& who, const std::string& city, const Params& p);

@@ -1,6 +1,7 @@
 #include "RequestLog.h"
 
 #include "Form.h"
+#include "common/Text.h"
 
 namespace gamesim {
 
@@ -93,14 +94,18 @@ std::optional<Fault> FaultTable::For(const std::string& normPath, const std::str
     std::lock_guard lock(m_mutex);
     if (auto it = m_faults.find(normPath); it != m_faults.end())
         return it->second;
+    // The query as sent, and decoded, so a key may name a login in plain letters.
     const std::string target = query.empty() ? normPath : normPath + "?" + query;
+    const std::string decoded = query.empty() ? normPath : normPath + "?" + text::FormDecode(query);
     const Fault* best = nullptr;
     std::size_t bestLength = 0;
     for (const auto& [key, f] : m_faults) {
         if (key.empty() || key.back() != '*')
             continue;
         const std::size_t n = key.size() - 1;
-        if (target.compare(0, n, key, 0, n) == 0 && (!best || n > bestLength)) {
+        const bool meets =
+            target.compare(0, n, key, 0, n) == 0 || decoded.compare(0, n, key, 0, n) == 0;
+        if (meets && (!best || n > bestLength)) {
             best = &f;
             bestLength = n;
         }

@@ -56,8 +56,9 @@ struct Fault {
 
 // Faults by path: "/capitalcity/inf.pl" meets that path whatever its query; a key ending in "*"
 // meets every request whose path, "?" and query start with the rest ("/capitalcity/i/*",
-// "/capitalcity/inf.pl?short=1*"). An exact key wins over a pattern, a longer pattern over a
-// shorter one.
+// "/capitalcity/inf.pl?short=1*"); the query is compared as sent and percent-decoded, so
+// "/capitalcity/inf.pl?short=1&login=Мирана*" meets the escaped request too. An exact key wins
+// over a pattern, a longer pattern over a shorter one.
 class FaultTable {
 public:
     void Set(const std::string& key, Fault f);

@@ -135,7 +135,8 @@ int RandomDelay(const Latency& l) {
 std::optional<Latency> ParseLatency(std::string_view text) {
     const auto colon = text.find(':');
     const long long ms = ToNumber(text.substr(0, colon), -1);
-    const long long jitter = colon == std::string_view::npos ? 0 : ToNumber(text.substr(colon + 1), -1);
+    const long long jitter =
+        colon == std::string_view::npos ? 0 : ToNumber(text.substr(colon + 1), -1);
     if (ms < 0 || ms > 60000 || jitter < 0 || jitter > ms)
         return std::nullopt;
     return Latency{static_cast<int>(ms), static_cast<int>(jitter)};
@@ -336,7 +337,8 @@ bool SimServer::ApplyFault(const Fault& f, long long number, const std::string& 
         {
             std::lock_guard lock(m_dropMutex);
             const auto now = std::chrono::steady_clock::now();
-            std::erase_if(m_dropped, [&](const auto& d) { return now - d.second.at > kRetryWindow; });
+            std::erase_if(m_dropped,
+                          [&](const auto& d) { return now - d.second.at > kRetryWindow; });
             m_dropped[dropKey] = {number, now};
         }
         DropConnection(req);
@@ -475,8 +477,7 @@ Answer SimServer::SiteAnswer(const std::string& path, const std::string& query) 
     if (page == "/home/bk/enc")
         return PageAnswer(SimpleSitePage("Энциклопедия БК", "Предметы, приёмы и квесты."));
     if (page == "/forumboard/forumdisplay.php")
-        return PageAnswer(
-            SimpleSitePage("Форум Varsel", "Раздел " + HtmlEscape(p.Get("forumid"))));
+        return PageAnswer(SimpleSitePage("Форум Varsel", "Раздел " + HtmlEscape(p.Get("forumid"))));
     if (page == "/clan")
         return PageAnswer(SimpleSitePage("Сайт клана", "Клан Хранители Варсела."));
     if (page == "/shop/brm/shops.php")
@@ -489,7 +490,8 @@ Answer SimServer::SiteAnswer(const std::string& path, const std::string& query) 
         return PageAnswer(SimpleSitePage("Таблица опыта", "Опыт по уровням."));
     // The analyzers show the log address they were given (the record keeps the request too).
     if (page == "/sh/logs")
-        return PageAnswer(SimpleSitePage("SH анализатор лога", "Лог: " + HtmlEscape(p.Get("bkurl"))));
+        return PageAnswer(
+            SimpleSitePage("SH анализатор лога", "Лог: " + HtmlEscape(p.Get("bkurl"))));
     if (page == "/darclan/cgi-bin/analizator.pl")
         return PageAnswer(
             SimpleSitePage("Darclan анализатор лога", "Лог: " + HtmlEscape(p.Get("Log"))));

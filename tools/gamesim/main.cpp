@@ -21,16 +21,17 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]]\n"
-                 "               [--settings FILE] [--quiet] [--exit-on-eof]\n"
-                 "  --port N           port of the outside sites on 127.0.0.1 (0: any free port;\n"
-                 "                     default 0); the cities take 127.0.0.2-6, same port if free\n"
-                 "  --accounts FILE    lines login<TAB>password<TAB>city (UTF-8)\n"
-                 "  --latency MS[:J]   every request waits MS +- J milliseconds before it is taken in\n"
-                 "  --settings FILE    write the program's settings.ini for these hosts to FILE\n"
-                 "  --quiet            no request log on stderr\n"
-                 "  --exit-on-eof      stop when standard input is closed (a parent went away)\n");
+    std::fprintf(
+        stderr,
+        "usage: gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]]\n"
+        "               [--settings FILE] [--quiet] [--exit-on-eof]\n"
+        "  --port N           port of the outside sites on 127.0.0.1 (0: any free port;\n"
+        "                     default 0); the cities take 127.0.0.2-6, same port if free\n"
+        "  --accounts FILE    lines login<TAB>password<TAB>city (UTF-8)\n"
+        "  --latency MS[:J]   every request waits MS +- J milliseconds before it is taken in\n"
+        "  --settings FILE    write the program's settings.ini for these hosts to FILE\n"
+        "  --quiet            no request log on stderr\n"
+        "  --exit-on-eof      stop when standard input is closed (a parent went away)\n");
 }
 
 }  // namespace
