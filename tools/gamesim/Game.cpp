@@ -1,6 +1,5 @@
 #include "Game.h"
 
-#include <charconv>
 #include <cstdio>
 #include <random>
 
@@ -14,20 +13,6 @@ namespace {
 // Long enough for a slow machine to follow the redirect, short enough that an old one is useless.
 constexpr auto kTicketLife = std::chrono::seconds(60);
 constexpr const char* kCapital = "capitalcity";
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-long long ToNumber(std::string_view s, long long fallback) {
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
-}
 
 std::string RandomToken() {
     static std::mutex m;
@@ -75,10 +60,10 @@ Answer Refusal(std::string utf8Page, std::string reason, int status) {
 Answer StaticAnswer(const std::string& path) {
     Answer a;
     a.caching = Caching::Static;
-    if (EndsWith(path, ".gif")) {
+    if (path.ends_with(".gif")) {
         a.bytes = TinyGif();
         a.contentType = "image/gif";
-    } else if (EndsWith(path, ".css")) {
+    } else if (path.ends_with(".css")) {
         a.bytes = MainCss();
         a.contentType = "text/css";
     } else {
@@ -123,12 +108,12 @@ Answer Game::Serve(const GameRequest& r) {
 
     if (script.empty())
         return PageAnswer(CityStartPage(r.hostCity));
-    if (script == "i" || StartsWith(script, "i/"))
+    if (script == "i" || script.starts_with("i/"))
         return StaticAnswer(script);
-    if (script == "forum" || StartsWith(script, "forum/"))
+    if (script == "forum" || script.starts_with("forum/"))
         return PageAnswer(
             SimpleSitePage("Форум " + CityTitle(r.hostCity), "Разделы форума города."));
-    if (StartsWith(script, "encicl/"))
+    if (script.starts_with("encicl/"))
         return PageAnswer(EncyclopediaPage(script.substr(7)));
 
     std::lock_guard lock(m_mutex);
@@ -218,14 +203,14 @@ Answer Game::MainScript(Character& who, const std::string& city, const Params& p
         return PageAnswer(InventoryPage(who, ""));
     if (p.Has("set"))
         return PageAnswer(
-            InventoryPage(who, m_world.PutOn(who, p.Get("set"), ToNumber(p.Get("n"), -1))));
+            InventoryPage(who, m_world.PutOn(who, p.Get("set"), WholeNumber(p.Get("n"), -1))));
     if (p.Has("setdown")) {
         const std::string v = p.Get("setdown");
         std::string msg;
         if (v == "all")
             msg = m_world.TakeOffAll(who);
         else if (v.size() > 1 && v[0] == 'w')
-            msg = m_world.TakeOff(who, static_cast<int>(ToNumber(v.substr(1), -1)));
+            msg = m_world.TakeOff(who, static_cast<int>(WholeNumber(v.substr(1), -1)));
         else
             msg = "Неизвестный слот.";
         return PageAnswer(InventoryPage(who, msg));

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -46,20 +45,6 @@ std::string WithoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     return p;
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-long long ToNumber(std::string_view s, long long fallback) {
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
 }
 
 bool HasNoCache(const std::string& header) {
@@ -134,9 +119,9 @@ int RandomDelay(const Latency& l) {
 
 std::optional<Latency> ParseLatency(std::string_view text) {
     const auto colon = text.find(':');
-    const long long ms = ToNumber(text.substr(0, colon), -1);
+    const long long ms = WholeNumber(text.substr(0, colon), -1);
     const long long jitter =
-        colon == std::string_view::npos ? 0 : ToNumber(text.substr(colon + 1), -1);
+        colon == std::string_view::npos ? 0 : WholeNumber(text.substr(colon + 1), -1);
     if (ms < 0 || ms > 60000 || jitter < 0 || jitter > ms)
         return std::nullopt;
     return Latency{static_cast<int>(ms), static_cast<int>(jitter)};
@@ -274,7 +259,7 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res) {
     const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
     const std::string path = FoldSlashes(rawPath);
 
-    if (StartsWith(path, "/_sim/")) {
+    if (path.starts_with("/_sim/")) {
         HandleControl(path, query, res);
         return;
     }
@@ -389,9 +374,9 @@ Answer SimServer::Route(const Host& host, const std::string& path, const std::st
         a.headers.emplace_back("Allow", "GET");
         return a;
     }
-    if (StartsWith(path, "/i/"))
+    if (path.starts_with("/i/"))
         return StaticAnswer(path);
-    if (StartsWith(path, "/encicl/"))
+    if (path.starts_with("/encicl/"))
         return PageAnswer(EncyclopediaPage(path.substr(8)));
     if (!host.city.empty())
         return path == "/" ? PageAnswer(CityStartPage(host.city))
@@ -424,8 +409,8 @@ void SimServer::HandleControl(const std::string& path, const std::string& query,
                 m_faults.Clear();
         } else if (!p.Get("path").empty()) {
             Fault f;
-            f.delayMs = static_cast<int>(ToNumber(p.Get("delay"), 0));
-            f.status = static_cast<int>(ToNumber(p.Get("status"), 0));
+            f.delayMs = static_cast<int>(WholeNumber(p.Get("delay"), 0));
+            f.status = static_cast<int>(WholeNumber(p.Get("status"), 0));
             f.drop = p.Get("drop") == "1";
             f.stall = p.Get("stall") == "1";
             m_faults.Set(FaultKey(p.Get("path")), f);
@@ -465,12 +450,12 @@ Answer SimServer::SiteAnswer(const std::string& path, const std::string& query) 
         return PageAnswer(SimpleSitePage("Varsel - Lite", "Домашняя страница программы."));
     if (page == "/home/varsel/foto/all2.htm")
         return PageAnswer(m_game.AvatarList());
-    if (StartsWith(page, "/home/varsel/foto/") && EndsWith(page, ".htm")) {
+    if (page.starts_with("/home/varsel/foto/") && page.ends_with(".htm")) {
         const std::string code = page.substr(18, page.size() - 18 - 4);
         return m_game.HasAvatar(code) ? PageAnswer(AvatarFragment(code, origin))
                                       : PageAnswer(NotFoundPage(path), 404);
     }
-    if (StartsWith(page, "/home/varsel/foto/") && EndsWith(page, ".gif"))
+    if (page.starts_with("/home/varsel/foto/") && page.ends_with(".gif"))
         return StaticAnswer(page);
     if (page == "/home/bk/news")
         return PageAnswer(SimpleSitePage("Газета FCN", "Новости клуба."));
