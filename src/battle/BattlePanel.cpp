@@ -47,7 +47,7 @@ void SetCaption(QGroupBox* box, const QString& caption) {
 QGroupBox* MakeInnerBox(QGroupBox* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h) {
     QGroupBox* box = MakeGroupBox(parent, objectName, caption, x, y, w, h);
-    box->setAccessibleName(caption);
+    SetCaption(box, caption);
     return box;
 }
 
