@@ -21,6 +21,8 @@ struct ProgramSettings {
     // HTTP client time-outs in seconds.
     int httpConnectTimeout = 10;
     int httpTotalTimeout = 30;
+    // network/proxy: empty = none, "http://host:port" or "socks5://host:port" (see ProxySetting).
+    std::string proxy;
     // Lowest accepted major version of the browser engine; 0 = the version the build was made with.
     int minEngineMajor = 0;
 };

@@ -56,5 +56,6 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     b.Number(QStringLiteral("http/connectTimeout"), s.httpConnectTimeout);
     b.Number(QStringLiteral("http/totalTimeout"), s.httpTotalTimeout);
     b.Number(QStringLiteral("engine/minMajor"), s.minEngineMajor);
+    b.Text(QStringLiteral("network/proxy"), s.proxy);
     return s;
 }
