@@ -48,4 +48,10 @@ INI
 fi
 
 cd "$DEMO"
-../bin/varsel "$@"
+# Without a session bus the engine's D-Bus clients would autolaunch a bus daemon that outlives the
+# program: give it a bus that ends with it.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    dbus-run-session -- ../bin/varsel "$@"
+else
+    ../bin/varsel "$@"
+fi

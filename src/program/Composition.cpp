@@ -2,6 +2,7 @@
 
 #include "chat/WireChat.h"
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
 
@@ -11,4 +12,5 @@ void WireFeatures(ShellHost& host) {
     WireEquipment(host);
     WireW2(host);
     WireChat(host, session);  // after W2: "Save окно чата..." ends the menu "Информация"
+    WireMonitors(host, session);
 }
