@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QMainWindow>
+#include <memory>
 
 namespace {
 
@@ -37,15 +38,21 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     auto* view = new DesktopView(host, w2Window);
 
     // Before the first login the game view shows the start page: after the configuration is
-    // loaded, so the saved logins are there.
-    host.OnStartup(StartupStep::LoadLoginsMenu, [&ctx] {
+    // loaded, so the saved logins are there. Its links count only while it is shown: a game
+    // page linking to the same addresses logs nobody in.
+    auto shown = std::make_shared<bool>(false);
+    host.OnStartup(StartupStep::LoadLoginsMenu, [&ctx, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
             ctx.webB.WriteDocument(page);
+        *shown = !page.empty();
     });
+    QObject::connect(&ctx.webB, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
     if (AutorizePanel* autorize = session.autorize) {
         QObject::connect(&ctx.webB, &Browser::LocalLinkClicked, autorize,
-                         [autorize](const std::string& url) {
+                         [autorize, shown](const std::string& url) {
+                             if (!*shown)
+                                 return;
                              const desktop::StartLink link =
                                  desktop::ParseStartLink(Browser::kLocalLinkPrefix, url);
                              if (link.kind == desktop::StartLink::Kind::Saved)

@@ -1,7 +1,9 @@
 #include "program/Composition.h"
 
+#include "chat/WireChat.h"
 #include "desktop/WireDesktop.h"
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/TForm2.h"
 #include "w2/WireW2.h"
@@ -11,5 +13,7 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     const W2Feature w2 = WireW2(host);
-    WireDesktop(host, session, w2.w2);
+    WireChat(host, session);  // after W2: "Save окно чата..." ends the menu "Информация"
+    WireMonitors(host, session);
+    WireDesktop(host, session, w2.w2);  // last: its menu "Вид" follows every other menu
 }

@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -73,14 +74,8 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     EXPECT_NE(page.find(VARSEL_TEST_VERSION), std::string::npos);
     EXPECT_EQ(page.find("<!--"), std::string::npos);
 
-    // A saved login's link enters the game as its menu item does.
-    p.WebB().ClearRequests();
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
-    ASSERT_EQ(p.WebB().Requests().size(), 1u);
-    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::Post);
-    EXPECT_EQ(p.WebB().Requests()[0].url, p.form.Context().settings.cities.Capital() + "enter.pl");
-    EXPECT_EQ(p.WebB().Requests()[0].body, "login=hero&psw=plain%20pw");
     // "Другой..." opens the login panel; an address of no link does nothing.
+    p.WebB().ClearRequests();
     AutorizePanel* autorize = AutorizePanel::Find(p.form.PanelHost());
     ASSERT_NE(autorize, nullptr);
     EXPECT_FALSE(autorize->isVisible());
@@ -88,7 +83,33 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
     EXPECT_TRUE(autorize->isVisible());
     emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
+    EXPECT_TRUE(p.WebB().Requests().empty());
+    // A saved login's link enters the game as its menu item does.
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    ASSERT_EQ(p.WebB().Requests().size(), 1u);
+    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::Post);
+    EXPECT_EQ(p.WebB().Requests()[0].url, p.form.Context().settings.cities.Capital() + "enter.pl");
+    EXPECT_EQ(p.WebB().Requests()[0].body, "login=hero&psw=plain%20pw");
+    // Once the game shows (the login's post navigated), a page's link to the same address is
+    // no login.
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
     EXPECT_EQ(p.WebB().Requests().size(), 1u);
+}
+
+TEST_F(DesktopWiring, TheKeysReachTheViewMenu) {
+    Program p(dir);
+    p.form.show();
+    p.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.form));
+    QTest::keyClick(&p.form, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(p.WebB().Muted());
+    QTest::keyClick(&p.form, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.1);
+    QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 0.9);
+    QTest::keyClick(&p.form, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
 }
 
 TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
