@@ -347,6 +347,8 @@ bool SimServer::DropRepeated(const std::string& dropKey, const httplib::Request&
         return false;
     it->second.at = std::chrono::steady_clock::now();
     m_log.AddRetry(it->second.number);
+    if (!m_quiet)
+        std::fprintf(stderr, "gamesim #%lld sent again, dropped again\n", it->second.number);
     DropConnection(req);
     return true;
 }
