@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("varsel-lite"));
+    app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry and icon
     app.setApplicationDisplayName(TForm1::ProgramCaption());
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
     // A second program in this folder shows the first one's window and ends untouched.
