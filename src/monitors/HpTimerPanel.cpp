@@ -100,14 +100,14 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
     box->setAccessibleName(box->title());
 
     m_xpLabel23 = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
-    m_xpLabel23->setGeometry(4, 18, 26, 16);
+    m_xpLabel23->setGeometry(2, 18, 24, 16);
     m_xpLabel23->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_gau = new HpGauge(box);
-    m_gau->setGeometry(32, 18, hp::kGaugeWidth, 16);
+    m_gau->setGeometry(28, 18, hp::kGaugeWidth, 16);
     m_image1 = new HpDragArea(box);
     m_image1->setGeometry(m_gau->geometry());
     m_xpLabel26 = new ClickLabel(box, "XPLabel26", QStringLiteral("999"));
-    m_xpLabel26->setGeometry(171, 18, 18, 16);
+    m_xpLabel26->setGeometry(166, 18, 23, 16);
     m_xpLabel26->setMinimumWidth(18);
 
     m_xpLabel25 = MakeLabel(box, "XPLabel25", QStringLiteral("30"), {64, 38, 30, 16},
@@ -137,19 +137,19 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
     alarmBox->setAccessibleName(alarmBox->title());
     auto* xpPanel39 = new QWidget(alarmBox);
     xpPanel39->setObjectName(QStringLiteral("XPPanel39"));
-    xpPanel39->setGeometry(4, 15, 120, 20);
+    xpPanel39->setGeometry(2, 15, 140, 20);
     auto makeRadio = [xpPanel39](const char* name, const QString& caption, int x, int w) {
         auto* rb = new QRadioButton(caption, xpPanel39);
         rb->setObjectName(QLatin1String(name));
         rb->setGeometry(x, 1, w, 18);
         return rb;
     };
-    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 40);
-    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 40, 46);
-    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 86, 34);
+    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 45);
+    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 45, 52);
+    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 97, 43);
     m_xpEdit1 = new QLineEdit(alarmBox);
     m_xpEdit1->setObjectName(QStringLiteral("XPEdit1"));
-    m_xpEdit1->setGeometry(126, 15, 50, 19);
+    m_xpEdit1->setGeometry(142, 15, 36, 19);
     m_xpEdit1->setEnabled(false);
     m_soundMess = new QCheckBox(QStringLiteral("Звук"), alarmBox);
     m_soundMess->setObjectName(QStringLiteral("SoundMess"));
