@@ -138,6 +138,8 @@ TEST(ChatLogRewrite, Steps) {
         {"relative images", "<SCRIPT><IMG src=\"i/a.gif\"><IMG src=\"/i/b.gif\">\"i/",
          body + link + "<SCRIPT><IMG src=\"" + kCap + "i/a.gif\"><IMG src=\"/i/b.gif\">\"" + kCap +
              "i/"},
+        {"a relative path that a deletion makes", "<SCRIPT>\"'i/a \"+\"i/b \"i'/c",
+         body + link + "<SCRIPT>\"" + kCap + "i/a \"" + kCap + "i/b \"" + kCap + "i/c"},
         {"top.rld cut through its </SCRIPT>",
          "<SCRIPT>x<font>m</font>');\r\nif (top.rld) top.rld();\r\n</SCRIPT></HEAD>",
          body + link + "<font>m</font>);\r\n</HEAD>"},
