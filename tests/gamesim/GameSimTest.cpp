@@ -426,6 +426,9 @@ TEST_F(GameSimTest, FaultsOnDemand) {
     const auto reqs = sim().RequestsTo(path);
     ASSERT_EQ(reqs.size(), 4u);  // faulted requests are recorded as well
     EXPECT_EQ(reqs[0]["fault"], "delay");
+    EXPECT_GE(reqs[0]["answeredMs"].get<long long>() - reqs[0]["atMs"].get<long long>(), 300);
+    EXPECT_EQ(reqs[2]["answeredMs"], -1);  // dropped: never answered
+    EXPECT_LE(reqs[0]["atMs"].get<long long>(), reqs[1]["atMs"].get<long long>());
     EXPECT_EQ(reqs[1]["fault"], "status");
     EXPECT_EQ(reqs[2]["fault"], "drop");
     EXPECT_EQ(reqs[3]["fault"], "");
