@@ -297,8 +297,8 @@ void TForm1::FormCreate() {
 
     // The engine version stands in for the classic engine's registry value.
     const std::string version = m_services.engineVersion;
-    m_panelNtr->XPGroupBox11()->setTitle(QStringLiteral("System: IE version - ") +
-                                         ToQString(version.substr(0, 3)));
+    SetGroupBoxTitle(m_panelNtr->XPGroupBox11(),
+                     QStringLiteral("System: IE version - ") + ToQString(version.substr(0, 3)));
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
                                                               : m_services.builtEngineMajor;
     m_ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
