@@ -4,8 +4,9 @@
 #include "app/SignalWatcher.h"
 #include "app/TForm1.h"
 #include "browser/EngineVersion.h"
+#include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
-#include "net/CurlHttpClient.h"
+#include "net/LazyHttpClient.h"
 #include "program/Composition.h"
 #include "session/GameNav.h"
 
@@ -25,12 +26,18 @@ int main(int argc, char** argv) {
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
     // One profile for the five browsers: one cookie store, kept for the run only.
     QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
-    services.makeBrowser = [profile](QObject* parent, const char*) -> Browser* {
-        return new WebEngineBrowser(profile, parent);
+    services.makeBrowser = [profile](QObject* parent, const char* name) -> Browser* {
+        return MakeNamedBrowser(name, parent, [profile](QObject* owner) -> Browser* {
+            return new WebEngineBrowser(profile, owner);
+        });
     };
     services.makeNav = MakeGameNav;
-    services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L);
+    services.http = std::make_unique<LazyHttpClient>(
+        [dir = QCoreApplication::applicationDirPath().toStdString(),
+         connectMs = services.settings.httpConnectTimeout * 1000L,
+         totalMs = services.settings.httpTotalTimeout * 1000L] {
+            return LoadCurlHttpClient(dir, connectMs, totalMs);
+        });
 
     auto form = std::make_unique<TForm1>(std::move(services));
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),

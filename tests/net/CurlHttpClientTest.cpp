@@ -1,11 +1,14 @@
 #include "net/CurlHttpClient.h"
+#include "net/LazyHttpClient.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -111,6 +114,65 @@ TEST(CurlHttpClient, AStalledServerTimesOut) {
     const auto took = std::chrono::steady_clock::now() - start;
     release = true;
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// A client that answers with the number of the client made, so a test sees which one serves.
+class CountingClient : public HttpClient {
+public:
+    explicit CountingClient(int number) : m_number(number) {}
+    std::string Get(const std::string&) override { return std::to_string(m_number); }
+
+private:
+    int m_number;
+};
+
+TEST(LazyHttpClient, MakesOneClientOnTheFirstRequestEvenFromSeveralThreads) {
+    std::atomic<int> made{0};
+    LazyHttpClient http([&]() -> std::unique_ptr<HttpClient> {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // widen the race
+        return std::make_unique<CountingClient>(++made);
+    });
+    EXPECT_EQ(made, 0);
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(8);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = http.Get("http://127.0.0.1/"); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(answers, std::vector<std::string>(8, "1"));
+}
+
+TEST(LazyHttpClient, AFailedMakeThrowsHttpErrorAndIsTriedAgain) {
+    int calls = 0;
+    LazyHttpClient http([&]() -> std::unique_ptr<HttpClient> {
+        ++calls;
+        if (calls == 1)
+            throw std::runtime_error("module gone");
+        if (calls == 2)
+            return nullptr;
+        return std::make_unique<CountingClient>(calls);
+    });
+    EXPECT_THROW(http.Get("http://127.0.0.1/"), HttpError);
+    EXPECT_THROW(http.Get("http://127.0.0.1/"), HttpError);
+    EXPECT_EQ(http.Get("http://127.0.0.1/"), "3");
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(LazyHttpClient, TheModuleBesideTheProgramServesAndItsErrorsAreHttpErrors) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    LocalServer server;
+    server->Get("/inf.pl", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("User-Agent"), "text/html");
+    });
+    server->Get("/missing",
+                [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    LazyHttpClient http([bin] { return LoadCurlHttpClient(bin, 2000, 5000); });
+    EXPECT_EQ(http.Get(server.Url("/inf.pl")), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_THROW(http.Get(server.Url("/missing")), HttpError);  // thrown inside the module
+
+    EXPECT_THROW((void)LoadCurlHttpClient("/nonexistent", 2000, 5000), HttpError);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "net/LazyHttpClient.h"
+
+#include <dlfcn.h>
+
+#include <exception>
+
+LazyHttpClient::LazyHttpClient(Factory make) : m_make(std::move(make)) {}
+
+std::string LazyHttpClient::Get(const std::string& url) {
+    return Client().Get(url);
+}
+
+HttpClient& LazyHttpClient::Client() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_client) {
+        try {
+            m_client = m_make();
+        } catch (const HttpError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw HttpError(e.what());
+        }
+        if (!m_client)
+            throw HttpError("no HTTP client");
+    }
+    return *m_client;
+}
+
+std::unique_ptr<HttpClient> LoadCurlHttpClient(const std::filesystem::path& dir,
+                                               long connectTimeoutMs, long totalTimeoutMs) {
+    using MakeFn = HttpClient* (*)(long, long);
+    const std::string path = (dir / "libvarsel_curl.so").string();
+    // Never closed: the client's code must stay while the client lives, and curl's global state
+    // is set up once per process.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* why = dlerror();
+        throw HttpError("HTTP client module: " + std::string(why != nullptr ? why : path));
+    }
+    auto make = reinterpret_cast<MakeFn>(dlsym(module, "VarselMakeCurlHttpClient"));
+    if (make == nullptr)
+        throw HttpError("HTTP client module: no VarselMakeCurlHttpClient in " + path);
+    return std::unique_ptr<HttpClient>(make(connectTimeoutMs, totalTimeoutMs));
+}
