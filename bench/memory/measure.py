@@ -7,12 +7,15 @@ and all its engine processes (the emulator left out), from /proc/PID/smaps_rollu
     total PSS      Pss (shared pages divided among the processes that map them)
     anonymous PSS  Pss_Anon (heap, JavaScript and other memory of the processes' own)
     private        Private_Clean + Private_Dirty (pages no other process maps)
+    own pages      every resident page of the group counted once (from /proc/PID/pagemap, as
+                   root): its total PSS were it alone; other programs do not change it
 and prints the medians and the ratios to the bare view. Goals: after a login with nothing else
 used, total PSS within 1.10x and anonymous PSS within 1.25x; with every browser used, total PSS
 within 1.25x.
 
 Engine processes of other programs share the engine's libraries and lower the PSS measured, so
-the script waits (--wait seconds) until none run, and refuses to report while they do.
+the script waits until none run and repeats a run during which one ran; after --wait seconds of
+that it refuses to report.
 
     bench/memory/measure.py [--build DIR] [--rounds N] [--settle S] [--wait S]
                             [--process-model per-site|default|limit1]
@@ -20,6 +23,7 @@ the script waits (--wait seconds) until none run, and refuses to report while th
 Needs an X display (runs itself under xvfb-run when DISPLAY is unset).
 """
 import argparse
+import array
 import os
 import selectors
 import shutil
@@ -29,6 +33,7 @@ import sys
 import time
 
 MODES = ("bare", "login", "all")
+KEYS = ("total", "anon", "private", "group")
 GOALS = {("login", "total"): 1.10, ("login", "anon"): 1.25, ("all", "total"): 1.25}
 
 
@@ -70,6 +75,34 @@ def memory_kib(pid):
     return m
 
 
+def resident_pages(pid):
+    """Physical page numbers of every resident page of pid (needs root), or None."""
+    pfns = set()
+    try:
+        ranges = []
+        with open(f"/proc/{pid}/smaps") as f:
+            start = end = 0
+            for line in f:
+                head = line.split(None, 1)[0]
+                if "-" in head and not head.endswith(":"):
+                    a, b = head.split("-")
+                    start, end = int(a, 16), int(b, 16)
+                elif head == "Rss:" and int(line.split()[1]) > 0:
+                    ranges.append((start, end))
+        with open(f"/proc/{pid}/pagemap", "rb") as pm:
+            for start, end in ranges:
+                pm.seek(start // 4096 * 8)
+                entries = array.array("Q", pm.read((end - start) // 4096 * 8))
+                pfns.update(e & PFN_MASK for e in entries if e >> 63)
+    except OSError:
+        return None
+    pfns.discard(0)
+    return pfns if pfns else None
+
+
+PFN_MASK = (1 << 55) - 1
+
+
 def comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -108,8 +141,8 @@ class Refused(Exception):
     pass
 
 
-def measure(program, mode, model, settle):
-    """(sums, per-process rows, browsers made) of one run of mode."""
+def measure(program, mode, model, settle, force=False):
+    """(sums, per-process rows) of one run of mode."""
     proc = subprocess.Popen([program, "--mode", mode, "--process-model", model],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
@@ -120,11 +153,19 @@ def measure(program, mode, model, settle):
         time.sleep(settle)
         pids = [p for p in descendants(proc.pid) if comm(p) != "gamesim"]
         foreign = engine_processes(set(descendants(proc.pid)))
-        if foreign:
+        if foreign and force:
+            measure.lowered = max(measure.lowered, len(foreign))
+        elif foreign:
             raise Refused(f"{len(foreign)} engine processes of other programs run (they lower "
                           "PSS); not reporting")
         rows = [(p, comm(p), memory_kib(p)) for p in pids]
         sums = {k: sum(r[2][k] for r in rows) for k in ("total", "anon", "private")}
+        # The pages the group holds, each once: its total PSS as if no other program shared a
+        # page with it; other engines running beside it do not change it.
+        pages = set()
+        for p in pids:
+            pages |= resident_pages(p) or set()
+        sums["group"] = len(pages) * 4
         return sums, rows
     finally:
         try:
@@ -138,6 +179,7 @@ def measure(program, mode, model, settle):
 
 
 measure.made = {}
+measure.lowered = 0
 
 
 def main():
@@ -150,6 +192,9 @@ def main():
     ap.add_argument("--wait", type=float, default=120.0,
                     help="seconds to wait for other engine processes to end")
     ap.add_argument("--verbose", action="store_true", help="print every process of every run")
+    ap.add_argument("--force", action="store_true",
+                    help="measure even beside other engines (total PSS and private come out "
+                         "lower; anonymous PSS does not depend on them)")
     ap.add_argument("--process-model", default="per-site", choices=["per-site", "default", "limit1"])
     args = ap.parse_args()
 
@@ -161,13 +206,22 @@ def main():
     try:
         for r in range(args.rounds):
             for mode in (MODES if r % 2 == 0 else tuple(reversed(MODES))):
+                # Another program's engine may start during a run: that run is repeated.
                 end = time.time() + args.wait
-                while engine_processes() and time.time() < end:
-                    time.sleep(2)
-                sums, rows = measure(program, mode, args.process_model, args.settle)
+                while True:
+                    while engine_processes() and time.time() < end:
+                        time.sleep(1)
+                    try:
+                        sums, rows = measure(program, mode, args.process_model, args.settle,
+                                             args.force and time.time() >= end)
+                        break
+                    except Refused:
+                        if time.time() >= end and not args.force:
+                            raise
                 runs[mode].append(sums)
                 if args.verbose:
                     print(f"{mode}: " + ", ".join(f"{k} {v / 1024:.1f} MiB" for k, v in sums.items()))
+                    print(f"    {'pid':>7} {'process':<20} {'total':>8} {'anon':>8} {'private':>8}")
                     for pid, name, m in rows:
                         print(f"    {pid:>7} {name:<20} " +
                               " ".join(f"{m[k] / 1024:8.1f}" for k in ("total", "anon", "private")))
@@ -175,19 +229,22 @@ def main():
         print(f"measure.py: {e}", file=sys.stderr)
         return 2
 
-    med = {m: {k: statistics.median(s[k] for s in runs[m]) for k in ("total", "anon", "private")}
-           for m in MODES}
+    med = {m: {k: statistics.median(s[k] for s in runs[m]) for k in KEYS} for m in MODES}
     print(f"{args.rounds} rounds, medians in MiB [{args.process_model}]")
-    print(f"{'':8} {'total PSS':>10} {'anon PSS':>10} {'private':>10}")
+    print(f"{'':8} {'total PSS':>10} {'anon PSS':>10} {'private':>10} {'own pages':>10}")
     for m in MODES:
-        print(f"{m:8} " + " ".join(f"{med[m][k] / 1024:10.1f}" for k in ("total", "anon", "private")))
-    ok = True
+        print(f"{m:8} " + " ".join(f"{med[m][k] / 1024:10.1f}" for k in KEYS))
+    if measure.lowered:
+        print(f"NOT A REPORT: up to {measure.lowered} engine processes of other programs ran; "
+              "total PSS and private are lower than alone (anonymous PSS is not)")
+    ok = measure.lowered == 0
     for m in ("login", "all"):
         ratios = {k: med[m][k] / med["bare"][k] if med["bare"][k] else float("inf")
-                  for k in ("total", "anon", "private")}
+                  for k in KEYS}
         goals = ", ".join(f"{k} <= {g:.2f}" for (mm, k), g in GOALS.items() if mm == m)
         print(f"{m} / bare: total {ratios['total']:.2f}x, anon {ratios['anon']:.2f}x, "
-              f"private {ratios['private']:.2f}x   (goal: {goals})")
+              f"private {ratios['private']:.2f}x, own pages {ratios['group']:.2f}x   "
+              f"(goal: {goals})")
         ok = ok and all(ratios[k] <= g for (mm, k), g in GOALS.items() if mm == m)
     for m, made in measure.made.items():
         print(f"browsers made in {m}: " + ", ".join(l.split()[0] for l in made

@@ -7,12 +7,17 @@ from the X server when the main window is mapped and when most of its pixels are
 the medians of both, their ratios (goal: painted within 1.10x), and what the dynamic loader does
 before main (shared libraries loaded, relocations and the loader's time).
 
-    bench/startup/startup.py [--build DIR] [--rounds N] [--fill F]
+    bench/startup/startup.py [--build DIR] [--rounds N] [--fill F] [--also DIR] [--verbose]
+
+--also DIR adds the program of another build (an earlier one, say) to every round.
+--perf N then records N starts of each under perf (to the first paint) and prints where the
+main thread's time goes, by library.
 
 The program runs in a temporary folder of its own (a first, unmeasured run writes its config.ex),
 so no warning box is shown at start.
 """
 import argparse
+import collections
 import os
 import re
 import signal
@@ -77,6 +82,37 @@ def loader_figures(command, env, cwd):
             int(cycles.group(1).replace(",", "")) if cycles else -1)
 
 
+def main_thread_profile(bindir, command, env, cwd, fill, runs, work):
+    """(CPU ms of the main thread to the first paint, {library: ms}), means over runs."""
+    hz = 4000
+    by_dso = collections.Counter()
+    for i in range(runs):
+        data = os.path.join(work, f"perf-{i}.data")
+        probe(bindir, ["perf", "record", "-q", "-F", str(hz), "-o", data, "--"] + command, env,
+              cwd, fill)
+        out = subprocess.run(["perf", "script", "-i", data, "-F", "pid,tid,ip,dso"],
+                             capture_output=True, text=True).stdout
+        samples = collections.Counter()
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) < 2 or "/" not in parts[0]:
+                continue
+            pid, tid = parts[0].split("/")
+            if pid == tid:  # main threads only
+                samples[(pid, parts[-1].strip("()").rsplit("/", 1)[-1])] += 1
+        per_pid = collections.Counter()
+        for (pid, _), n in samples.items():
+            per_pid[pid] += n
+        if not per_pid:
+            continue
+        program_pid = min(per_pid, key=int)  # the program starts before its engine processes
+        for (pid, dso), n in samples.items():
+            if pid == program_pid:
+                by_dso[dso] += n
+    scale = 1000.0 / hz / max(runs, 1)
+    return sum(by_dso.values()) * scale, {d: n * scale for d, n in by_dso.most_common(6)}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
@@ -85,10 +121,15 @@ def main():
     ap.add_argument("--rounds", type=int, default=15)
     ap.add_argument("--fill", type=float, default=0.9)
     ap.add_argument("--verbose", action="store_true", help="print every run")
+    ap.add_argument("--also", help="another build whose program runs in every round")
+    ap.add_argument("--perf", type=int, default=0, help="starts of each recorded under perf")
     args = ap.parse_args()
     bindir = os.path.abspath(os.path.join(args.build, "bin"))
     program = [os.path.join(bindir, "varsel")]
     bare = [os.path.join(bindir, "startup_bare_view")]
+    contenders = [("program", program), ("bare", bare)]
+    if args.also:
+        contenders.append(("also", [os.path.join(os.path.abspath(args.also), "bin", "varsel")]))
 
     xvfb, display = start_xvfb()
     try:
@@ -110,9 +151,11 @@ def main():
             probe(bindir, bare, env, work, args.fill)  # warm the file cache for both
             probe(bindir, program, env, work, args.fill)
 
-            runs = {"program": [], "bare": []}
+            if args.also:
+                probe(bindir, contenders[2][1], env, work, args.fill)
+            runs = {name: [] for name, _ in contenders}
             for r in range(args.rounds):
-                order = [("program", program), ("bare", bare)]
+                order = contenders[r % len(contenders):] + contenders[:r % len(contenders)]
                 if r % 2:
                     order.reverse()
                 for name, command in order:
@@ -124,17 +167,27 @@ def main():
                    for k, v in runs.items()}
             print(f"{args.rounds} interleaved rounds, medians (ms from process start)")
             print(f"{'':10} {'mapped':>8} {'painted':>8}")
-            for k in ("program", "bare"):
+            for k, _ in contenders:
                 print(f"{k:10} {med[k][0]:8.1f} {med[k][1]:8.1f}")
-            mapped = med["program"][0] / med["bare"][0]
+            for k, _ in contenders:
+                if k != "bare":
+                    print(f"{k + ' / bare':14} {med[k][0] / med['bare'][0]:5.2f}x "
+                          f"{med[k][1] / med['bare'][1]:7.2f}x")
             painted = med["program"][1] / med["bare"][1]
-            print(f"{'ratio':10} {mapped:7.2f}x {painted:7.2f}x   (goal: painted <= 1.10x)")
+            print(f"goal: program painted <= 1.10x bare: {'met' if painted <= 1.10 else 'missed'}")
 
             print("before main: libraries, relocations, dynamic loader time")
-            for k, command in (("program", program), ("bare", bare)):
+            for k, command in contenders:
                 libs, relocs, cycles = loader_figures(command, env, work)
-                print(f"{k:10} {libs:4} libraries {relocs:8} relocations {cycles / 1e6:8.1f} "
+                print(f"{k:10} {libs:4} libraries {relocs:8} relocations {cycles / 1e6:8.2f} "
                       "M cycles")
+            if args.perf:
+                print(f"main thread to the first paint under perf, mean of {args.perf} starts")
+                for k, command in contenders:
+                    total, top = main_thread_profile(bindir, command, env, work, args.fill,
+                                                     args.perf, work)
+                    print(f"{k:10} {total:6.0f} ms CPU: " +
+                          ", ".join(f"{d} {ms:.0f}" for d, ms in top.items()))
             return 0 if painted <= 1.10 else 1
     finally:
         xvfb.terminate()
