@@ -13,6 +13,8 @@
 //   page over (a non-engine browser is sent to the URL instead), cancel drops it, neither opens
 //   a plain window of the engine's own.
 // - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
+// - LocalLinkClicked(url): a link below kLocalLinkPrefix was followed; nothing is loaded and no
+//   BeforeNavigate is reported.
 //
 // NavigateFrame and frame posts go through one FIFO queue in the top document (see
 // WebEngineFrameQueue.js): each waits until the frame of the request before it has loaded, at
@@ -28,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+struct ProxySetting;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -40,6 +43,10 @@ class QWebEnginePage;
 // engine refuses root with its sandbox on). Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
 // Also shares OpenGL contexts, which the engine wants set before the QApplication.
 void PrepareEngineEnvironment();
+
+// The engine takes the application proxy once, when its first object is made: call before the
+// first profile. None leaves the engine as it is.
+void UseEngineProxy(const ProxySetting& proxy);
 
 // The profile all browsers of the program share (one cookie store, one cache). With an empty
 // `storageDir` the profile is off the record (nothing written to disk, used by tests); otherwise
@@ -65,6 +72,8 @@ public:
     bool Stop() override;
     void Paste() override;
     [[nodiscard]] QWidget* View() override;
+    void SetZoomFactor(double factor) override;
+    void SetAudioMuted(bool muted) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 

@@ -4,10 +4,34 @@
 
 #include <exception>
 
-LazyHttpClient::LazyHttpClient(Factory make) : m_make(std::move(make)) {}
+LazyHttpClient::LazyHttpClient(Factory make, Deliver deliver)
+    : m_make(std::move(make)), m_deliver(std::move(deliver)) {}
+
+LazyHttpClient::~LazyHttpClient() {
+    *m_alive = false;  // a failure still on its way is not delivered
+}
 
 std::string LazyHttpClient::Get(const std::string& url) {
     return Client().Get(url);
+}
+
+void LazyHttpClient::GetAsync(const std::string& url, HttpDone done) {
+    HttpClient* client = nullptr;
+    std::string error;
+    try {
+        client = &Client();
+    } catch (const HttpError& e) {
+        error = e.what();
+    }
+    if (client != nullptr) {
+        client->GetAsync(url, std::move(done));
+        return;
+    }
+    // Never inside this call, as the real client's answers.
+    m_deliver([alive = std::weak_ptr<bool>(m_alive), done = std::move(done), error] {
+        if (const auto a = alive.lock(); a && *a)
+            done(HttpReply{false, {}, error});
+    });
 }
 
 HttpClient& LazyHttpClient::Client() {
@@ -27,8 +51,8 @@ HttpClient& LazyHttpClient::Client() {
 }
 
 std::unique_ptr<HttpClient> LoadCurlHttpClient(const std::filesystem::path& dir,
-                                               long connectTimeoutMs, long totalTimeoutMs) {
-    using MakeFn = HttpClient* (*)(long, long);
+                                               const CurlModuleOptions& options) {
+    using MakeFn = HttpClient* (*)(const CurlModuleOptions*);
     const std::string path = (dir / "libvarsel_curl.so").string();
     // Never closed: the client's code must stay while the client lives, and curl's global state
     // is set up once per process.
@@ -40,5 +64,5 @@ std::unique_ptr<HttpClient> LoadCurlHttpClient(const std::filesystem::path& dir,
     auto make = reinterpret_cast<MakeFn>(dlsym(module, "VarselMakeCurlHttpClient"));
     if (make == nullptr)
         throw HttpError("HTTP client module: no VarselMakeCurlHttpClient in " + path);
-    return std::unique_ptr<HttpClient>(make(connectTimeoutMs, totalTimeoutMs));
+    return std::unique_ptr<HttpClient>(make(&options));
 }

@@ -1,6 +1,7 @@
 // The real program under the X display: started in a folder, ended with SIGTERM.
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "common/Cp1251.h"
 
 #include "support/Files.h"
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -28,30 +31,84 @@ fs::path MakeDir() {
     return p;
 }
 
-// Starts the program in `dir`, lets it come up, sends SIGTERM and returns its exit status.
-int RunAndTerminate(const fs::path& dir) {
+// Starts the program in `cwd` with `args` and extra environment `env` ("NAME=value"); its error
+// output goes to `errFile` when one is named.
+pid_t Start(const fs::path& cwd, const std::vector<std::string>& args = {},
+            const std::vector<std::string>& env = {}, const fs::path& errFile = {}) {
     const char* bin = std::getenv("VARSEL_BIN_DIR");
     const std::string program = std::string(bin ? bin : ".") + "/varsel";
     EXPECT_TRUE(fs::exists(program)) << program;
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
+        if (chdir(cwd.c_str()) != 0)
             _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (!errFile.empty() && !freopen(errFile.c_str(), "w", stderr))
+            _exit(126);
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> raw;
+        for (auto& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(program.c_str(), raw.data());
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    kill(pid, SIGTERM);
+    return pid;
+}
+
+// The exit status once the program has ended within `ms`; nothing while it still runs.
+std::optional<int> WaitForEnd(pid_t pid, int ms) {
     int status = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int waited = 0;; waited += 100) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return status;
+        if (waited >= ms)
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// SIGTERM, then the exit status; a program still running 30 s later is killed and fails.
+int Terminate(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (const auto status = WaitForEnd(pid, 30000))
+        return *status;
     kill(pid, SIGKILL);
+    int status = 0;
     waitpid(pid, &status, 0);
     ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
     return status;
+}
+
+// Starts the program in `dir`, lets it come up, sends SIGTERM and returns its exit status.
+int RunAndTerminate(const fs::path& dir) {
+    const pid_t pid = Start(dir);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    return Terminate(pid);
+}
+
+// Starts the program, waits until `ready` holds (60 s at most), then ends it as above.
+int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const std::function<bool()>& ready) {
+    const pid_t pid = Start(cwd, args, env);
+    std::optional<int> ended;
+    for (int i = 0; i < 600 && !ready() && !(ended = WaitForEnd(pid, 0)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ended) << "the program ended by itself: " << *ended;
+    EXPECT_TRUE(ready()) << "not ready within 60 s";
+    return ended ? *ended : Terminate(pid);
+}
+
+// Waits until `ready` holds, 60 s at most.
+bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 600; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return ready();
 }
 
 }  // namespace
@@ -85,5 +142,94 @@ TEST(Program, FirstStartInAnEmptyFolderStoresTheDefaults) {
     ASSERT_EQ(stored.LoadConfig(dir), ConfigStore::LoadResult::Loaded);
     EXPECT_EQ(stored.Lines(), DefaultConfigLines());
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    fs::remove_all(dir);
+}
+
+// The desktop entry's --user-data and --dir give the program a private folder of its own, with
+// the alarm sounds; the folder it was started in stays untouched.
+TEST(Program, UserDataAndNamedFoldersAreCreatedPrivateWithTheSounds) {
+    const fs::path root = MakeDir();
+    const fs::path cwd = root / "cwd";
+    fs::create_directories(cwd);
+    struct Case {
+        std::vector<std::string> args;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {{"--user-data"}, root / "data" / "varsel-lite"},
+        {{"--dir", (root / "named" / "deeper").string()}, root / "named" / "deeper"},
+        {{"--dir=rel"}, cwd / "rel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const int status =
+            RunUntilThenTerminate(cwd, c.args, {"XDG_DATA_HOME=" + (root / "data").string()},
+                                  [&] { return fs::exists(c.folder / "BugsReport.txt"); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fs::status(c.folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        ConfigStore stored;
+        EXPECT_EQ(stored.LoadConfig(c.folder), ConfigStore::LoadResult::Loaded);
+        for (const char* wav : {"0.wav", "1.wav", "2.wav"})
+            EXPECT_TRUE(fs::exists(c.folder / "sound" / wav)) << wav;
+    }
+    EXPECT_FALSE(fs::exists(cwd / "config.ex"));
+    EXPECT_FALSE(fs::exists(cwd / "BugsReport.txt"));
+    fs::remove_all(root);
+}
+
+// A proxy value of the wrong form is one line of the error log; the program runs without a proxy.
+TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string expected =
+        "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
+        "прокси не используется\r\n"_w;
+    const int status =
+        RunUntilThenTerminate(dir, {"--set", "network/proxy=ftp://user:pw@host:21"}, {}, [&] {
+            const std::string report = ReadFile(dir / "BugsReport.txt");
+            return report.size() >= expected.size();
+        });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_TRUE(report.size() >= expected.size() &&
+                report.compare(report.size() - expected.size(), expected.size(), expected) == 0)
+        << report;
+    EXPECT_EQ(report.find("user"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// A second start in the folder of a running program brings the first one's window forward and
+// ends at once without touching config.ex; a program that crashed leaves no lock behind.
+TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string before = ReadFile(dir / "config.ex");
+    const auto stamp = fs::last_write_time(dir / "config.ex");
+    // A wrong proxy writes the error log once the program is up.
+    const std::vector<std::string> args = {"--set", "network/proxy=wrong"};
+    const auto up = [&] { return fs::exists(dir / "BugsReport.txt"); };
+
+    const pid_t first = Start(dir, args);
+    ASSERT_TRUE(WaitFor(up));
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    const pid_t second = Start(dir, {}, {}, dir / "second.err");
+    const std::optional<int> status = WaitForEnd(second, 20000);
+    ASSERT_TRUE(status) << "the second program did not end by itself";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_NE(ReadFile(dir / "second.err").find("already runs in"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "second.err").find("brought to the front"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "config.ex"), before);
+    EXPECT_EQ(fs::last_write_time(dir / "config.ex"), stamp);
+    EXPECT_EQ(ReadFile(dir / "BugsReport.txt"), report);
+    EXPECT_FALSE(WaitForEnd(first, 0)) << "the first program ended";
+
+    kill(first, SIGKILL);
+    ASSERT_TRUE(WaitForEnd(first, 10000));
+    fs::remove(dir / "BugsReport.txt");
+    const int again = RunUntilThenTerminate(dir, args, {}, up);
+    EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << again;
     fs::remove_all(dir);
 }
