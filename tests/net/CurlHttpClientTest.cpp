@@ -1,4 +1,5 @@
 #include "net/CurlHttpClient.h"
+#include "net/LazyHttpClient.h"
 #include "net/ProxySetting.h"
 
 #include "support/TestProxy.h"
@@ -9,9 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -225,6 +228,104 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     }
     ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
     EXPECT_FALSE(called);
+}
+
+// A client that answers with the number of the client made, so a test sees which one serves.
+class CountingClient : public HttpClient {
+public:
+    explicit CountingClient(int number) : m_number(number) {}
+    std::string Get(const std::string&) override { return std::to_string(m_number); }
+    void GetAsync(const std::string& url, HttpDone done) override { done({true, Get(url), {}}); }
+
+private:
+    int m_number;
+};
+
+TEST(LazyHttpClient, MakesOneClientOnTheFirstRequestEvenFromSeveralThreads) {
+    TaskQueue window;
+    std::atomic<int> made{0};
+    LazyHttpClient http(
+        [&]() -> std::unique_ptr<HttpClient> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // widen the race
+            return std::make_unique<CountingClient>(++made);
+        },
+        window.Deliver());
+    EXPECT_EQ(made, 0);
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(8);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = http.Get("http://127.0.0.1/"); });
+    for (auto& t : threads)
+        t.join();
+    std::string async;
+    http.GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { async = r.body; });
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(answers, std::vector<std::string>(8, "1"));
+    EXPECT_EQ(async, "1");
+}
+
+TEST(LazyHttpClient, AFailedMakeFailsThatRequestAndIsTriedAgain) {
+    TaskQueue window;
+    int calls = 0;
+    auto http = std::make_unique<LazyHttpClient>(
+        [&]() -> std::unique_ptr<HttpClient> {
+            ++calls;
+            if (calls == 1 || calls == 3)
+                throw std::runtime_error("module gone");
+            if (calls == 2)
+                return nullptr;
+            return std::make_unique<CountingClient>(calls);
+        },
+        window.Deliver());
+    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
+    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
+    // Asynchronous: the failure comes through the window's queue, never inside the call.
+    HttpReply reply{true, "unset", {}};
+    http->GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { reply = r; });
+    EXPECT_EQ(reply.body, "unset");
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "module gone");
+    EXPECT_EQ(http->Get("http://127.0.0.1/"), "4");
+    EXPECT_EQ(calls, 4);
+
+    // A failure still queued when the client goes is not delivered.
+    LazyHttpClient failing([]() -> std::unique_ptr<HttpClient> { return nullptr; },
+                           window.Deliver());
+    bool called = false;
+    {
+        auto gone = std::make_unique<LazyHttpClient>(
+            []() -> std::unique_ptr<HttpClient> { return nullptr; }, window.Deliver());
+        gone->GetAsync("http://127.0.0.1/", [&](const HttpReply&) { called = true; });
+    }
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(called);
+}
+
+TEST(LazyHttpClient, TheModuleBesideTheProgramServesAndItsErrorsAreHttpErrors) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    LocalServer server;
+    server->Get("/inf.pl", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("User-Agent"), "text/html");
+    });
+    server->Get("/missing",
+                [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    TaskQueue window;
+    LazyHttpClient http(
+        [&] {
+            return LoadCurlHttpClient(bin, CurlModuleOptions{2000, 5000, {}, window.Deliver()});
+        },
+        window.Deliver());
+    EXPECT_EQ(http.Get(server.Url("/inf.pl")), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_THROW(http.Get(server.Url("/missing")), HttpError);  // thrown inside the module
+    HttpReply reply;
+    http.GetAsync(server.Url("/inf.pl"), [&](const HttpReply& r) { reply = r; });
+    ASSERT_TRUE(window.RunNext());
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.body, "Mozilla/3.0 (compatible; Indy Library)");
+
+    EXPECT_THROW((void)LoadCurlHttpClient("/nonexistent", CurlModuleOptions{}), HttpError);
 }
 
 }  // namespace
