@@ -2,11 +2,43 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The top-level window an event receiver belongs to.
+QWindow* WindowOf(QObject* receiver) {
+    if (receiver->isWidgetType())
+        return static_cast<QWidget*>(receiver)->window()->windowHandle();
+    return qobject_cast<QWindow*>(receiver);
+}
+
+// A key event as our windows and widgets get it. The browser engine passes keys on, later, to a
+// hidden window and items of its own; such a copy of a press may come after the release went to
+// another window, and must not count as the key held again.
+bool FirstHand(QObject* receiver) {
+    if (receiver->isWidgetType())
+        return true;
+    auto* window = qobject_cast<QWindow*>(receiver);
+    return window && window->isVisible();
+}
+
+}  // namespace
 
 HotkeyTimer::HotkeyTimer(QObject* parent) : QObject(parent) {
     m_timer.setInterval(1);
     connect(&m_timer, &QTimer::timeout, this, &HotkeyTimer::Tick);
     qApp->installEventFilter(this);
+    // A key held while its window loses the focus may be released where no event of ours reports
+    // it (the window manager, another program): count it as released then.
+    m_focusWindow = QGuiApplication::focusWindow();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        const bool keysWindowLost = m_focusWindow && m_focusWindow == m_keysWindow;
+        m_focusWindow = focus;
+        if (keysWindowLost && focus != m_keysWindow)
+            ReleaseAll();
+    });
 }
 
 void HotkeyTimer::SetEnabled(bool on) {
@@ -19,8 +51,10 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (m_watched.contains(key->key()) && !m_held.contains(key->key())) {
+            if (m_watched.contains(key->key()) && !m_held.contains(key->key()) &&
+                FirstHand(watched)) {
                 m_held.insert(key->key());
+                m_keysWindow = WindowOf(watched);
                 Update();
             }
             break;
@@ -33,15 +67,19 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ApplicationDeactivate:
             // Keys released outside our windows are never reported: forget them.
-            if (!m_held.isEmpty()) {
-                m_held.clear();
-                Update();
-            }
+            ReleaseAll();
             break;
         default:
             break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void HotkeyTimer::ReleaseAll() {
+    if (!m_held.isEmpty()) {
+        m_held.clear();
+        Update();
+    }
 }
 
 void HotkeyTimer::Update() {
