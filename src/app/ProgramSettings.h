@@ -25,4 +25,6 @@ struct ProgramSettings {
     std::string proxy;
     // Lowest accepted major version of the browser engine; 0 = the version the build was made with.
     int minEngineMajor = 0;
+    // A desktop notification with the HP alarm's text when the main window is not active.
+    bool alarmNotify = true;
 };

@@ -1,13 +1,25 @@
 #include "program/Composition.h"
 
+#include "battle/WireBattle.h"
+#include "chat/WireChat.h"
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
+
+#include <QCoreApplication>
 
 void WireFeatures(ShellHost& host) {
     // The login first: the features after it connect to its signals.
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     WireW2(host);
-    (void)session;
+    const ChatFeature chat =
+        WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
+    WireMonitors(host, session);
+    WireBattle(host, session, chat);
+}
+
+void DeliverOnEventLoop(std::function<void()> task) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
 }

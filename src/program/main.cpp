@@ -85,9 +85,10 @@ int main(int argc, char** argv) {
         return new WebEngineBrowser(profile, parent);
     };
     services.makeNav = MakeGameNav;
-    services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L,
-                                                     proxy ? proxy->CurlUrl() : std::string());
+    // Page fetches run on the client's thread; their answers come back through the event loop.
+    services.http = std::make_unique<CurlHttpClient>(
+        services.settings.httpConnectTimeout * 1000L, services.settings.httpTotalTimeout * 1000L,
+        proxy ? proxy->CurlUrl() : std::string(), DeliverOnEventLoop);
 
     auto form = std::make_unique<TForm1>(std::move(services));
     // A signal and the end of the desktop session close the program the same orderly way, but

@@ -39,10 +39,30 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     EXPECT_EQ(shell.Ctx().config.Read(1).rfind("sbx1:", 0), 0u);
 }
 
-TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
+struct Player {
+    std::string login, password, city;  // UTF-8
+    bool onTheStreet;                   // the square's routes move only a character already outside
+};
+
+void PrintTo(const Player& p, std::ostream* os) {
+    *os << p.login << "@" << p.city;
+}
+
+class MapE2E : public ::testing::TestWithParam<Player> {};
+
+// The map's shop button, for a character of the capital and one of another city: every request
+// goes to the character's own city host.
+TEST_P(MapE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
+    const Player& p = GetParam();
     LiveShell shell;
-    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/ch.pl"));
+    ASSERT_TRUE(shell.LoginFromPanel(cp1251::FromUtf8(p.login), p.password));
+    EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl(p.city));
+    const std::string cityPath = "/" + p.city + "/city.pl";
+    const std::string chatPath = "/" + p.city + "/ch.pl";
+    // The frameset's own requests first (the chat frame and the online list), so that none of
+    // them, late under latency, is taken for one of the map's.
+    ASSERT_TRUE(shell.WaitForRequest(chatPath, 2));
+    ASSERT_TRUE(shell.WaitForRequest("/" + p.city + "/main.pl"));
     shell.sim.Reset();
 
     auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
@@ -55,9 +75,9 @@ TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
         [&] {
             int moves = 0, online = 0;
             for (const auto& r : shell.sim.Requests()) {
-                if (Utf8(r["normPath"]) == "/capitalcity/city.pl")
+                if (Utf8(r["normPath"]) == cityPath)
                     ++moves;
-                if (Utf8(r["normPath"]) == "/capitalcity/ch.pl" &&
+                if (Utf8(r["normPath"]) == chatPath &&
                     Utf8(r["queryText"]).rfind("online=1", 0) == 0)
                     ++online;
             }
@@ -68,18 +88,30 @@ TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
     for (const auto& r : shell.sim.Requests()) {
         const std::string path = Utf8(r["normPath"]);
         const std::string query = Utf8(r["queryText"]);
-        if (path == "/capitalcity/city.pl" ||
-            (path == "/capitalcity/ch.pl" && query.rfind("online=1", 0) == 0))
+        if (path == cityPath || (path == chatPath && query.rfind("online=1", 0) == 0))
             seen.push_back(path + "?" + query);
+        if (!Utf8(r["city"]).empty()) {
+            EXPECT_EQ(Utf8(r["host"]), shell.sim.CityHost(p.city)) << path;
+            EXPECT_EQ(Utf8(r["refused"]), "") << path;
+        }
     }
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[0].rfind("/capitalcity/city.pl?level100=", 0), 0u) << seen[0];
-    EXPECT_EQ(seen[1].rfind("/capitalcity/city.pl?level102=", 0), 0u) << seen[1];
-    EXPECT_EQ(seen[2].rfind("/capitalcity/ch.pl?online=1&n=&", 0), 0u) << seen[2];
+    EXPECT_EQ(seen[0].rfind(cityPath + "?level100=", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1].rfind(cityPath + "?level102=", 0), 0u) << seen[1];
+    EXPECT_EQ(seen[2].rfind(chatPath + "?online=1&n=&", 0), 0u) << seen[2];
     auto number = [](const std::string& s) { return s.substr(s.find_last_of("=&") + 1); };
     EXPECT_NE(number(seen[0]), number(seen[1]));
     EXPECT_NE(number(seen[1]), number(seen[2]));
+    if (p.onTheStreet) {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return shell.sim.World()["characters"][p.login]["room"] == 102; }, 10000));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cities, MapE2E,
+                         ::testing::Values(Player{"demo", "demo", "capitalcity", false},
+                                           Player{"Лучник", "luk", "angelscity", true}),
+                         [](const auto& info) { return info.param.city; });
 
 TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     LiveShell shell;

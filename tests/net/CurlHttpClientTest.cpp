@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 using namespace std::string_literals;
@@ -114,6 +117,100 @@ TEST(CurlHttpClient, AStalledServerTimesOut) {
     const auto took = std::chrono::steady_clock::now() - start;
     release = true;
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// Stands in for the window's event queue: answers wait here until the test thread runs them.
+class TaskQueue {
+public:
+    CurlHttpClient::Deliver Deliver() {
+        return [this](std::function<void()> task) {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            m_wake.notify_all();
+        };
+    }
+    // Runs the next task on this thread; false when none came within `wait`.
+    bool RunNext(std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake.wait_for(lock, wait, [this] { return !m_tasks.empty(); }))
+            return false;
+        auto task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        lock.unlock();
+        task();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+};
+
+TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliverInOrder) {
+    LocalServer server;
+    std::string seenCookie;
+    server->Get("/enter.pl", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "battle=abc123; Path=/");
+        res.set_content("in", "text/html");
+    });
+    server->Get("/logs.pl", [&](const httplib::Request& req, httplib::Response& res) {
+        seenCookie = req.get_header_value("Cookie");
+        res.set_content("log " + req.get_param_value("log"), "text/html");
+    });
+    TaskQueue window;
+    CurlHttpClient http(2000, 5000, {}, window.Deliver());
+    http.Get(server.Url("/enter.pl"));
+    std::vector<std::string> got;
+    const auto threadId = std::this_thread::get_id();
+    const auto record = [&](const HttpReply& r) {
+        EXPECT_EQ(std::this_thread::get_id(), threadId);
+        got.push_back(r.ok ? r.body : "error");
+    };
+    http.GetAsync(server.Url("/logs.pl?log=1"), record);
+    http.GetAsync("http://127.0.0.1:1/closed", record);
+    http.GetAsync(server.Url("/logs.pl?log=2"), record);
+    EXPECT_TRUE(got.empty());  // never inside the call
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window.RunNext());
+    EXPECT_EQ(got, (std::vector<std::string>{"log 1", "error", "log 2"}));
+    EXPECT_EQ(seenCookie, "battle=abc123");  // one cookie jar for both forms
+}
+
+TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
+    LocalServer server;
+    std::atomic<bool> release{false};
+    std::atomic<int> arrived{0};
+    server->Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+        ++arrived;
+        for (int i = 0; i < 200 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        res.set_content("late", "text/html");
+    });
+    TaskQueue window;
+    {
+        CurlHttpClient http(1000, 700, {}, window.Deliver());
+        HttpReply reply;
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply& r) { reply = r; });
+        ASSERT_TRUE(window.RunNext());
+        EXPECT_FALSE(reply.ok);
+        EXPECT_NE(reply.error.find("/stall"), std::string::npos) << reply.error;
+    }
+    bool called = false;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CurlHttpClient http(1000, 20000, {}, window.Deliver());
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
+        // Destroyed while the first request is on the wire.
+        for (int i = 0; i < 5000 && arrived < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(arrived, 2);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    release = true;
+    EXPECT_FALSE(window.RunNext(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(called);
 }
 
 }  // namespace

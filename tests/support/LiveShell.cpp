@@ -41,7 +41,7 @@ LiveShell::LiveShell(bool start) {
         return new WebEngineBrowser(m_profile, parent);
     };
     s.makeNav = MakeGameNav;
-    s.http = std::make_unique<CurlHttpClient>(5000, 10000);
+    s.http = std::make_unique<CurlHttpClient>(5000, 10000, std::string(), DeliverOnEventLoop);
     s.dialogs = &dialogs;
     m_form = std::make_unique<TForm1>(std::move(s));
     WireFeatures(*m_form);
