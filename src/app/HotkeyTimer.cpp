@@ -14,16 +14,6 @@ QWindow* WindowOf(QObject* receiver) {
     return qobject_cast<QWindow*>(receiver);
 }
 
-// A key event as our windows and widgets get it. The browser engine passes keys on, later, to a
-// hidden window and items of its own; such a copy of a press may come after the release went to
-// another window, and must not count as the key held again.
-bool FirstHand(QObject* receiver) {
-    if (receiver->isWidgetType())
-        return true;
-    auto* window = qobject_cast<QWindow*>(receiver);
-    return window && window->isVisible();
-}
-
 }  // namespace
 
 HotkeyTimer::HotkeyTimer(QObject* parent) : QObject(parent) {
@@ -51,9 +41,14 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride: {
             auto* key = static_cast<QKeyEvent*>(event);
+            // The browser engine hands a key it did not use back to the view's parents, later
+            // and with the press's own time: such a copy, coming after the release went to
+            // another window, must not count the key as held again.
+            const quint64 time = key->timestamp();
             if (m_watched.contains(key->key()) && !m_held.contains(key->key()) &&
-                FirstHand(watched)) {
+                (time == 0 || m_pressTime.value(key->key()) != time)) {
                 m_held.insert(key->key());
+                m_pressTime.insert(key->key(), time);
                 m_keysWindow = WindowOf(watched);
                 Update();
             }

@@ -4,6 +4,7 @@
 // another window or the application loses it, every held key counts as released.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,7 @@ private:
     bool m_enabled = false;
     QList<int> m_watched;
     QSet<int> m_held;
+    QHash<int, quint64> m_pressTime;  // of the press that last made each key held
     QPointer<QWindow> m_keysWindow;   // where the held keys were pressed
     QPointer<QWindow> m_focusWindow;  // the application's focus window
     QTimer m_timer;

@@ -211,12 +211,12 @@ TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
     ctx.webB.View()->setFocus();
 
-    // A tap: W2 opens on the first poll and takes the focus, so the release goes to W2.
+    // A tap: W2 opens on the first poll and takes the focus, so the release goes to W2 — before
+    // the engine hands the press it did not use back to the game view's parents.
     QTest::keyPress(shell.Form().windowHandle(), Qt::Key_Tab);
     ASSERT_TRUE(WaitUntil([&] { return w2->isVisible(); }, 2000));
-    QTest::qWait(30);
     QTest::keyRelease(w2->windowHandle(), Qt::Key_Tab);
-    QTest::qWait(500);  // whatever the engine passes on of the key comes in the meantime
+    QTest::qWait(500);
     EXPECT_FALSE(poll.IsKeyDown(Qt::Key_Tab));
     EXPECT_FALSE(poll.IsTicking());
     // Back in the game, nothing of the tap is left either.
