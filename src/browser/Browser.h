@@ -51,10 +51,20 @@ public:
     // The widget that shows the page; none for browsers without a view (tests).
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
+    // Zoom of the pages (1.0 = as designed) and their sound, kept across navigations.
+    virtual void SetZoomFactor(double factor) { (void)factor; }
+    virtual void SetAudioMuted(bool muted) { (void)muted; }
+
+    // Links of the program's own pages (written with WriteDocument) point below this address;
+    // the browser never loads them and reports them through LocalLinkClicked instead. The host
+    // is of the reserved top-level domain "invalid", so no such site can exist.
+    static constexpr const char* kLocalLinkPrefix = "http://varsel-lite.invalid/";
+
 signals:
     void BeforeNavigate(const std::string& url);
     void NavigateComplete(const std::string& url);
     void DocumentComplete();
     void NewWindow(NewWindowRequest& request);
     void StatusTextChange(const std::string& text);
+    void LocalLinkClicked(const std::string& url);
 };

@@ -154,14 +154,21 @@ std::string DecodeEngineUrl(const QByteArray& encoded) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Reports main-frame navigations before they start.
+// Reports main-frame navigations before they start; the program's local links never load.
 class WebEngineBrowser::EnginePage : public QWebEnginePage {
 public:
-    EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate)
-        : QWebEnginePage(profile), m_beforeNavigate(std::move(beforeNavigate)) {}
+    EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate,
+               std::function<void(const QUrl&)> localLink)
+        : QWebEnginePage(profile),
+          m_beforeNavigate(std::move(beforeNavigate)),
+          m_localLink(std::move(localLink)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (url.toEncoded().startsWith(Browser::kLocalLinkPrefix)) {
+            m_localLink(url);
+            return false;
+        }
         if (isMainFrame)
             m_beforeNavigate(url);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -174,6 +181,7 @@ protected:
 
 private:
     std::function<void(const QUrl&)> m_beforeNavigate;
+    std::function<void(const QUrl&)> m_localLink;
 };
 
 // Frame documents are fetched past the cache: the request says "no-cache", which makes the
@@ -190,10 +198,18 @@ public:
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
     : Browser(parent), m_profile(profile), m_interceptor(std::make_unique<Interceptor>()) {
-    m_page = new EnginePage(profile, [this](const QUrl& url) {
-        m_written = false;  // a real navigation replaces a written document
-        emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
-    });
+    m_page = new EnginePage(
+        profile,
+        [this](const QUrl& url) {
+            m_written = false;  // a real navigation replaces a written document
+            emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
+        },
+        [this](const QUrl& url) {
+            // Reported after the engine's call returns: the handler may navigate at once.
+            QMetaObject::invokeMethod(
+                this, [this, u = DecodeEngineUrl(url.toEncoded())] { emit LocalLinkClicked(u); },
+                Qt::QueuedConnection);
+        });
     m_page->setUrlRequestInterceptor(m_interceptor.get());
 
     QWebEngineScript script;
@@ -223,6 +239,14 @@ WebEngineBrowser::~WebEngineBrowser() {
 QWidget* WebEngineBrowser::View() {
     return m_view;
 }
+void WebEngineBrowser::SetZoomFactor(double factor) {
+    m_page->setZoomFactor(factor);
+}
+
+void WebEngineBrowser::SetAudioMuted(bool muted) {
+    m_page->setAudioMuted(muted);
+}
+
 QWebEnginePage* WebEngineBrowser::Page() const {
     return m_page;
 }

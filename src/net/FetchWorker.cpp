@@ -4,6 +4,7 @@ FetchWorker::FetchWorker(Fetch fetch, Deliver deliver)
     : m_fetch(std::move(fetch)), m_deliver(std::move(deliver)) {}
 
 FetchWorker::~FetchWorker() {
+    m_alive.reset();
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -19,12 +20,13 @@ void FetchWorker::Enqueue(const std::string& url, HttpDone done) {
         const std::lock_guard lock(m_mutex);
         m_jobs.push_back({url, std::move(done)});
         if (!m_thread.joinable())
-            m_thread = std::thread([this] { Work(); });
+            m_thread =
+                std::thread([this, alive = std::weak_ptr<const bool>(m_alive)] { Work(alive); });
     }
     m_wake.notify_one();
 }
 
-void FetchWorker::Work() {
+void FetchWorker::Work(const std::weak_ptr<const bool>& alive) {
     for (;;) {
         Job job;
         {
@@ -45,7 +47,10 @@ void FetchWorker::Work() {
         if (m_stopping.load())
             return;
         if (m_deliver)
-            m_deliver([done = std::move(job.done), reply = std::move(reply)] { done(reply); });
+            m_deliver([alive, done = std::move(job.done), reply = std::move(reply)] {
+                if (alive.lock())
+                    done(reply);
+            });
         else
             job.done(reply);
     }

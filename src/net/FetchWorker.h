@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +23,8 @@ public:
 
     FetchWorker(Fetch fetch, Deliver deliver);
     // Drops the waiting fetches and waits for the one in progress; no `done` is called from here
-    // on. A fetch that watches Stopping() ends early.
+    // on, also not for an answer already handed to `deliver`. A fetch that watches Stopping()
+    // ends early. Runs on the thread the delivered answers run on.
     ~FetchWorker();
     FetchWorker(const FetchWorker&) = delete;
     FetchWorker& operator=(const FetchWorker&) = delete;
@@ -35,11 +37,14 @@ private:
         std::string url;
         HttpDone done;
     };
-    void Work();
+    // `alive` is taken on the owner's thread, so the worker never reads m_alive itself.
+    void Work(const std::weak_ptr<const bool>& alive);
 
     Fetch m_fetch;
     Deliver m_deliver;
     std::atomic<bool> m_stopping{false};
+    // Alive while the worker is; a delivered answer runs only if it still is.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

@@ -7,6 +7,7 @@
 #include "browser/EngineVersion.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
+#include "desktop/FolderInstance.h"
 #include "net/CurlHttpClient.h"
 #include "net/ProxySetting.h"
 #include "program/Composition.h"
@@ -67,8 +68,13 @@ int main(int argc, char** argv) {
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("varsel-lite"));
+    app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry and icon
     app.setApplicationDisplayName(TForm1::ProgramCaption());
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
+    // A second program in this folder shows the first one's window and ends untouched.
+    const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
+    if (!instance)
+        return 0;
 
     ShellServices services;
     services.programDir = ProgramDir();
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), closeOnRequest);
 
     WireFeatures(*form);
+    instance->AttachTo(*form);
     form->Start();
     if (!proxy)  // after the start-up, which begins the error log anew
         form->Context().LogError(

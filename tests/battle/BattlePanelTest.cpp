@@ -7,7 +7,9 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,18 @@
 namespace {
 
 using Kind = FakeBrowser::Kind;
+
+QString AccessibleName(QObject* o) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+QString Caption(QWidget* w) {
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        return box->title();
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        return button->text();
+    return static_cast<QLabel*>(w)->text();
+}
 
 const std::string kBase = "http://127.0.0.1:1/capitalcity/";
 const std::string kLookup = kBase + "inf.pl?short=1&login=Strelok";
@@ -91,7 +105,10 @@ TEST(BattlePanel, Layout) {
     auto* close = p.findChild<QPushButton*>("XPButton52");
     ASSERT_TRUE(close);
     EXPECT_EQ(close->text(), "X");
-    EXPECT_EQ(close->accessibleName().isEmpty() ? close->text() : close->accessibleName(), "X");
+    for (QWidget* w : std::initializer_list<QWidget*>{close, p.XPLabel17(), box("XPGroupBox14"),
+                                                      p.XPGroupBox15(), p.XPGroupBox16(),
+                                                      p.findChild<QGroupBox*>("XPGroupBox17")})
+        EXPECT_EQ(AccessibleName(w), Caption(w)) << w->objectName().toStdString();
 }
 
 TEST(BattlePanel, OpensWithBothTeamsAndFetchesTheLogOncePerBattle) {
@@ -107,6 +124,7 @@ TEST(BattlePanel, OpensWithBothTeamsAndFetchesTheLogOncePerBattle) {
     EXPECT_EQ(b.Texts(p.List2()), (std::vector<std::string>{"Strelok [8]", "Лучник [9]"_w}));
     EXPECT_EQ(b.Title(p.XPGroupBox16()), "Союзники: - (2)");
     EXPECT_EQ(b.Title(p.XPGroupBox15()), "Противники: - (3)");
+    EXPECT_EQ(AccessibleName(p.XPGroupBox16()), QStringLiteral("Союзники: - (2)"));
     EXPECT_TRUE(b.Messages().empty());
 
     // The second click closes; the third looks up again but keeps the lists of the same battle.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -173,6 +174,22 @@ TEST(ChatLogRewrite, ChatPageKeepsOnlyTheMessages) {
     EXPECT_EQ(saved.find("top."), std::string::npos);
     EXPECT_EQ(saved.find("SCRIPT"), std::string::npos);
     EXPECT_EQ(saved.find('\''), std::string::npos);
+}
+
+// The emulator's chat page as the engine writes it out (tests/fixtures/chat).
+TEST(ChatLogRewrite, FixturePage) {
+    const char* fixtures = std::getenv("VARSEL_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    const std::string page = ReadFile(std::filesystem::path(fixtures) / "chat" / "chat_page.txt");
+    ASSERT_FALSE(page.empty());
+    const std::string saved = RewriteChatLog(page, kCap);
+    EXPECT_EQ(saved, chatref::RewriteChatLog(page, kCap));
+    EXPECT_EQ(saved.find("SCRIPT"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("top.rld"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Тёмный Рыцарь] <font color=\"Maroon\">Кто на бой?</font>"_w),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<font color=Green>"), std::string::npos) << saved;
 }
 
 // Pages made of the markers' pieces in random order, against the literal steps.

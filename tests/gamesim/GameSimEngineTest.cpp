@@ -63,6 +63,7 @@ TEST_F(GameSimEngineTest, ADroppedMoveIsRecordedOnce) {
     const auto moves = m_sim.RequestsTo(path);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(Utf8(moves[0]["fault"]), "drop");
+    EXPECT_GE(moves[0]["retries"].get<int>(), 1);  // the engine sends a dropped GET again
     EXPECT_EQ(Utf8(moves[0]["queryText"]), "level100=4711");
 }
 

@@ -129,11 +129,16 @@ public:
             m_wake.notify_all();
         };
     }
+    // Waits until a task is queued; false when none came within `wait`.
+    bool WaitForTask(std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
+        std::unique_lock lock(m_mutex);
+        return m_wake.wait_for(lock, wait, [this] { return !m_tasks.empty(); });
+    }
     // Runs the next task on this thread; false when none came within `wait`.
     bool RunNext(std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
-        std::unique_lock lock(m_mutex);
-        if (!m_wake.wait_for(lock, wait, [this] { return !m_tasks.empty(); }))
+        if (!WaitForTask(wait))
             return false;
+        std::unique_lock lock(m_mutex);
         auto task = std::move(m_tasks.front());
         m_tasks.pop_front();
         lock.unlock();
@@ -210,6 +215,15 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     release = true;
     EXPECT_FALSE(window.RunNext(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(called);
+
+    // An answer already handed to the window's queue when the client goes is not run either.
+    {
+        CurlHttpClient http(1000, 700, {}, window.Deliver());
+        http.GetAsync("http://127.0.0.1:1/closed", [&](const HttpReply&) { called = true; });
+        ASSERT_TRUE(window.WaitForTask());
+    }
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
     EXPECT_FALSE(called);
 }
 

@@ -30,6 +30,10 @@ public:
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
+    void SetZoomFactor(double factor) override { m_zoom = factor; }
+    void SetAudioMuted(bool muted) override { m_muted = muted; }
+    [[nodiscard]] double Zoom() const { return m_zoom; }
+    [[nodiscard]] bool Muted() const { return m_muted; }
 
     // Test controls.
     void SetLocation(const std::string& url, const std::string& name = {});
@@ -53,4 +57,6 @@ private:
     std::string m_markup;
     bool m_forwardOk = true;
     bool m_stopOk = true;
+    double m_zoom = 1.0;
+    bool m_muted = false;
 };
