@@ -1,7 +1,7 @@
 // TimerEsc: the 1 ms hotkey poll. While it is on, a poll runs every millisecond — but only while
 // one of the watched keys is held in one of the program's windows, so an idle program costs no
-// CPU. The keys held are known from the application's own key events; when the focus moves to
-// another window or the application loses it, every held key counts as released.
+// CPU. The keys held are known from the application's own key events; when the window they were
+// pressed in loses the focus, or the application does, every held key counts as released.
 #pragma once
 
 #include <QHash>
