@@ -51,10 +51,17 @@ public:
     // The widget that shows the page; none for browsers without a view (tests).
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
+    // A top-level load with no answer after `ms` (0: no limit, the default) is given up: the
+    // browser shows a short page of its own, titled `title`, with the address, and emits
+    // AnswerTimedOut. Frame loads have no such limit.
+    virtual void SetAnswerTimeout(int /*ms*/, const std::string& /*title*/) {}
+
 signals:
     void BeforeNavigate(const std::string& url);
     void NavigateComplete(const std::string& url);
     void DocumentComplete();
     void NewWindow(NewWindowRequest& request);
     void StatusTextChange(const std::string& text);
+    // A top-level load got no answer within the answer time-out; `url` is its address.
+    void AnswerTimedOut(const std::string& url);
 };

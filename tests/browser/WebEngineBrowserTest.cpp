@@ -3,6 +3,7 @@
 
 #include "common/Cp1251.h"
 #include "support/GameSim.h"
+#include "support/SilentServer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,6 +40,65 @@ const bool s_engineReady = [] {
 std::string Utf8(const nlohmann::json& j) {
     return j.is_string() ? j.get<std::string>() : "";
 }
+
+// A loopback server for pages of a test's own: each handler's answer, every request's path and
+// query with its arrival time, in arrival order.
+class PageServer {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Seen {
+        std::string target;  // path, "?" and query when there is one
+        Clock::time_point at;
+    };
+
+    explicit PageServer(std::function<void(const httplib::Request&, httplib::Response&)> answer)
+        : m_answer(std::move(answer)) {
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::string target = req.path;
+            if (!req.params.empty()) {
+                const auto q = req.target.find('?');
+                if (q != std::string::npos)
+                    target += req.target.substr(q);
+            }
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_seen.push_back({target, Clock::now()});
+            }
+            m_answer(req, res);
+        });
+        m_server.set_keep_alive_max_count(1);  // no idle connections to wait for at the end
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~PageServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    [[nodiscard]] std::string Origin() const {
+        return "http://127.0.0.1:" + std::to_string(m_port);
+    }
+    [[nodiscard]] std::vector<Seen> Requests() const {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_seen;
+    }
+    // Position of the first request whose target starts with `prefix`, or -1.
+    [[nodiscard]] long IndexOf(const std::string& prefix) const {
+        const auto seen = Requests();
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            if (seen[i].target.rfind(prefix, 0) == 0)
+                return long(i);
+        return -1;
+    }
+
+private:
+    std::function<void(const httplib::Request&, httplib::Response&)> m_answer;
+    httplib::Server m_server;
+    mutable std::mutex m_lock;
+    std::vector<Seen> m_seen;
+    int m_port = 0;
+    std::thread m_thread;
+};
 
 class WebEngineBrowserTest : public ::testing::Test {
 protected:
@@ -364,6 +427,177 @@ TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
             EXPECT_NE(cacheControl, "no-cache");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frame requests made while the top document is being replaced (the answer to the top load
+// is held back) go into the new frameset after its frames' own first loads, in order; one for
+// a frame the new page lacks is dropped.
+TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    struct Case {
+        const char* what;
+        std::string slowScript;  // its answer comes late
+        std::function<void()> start;
+        bool frames;  // the new page is the frameset
+    };
+    const std::string base = m_sim.BaseUrl();
+    const Case cases[] = {
+        {"login post", "enter.pl", [&] { b.Post(base + "enter.pl", "", "login=demo&psw=demo"); },
+         true},
+        {"Navigate", "index.pl", [&] { b.Navigate(base + "index.pl"); }, true},
+        {"reload in the page", "index.pl",
+         [&] {
+             QSignalSpy started(b.Page(), &QWebEnginePage::loadingChanged);
+             b.Page()->triggerAction(QWebEnginePage::Reload);
+             WaitUntil([&] { return started.count() > 0; });
+         },
+         true},
+        {"page without frames", "inf.pl", [&] { b.Navigate(base + "inf.pl?login=demo"); }, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++k;
+        const std::string mainQuery = "edit=1&" + std::to_string(k) + "01";
+        const std::string onlineQuery = "online=1&n=&" + std::to_string(k) + "02";
+        m_sim.Reset();
+        m_sim.Fault("/capitalcity/" + c.slowScript, 700);
+        QSignalSpy done(&b, &Browser::DocumentComplete);
+        c.start();
+        b.NavigateFrame("main", "main.pl?" + mainQuery);
+        b.NavigateFrame("online", "ch.pl?" + onlineQuery);
+        ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; }, 15000));
+        m_sim.ClearFaults();
+        const auto position = [&](const std::string& path, const std::string& query) {
+            for (const auto& r : m_sim.Requests())
+                if (Utf8(r["normPath"]) == path && Utf8(r["query"]) == query)
+                    return r["n"].get<long>();
+            return -1L;
+        };
+        const std::string mainPl = "/capitalcity/main.pl", chPl = "/capitalcity/ch.pl";
+        if (!c.frames) {
+            Eval(b, "1");  // the held requests have run in the new page
+            WaitUntil([] { return false; }, 500);
+            EXPECT_EQ(position(mainPl, mainQuery), -1);
+            EXPECT_EQ(position(chPl, onlineQuery), -1);
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil(
+            [&] { return position(mainPl, mainQuery) > 0 && position(chPl, onlineQuery) > 0; },
+            15000));
+        const long top = m_sim.RequestsTo("/capitalcity/" + c.slowScript).front()["n"].get<long>();
+        EXPECT_LT(top, position(mainPl, ""));
+        EXPECT_LT(position(mainPl, ""), position(mainPl, mainQuery));
+        EXPECT_LT(position(chPl, "online=1&n=&0"), position(chPl, onlineQuery));
+        EXPECT_LT(position(mainPl, mainQuery), position(chPl, onlineQuery));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Eval(b, "frames['main'].location.href") ==
+                       QString::fromStdString(base + "main.pl?" + mainQuery);
+            },
+            10000));
+    }
+}
+
+// The next queued request goes once the previous one's page has come, not after its images:
+// a map move's three requests with every frame page's image 2 s late.
+TEST_F(WebEngineBrowserTest, QueuedFrameRequestsDoNotWaitForImages) {
+    static constexpr int kImageDelayMs = 2000;
+    PageServer server([](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        if (req.path == "/") {
+            res.set_content(
+                "<html><frameset cols='*,200'><frame name=main src='room.html'>"
+                "<frame name=online src='list.html'></frameset></html>",
+                "text/html");
+        } else if (req.path == "/slow.gif") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kImageDelayMs));
+            res.set_content("GIF89a", "image/gif");
+        } else {
+            static std::atomic<int> image{0};
+            res.set_content("<html><body><img src='slow.gif?" + std::to_string(++image) + "'>" +
+                                req.target + "</body></html>",
+                            "text/html");
+        }
+    });
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(server.Origin() + "/"); }));
+
+    const auto issued = PageServer::Clock::now();
+    b.NavigateFrame("main", "room.html?level100=1");
+    b.NavigateFrame("main", "room.html?level102=2");
+    b.NavigateFrame("online", "list.html?online=3");
+    ASSERT_TRUE(WaitUntil([&] { return server.IndexOf("/list.html?online=3") >= 0; }, 20000));
+    const long first = server.IndexOf("/room.html?level100=1");
+    const long second = server.IndexOf("/room.html?level102=2");
+    const long third = server.IndexOf("/list.html?online=3");
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    const auto seen = server.Requests();
+    const auto ms = [](auto d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    const long long span = ms(seen[std::size_t(third)].at - seen[std::size_t(first)].at);
+    RecordProperty("spanMs", int(span));
+    RecordProperty("firstMs", int(ms(seen[std::size_t(first)].at - issued)));
+    EXPECT_LT(span, kImageDelayMs / 3) << "the three requests went out over " << span << " ms";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Eval(b, "frames['main'].location.href") ==
+                   QString::fromStdString(server.Origin() + "/room.html?level102=2");
+        },
+        10000));
+}
+
+// A top-level load with no answer within the time-out ends in our page; a load that was
+// answered is never replaced, however long its images take; frame loads have no time-out.
+TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    WebEngineBrowser& b = NewBrowser();
+    b.SetAnswerTimeout(1500, "Сервер игры не отвечает"_w);
+    QSignalSpy timedOut(&b, &Browser::AnswerTimedOut);
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    const std::string url = silent.Origin() + "/capitalcity/enter.pl";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Load(b, [&] { b.Post(url, "", "login=demo&psw=demo"); }));
+    EXPECT_GE(clock.elapsed(), 1400);
+    ASSERT_EQ(timedOut.count(), 1);
+    EXPECT_EQ(timedOut[0][0].value<std::string>(), url);
+    EXPECT_NE(b.DocumentMarkup().find("Сервер игры не отвечает"_w), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().find(url), std::string::npos);
+    EXPECT_EQ(b.LocationName(), "Сервер игры не отвечает"_w);
+    EXPECT_EQ(b.LocationUrl(), url);
+    EXPECT_EQ(navigated.count(), 1);
+
+    // Answered at once, its image 2.5 s late: the page stays.
+    PageServer server([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/slow.gif") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            res.set_content("GIF89a", "image/gif");
+        } else {
+            res.set_content("<html><body><img src='slow.gif'>answered</body></html>", "text/html");
+        }
+    });
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(server.Origin() + "/page.html"); }));
+    EXPECT_NE(b.DocumentMarkup().find("answered"), std::string::npos);
+    EXPECT_EQ(timedOut.count(), 1);
+
+    // A frame request into the silent server: the frameset stays, nothing is reported.
+    ASSERT_TRUE(EnterGame(b));
+    b.NavigateFrame("main", silent.Origin() + "/capitalcity/main.pl");
+    WaitUntil([] { return false; }, 3000);
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    b.Stop();
 }
 
 }  // namespace

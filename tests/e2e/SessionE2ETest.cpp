@@ -5,11 +5,15 @@
 #include "session/GameNav.h"
 #include "session/PanelMap.h"
 #include "support/LiveShell.h"
+#include "support/SilentServer.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,4 +108,78 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     EXPECT_NE(page.find("<A href=\"/encicl/object/"), std::string::npos);
     EXPECT_NE(page.find("_blank>"), std::string::npos);
     EXPECT_NE(page.find("\r\n"), std::string::npos);
+}
+
+// A map click made while the login's answer is still on its way: the moves go into the new
+// frameset, after its frames' own first loads, in order.
+TEST(SessionE2E, ShopRightAfterTheLoginPostGoesIntoTheNewFrameset) {
+    LiveShell shell;
+    shell.sim.Fault("/capitalcity/enter.pl", 700);
+    ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
+    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    ASSERT_NE(map, nullptr);
+    map->ToggleMapPanel();
+    map->findChild<QPushButton*>("XPButton14")->click();
+
+    // The order in which the frames' documents reached the game.
+    const auto sequence = [&] {
+        std::vector<std::string> seen;
+        for (const auto& r : shell.sim.Requests()) {
+            const std::string path = Utf8(r["normPath"]);
+            const std::string query = Utf8(r["queryText"]);
+            if (path == "/capitalcity/main.pl" || path == "/capitalcity/city.pl" ||
+                (path == "/capitalcity/ch.pl" && query.rfind("online=1", 0) == 0))
+                seen.push_back(path.substr(path.rfind('/') + 1) + "?" + query);
+        }
+        return seen;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return sequence().size() >= 5; }, 20000));
+    WaitUntil([] { return false; }, 500);  // nothing more comes
+    const auto seen = sequence();
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(seen.begin(), seen.end(),
+                            [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
+               seen.begin();
+    };
+    std::string all;
+    for (const auto& s : seen)
+        all += s + " ";
+    SCOPED_TRACE(all);
+    ASSERT_EQ(seen.size(), 5u);
+    // Each frame's own first load, then the click's requests into it; the three in order.
+    EXPECT_LT(at("main.pl?"), at("city.pl?level100="));
+    EXPECT_LT(at("city.pl?level100="), at("city.pl?level102="));
+    EXPECT_LT(at("city.pl?level102="), 4);
+    EXPECT_LT(at("ch.pl?online=1&n=&0"), 4);
+    EXPECT_EQ(seen[4].rfind("ch.pl?online=1&n=&", 0), 0u);
+    EXPECT_EQ(shell.sim.RequestsTo("/capitalcity/enter.pl").size(), 1u);
+}
+
+// A game server that takes the login and never answers: after the HTTP total time-out the main
+// browser says so with the address, and the error log has a line.
+TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    const std::string capital = silent.Origin() + "/capitalcity/";
+    LiveShell shell(true, [&](ProgramSettings& s) {
+        for (City& c : s.cities.cities)
+            if (c.key == "capitalcity")
+                c.baseUrl = capital;
+        s.httpTotalTimeout = 2;
+    });
+    Browser& webB = shell.Ctx().webB;
+    bool complete = false;
+    QObject::connect(&webB, &Browser::DocumentComplete, [&] { complete = true; });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
+    ASSERT_TRUE(WaitUntil([&] { return complete; }, 15000));
+    EXPECT_GE(clock.elapsed(), 1900);
+    const std::string page = webB.DocumentMarkup();
+    EXPECT_NE(page.find("Сервер игры не отвечает"_w), std::string::npos) << cp1251::ToUtf8(page);
+    EXPECT_NE(page.find(capital + "enter.pl"), std::string::npos);
+    const auto& log = shell.Ctx().errorLog.Lines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("Сервер игры не отвечает: "_w + capital + "enter.pl"), std::string::npos)
+        << cp1251::ToUtf8(log[0]);
 }
