@@ -9,9 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +42,23 @@ void WriteFileDurably(const fs::path& path, std::string_view bytes, mode_t mode 
         throw ConfigError("I/O error " + path.string() + ": " + std::strerror(errno));
 }
 
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            line += c;
+    return line;
+}
+
+// Removes a file the store made; something else under its name (a directory) is not the store's.
+void RemoveTempFile(const fs::path& path) {
+    std::error_code ec;
+    const auto type = fs::symlink_status(path, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::directory)
+        fs::remove(path, ec);
+}
+
 void SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -59,7 +75,14 @@ std::string ConfigStore::Read(std::size_t line) const {
 
 void ConfigStore::Write(std::size_t line, std::string_view text) {
     if (line < m_lines.size())
-        m_lines[line] = std::string(text);
+        m_lines[line] = WithoutLineBreaks(text);
+}
+
+void ConfigStore::SetLines(std::vector<std::string> lines) {
+    for (auto& l : lines)
+        if (l.find_first_of("\r\n") != std::string::npos)
+            l = WithoutLineBreaks(l);
+    m_lines = std::move(lines);
 }
 
 std::string ConfigStore::JoinPlain(const std::vector<std::string>& lines) {
@@ -89,63 +112,113 @@ std::vector<std::string> ConfigStore::SplitPlain(std::string_view plain) {
 
 ConfigStore::LoadResult ConfigStore::LoadConfig(const fs::path& dir) {
     const fs::path file = dir / "config.ex";
-    std::error_code ec;
-    if (!fs::exists(file, ec) && !ec) {
+    const auto unreadable = [this] {
+        // The lines start as a first start's; the file is kept aside at the first store.
+        m_lines = DefaultConfigLines();
+        m_moveAsideBeforeStore = true;
+        return LoadResult::Unreadable;
+    };
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return unreadable();
         m_lines = DefaultConfigLines();
         return LoadResult::Missing;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    if (in)
-        content << in.rdbuf();
-    if (!in || in.bad() || !fs::is_regular_file(file, ec)) {
-        m_moveAsideBeforeStore = true;
-        return LoadResult::Unreadable;
+    // A FIFO or a device would block or never end: only a regular file is opened, and without
+    // waiting in case it was swapped for something else since.
+    if (!S_ISREG(st.st_mode))
+        return unreadable();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return unreadable();
+    std::string content;
+    bool failed = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    char buffer[64 * 1024];
+    while (!failed) {
+        const ssize_t n = readBytes ? ssize_t(readBytes(fd, buffer, sizeof buffer))
+                                    : ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed = true;
+        if (n <= 0)
+            break;
+        content.append(buffer, std::size_t(n));
     }
-    m_lines = SplitPlain(base64unit::Unpack(content.str()));
+    ::close(fd);
+    if (failed)
+        return unreadable();
+
+    m_lines = SplitPlain(base64unit::Unpack(content));
+    // A short file (an empty one too) holds only its first lines: the others start as the
+    // defaults, so that later stores of them are kept.
+    const std::vector<std::string> defaults = DefaultConfigLines();
+    for (std::size_t n = m_lines.size(); n < defaults.size(); ++n)
+        m_lines.push_back(defaults[n]);
     return LoadResult::Loaded;
 }
+
+namespace {
+
+// Moves `file` to the first free name of config.ex.bad, config.ex.bad.1, ... without replacing
+// anything that is there already.
+bool KeepAside(const fs::path& file) {
+    for (int n = 0; n < 10000; ++n) {
+        fs::path bad = file;
+        bad += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: check, then rename.
+        std::error_code ec;
+        if (fs::symlink_status(bad, ec).type() != fs::file_type::not_found ||
+            (ec && ec.value() != ENOENT))
+            continue;
+        fs::rename(file, bad, ec);
+        return !ec;
+    }
+    return false;
+}
+
+}  // namespace
 
 void ConfigStore::StoreConfig(const fs::path& dir) {
     const fs::path file = dir / "config.ex";
     const fs::path temp = dir / "config.temp";
     const fs::path fresh = dir / "config.ex.new";
     const std::string plain = JoinPlain(m_lines);
-
-    WriteFileDurably(temp, plain);
-    // A new file gets owner-only rights (it holds the saved logins); a replaced one keeps its own.
-    mode_t mode = 0600;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
     try {
+        WriteFileDurably(temp, plain);
+        // A new file gets owner-only rights (it holds the saved logins); one that replaces a
+        // readable file keeps that file's rights, but an unreadable file's are never passed on.
+        mode_t mode = 0600;
+        struct stat st {};
+        if (!m_moveAsideBeforeStore && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(file.c_str(), R_OK) == 0)
+            mode = st.st_mode & 07777;
         WriteFileDurably(fresh, base64unit::Pack(plain), mode);
         ::chmod(fresh.c_str(), mode);
-    } catch (...) {
         std::error_code ec;
-        fs::remove(fresh, ec);
-        fs::remove(temp, ec);
-        throw;
-    }
-    std::error_code ec;
-    if (m_moveAsideBeforeStore && fs::exists(file, ec)) {
-        fs::rename(file, dir / "config.ex.bad", ec);
-        if (ec) {
-            fs::remove(fresh, ec);
-            fs::remove(temp, ec);
+        if (m_moveAsideBeforeStore &&
+            fs::symlink_status(file, ec).type() != fs::file_type::not_found && !KeepAside(file))
             throw ConfigError("I/O error " + file.string() +
                               ": cannot keep the unreadable file aside");
-        }
-    }
-    fs::rename(fresh, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        fs::remove(temp, ignored);
-        throw ConfigError("I/O error " + file.string() + ": " + ec.message());
+        fs::rename(fresh, file, ec);
+        if (ec)
+            throw ConfigError("I/O error " + file.string() + ": " + ec.message());
+    } catch (...) {
+        // A failed store leaves no file of its own behind (a full disk's empty one neither).
+        RemoveTempFile(fresh);
+        RemoveTempFile(temp);
+        throw;
     }
     m_moveAsideBeforeStore = false;
     SyncDirectory(dir);
+    std::error_code ec;
     if (!fs::remove(temp, ec) || ec) {
         if (logError)
             logError("Ошибка I/O "_w + (dir / "config.temp").string());

@@ -21,17 +21,23 @@ public:
 
     ConfigStore() : m_lines(kStartLines) {}
 
-    // Past the end: reading gives the empty text, writing changes nothing.
+    // Past the end: reading gives the empty text, writing changes nothing. A line never holds
+    // CR or LF (a pasted break would shift every later line in the file): writing removes them.
     [[nodiscard]] std::string Read(std::size_t line) const;
     void Write(std::size_t line, std::string_view text);
     [[nodiscard]] std::size_t Size() const { return m_lines.size(); }
     [[nodiscard]] const std::vector<std::string>& Lines() const { return m_lines; }
-    void SetLines(std::vector<std::string> lines) { m_lines = std::move(lines); }
+    void SetLines(std::vector<std::string> lines);
 
-    // Replaces the lines with those of dir/config.ex. A missing file gives the default
-    // configuration; an unreadable one keeps the lines and is moved aside to config.ex.bad at the
-    // first store, so it is never overwritten.
+    // Replaces the lines with those of dir/config.ex; lines past the end of a short file start as
+    // the defaults. A missing file gives the default configuration. An unreadable one (not a
+    // regular file, or any read error) gives the defaults too and is moved aside at the first
+    // store to the first free name of config.ex.bad, config.ex.bad.1, ..., so it is never
+    // overwritten.
     LoadResult LoadConfig(const std::filesystem::path& dir);
+
+    // Reads from the open config.ex as ::read does (unset: ::read). Tests put a failing disk here.
+    std::function<long(int fd, char* buffer, std::size_t size)> readBytes;
 
     // Writes dir/config.temp (plain), packs it into dir/config.ex through a new file that
     // replaces the old one only when complete, then removes config.temp. Throws ConfigError

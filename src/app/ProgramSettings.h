@@ -21,6 +21,10 @@ struct ProgramSettings {
     // HTTP client time-outs in seconds.
     int httpConnectTimeout = 10;
     int httpTotalTimeout = 30;
+    // network/proxy: empty = none, "http://host:port" or "socks5://host:port" (see ProxySetting).
+    std::string proxy;
     // Lowest accepted major version of the browser engine; 0 = the version the build was made with.
     int minEngineMajor = 0;
+    // A desktop notification with the HP alarm's text when the main window is not active.
+    bool alarmNotify = true;
 };

@@ -23,6 +23,18 @@ struct Binder {
                 field = v;
         }
     }
+    // "true"/"false", "on"/"off", "yes"/"no", "1"/"0"; anything else keeps the default.
+    void Switch(const QString& key, bool& field) const {
+        if (auto it = values.find(key); it != values.end()) {
+            const QString v = it->trimmed().toLower();
+            if (v == QLatin1String("true") || v == QLatin1String("on") ||
+                v == QLatin1String("yes") || v == QLatin1String("1"))
+                field = true;
+            else if (v == QLatin1String("false") || v == QLatin1String("off") ||
+                     v == QLatin1String("no") || v == QLatin1String("0"))
+                field = false;
+        }
+    }
 };
 
 }  // namespace
@@ -56,5 +68,7 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     b.Number(QStringLiteral("http/connectTimeout"), s.httpConnectTimeout);
     b.Number(QStringLiteral("http/totalTimeout"), s.httpTotalTimeout);
     b.Number(QStringLiteral("engine/minMajor"), s.minEngineMajor);
+    b.Switch(QStringLiteral("alarm/notify"), s.alarmNotify);
+    b.Text(QStringLiteral("network/proxy"), s.proxy);
     return s;
 }

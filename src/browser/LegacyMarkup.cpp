@@ -279,11 +279,17 @@ private:
             return i + 1;
         if (s.compare(i, 2, "->") == 0)
             return i + 2;
-        const std::size_t a = s.find("-->", i);
-        const std::size_t b = s.find("--!>", i);
-        if (a == std::string_view::npos && b == std::string_view::npos)
-            return s.size();
-        return a < b ? a + 3 : b + 4;
+        // One forward pass: every "-->" and "--!>" starts at a "--", so the first "--" that
+        // one of them follows is the end (searching each to the page's end costs comments x
+        // page size on a page with a comment per row).
+        for (std::size_t p = s.find("--", i); p != std::string_view::npos;
+             p = s.find("--", p + 1)) {
+            if (s.compare(p + 2, 1, ">") == 0)
+                return p + 3;
+            if (s.compare(p + 2, 2, "!>") == 0)
+                return p + 4;
+        }
+        return s.size();
     }
 
     // Offset just past the '>' closing the tag whose attributes start at `i`, honouring quoted

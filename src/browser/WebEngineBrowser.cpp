@@ -4,10 +4,12 @@
 #include "browser/WebEngineFrameQueueJs.h"
 #include "common/QtText.h"
 #include "common/Text.h"
+#include "net/ProxySetting.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineHistory>
@@ -102,6 +104,15 @@ void PrepareEngineEnvironment() {
         AppendFlag(flags, "--no-sandbox");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void UseEngineProxy(const ProxySetting& proxy) {
+    if (proxy.kind == ProxySetting::Kind::None)
+        return;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(proxy.kind == ProxySetting::Kind::Http ? QNetworkProxy::HttpProxy
+                                                             : QNetworkProxy::Socks5Proxy,
+                      QString::fromStdString(proxy.host), static_cast<quint16>(proxy.port)));
 }
 
 QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent) {

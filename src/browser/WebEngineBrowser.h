@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+struct ProxySetting;
 class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -48,6 +49,10 @@ class QWebEnginePage;
 // engine refuses root with its sandbox on). Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
 // Also shares OpenGL contexts, which the engine wants set before the QApplication.
 void PrepareEngineEnvironment();
+
+// The engine takes the application proxy once, when its first object is made: call before the
+// first profile. None leaves the engine as it is.
+void UseEngineProxy(const ProxySetting& proxy);
 
 // The profile all browsers of the program share (one cookie store, one cache). With an empty
 // `storageDir` the profile is off the record (nothing written to disk, used by tests); otherwise

@@ -28,13 +28,15 @@ struct CurlHttpClient::Impl {
     curl_slist* headers = nullptr;
     long connectTimeoutMs;
     long totalTimeoutMs;
+    std::string proxyUrl;
 };
 
-CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs)
+CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, std::string proxyUrl)
     : m_impl(std::make_unique<Impl>()) {
     GlobalInitOnce();
     m_impl->connectTimeoutMs = connectTimeoutMs;
     m_impl->totalTimeoutMs = totalTimeoutMs;
+    m_impl->proxyUrl = std::move(proxyUrl);
     // One handle for the run: its cookie engine keeps the cookies between requests.
     m_impl->curl = curl_easy_init();
     m_impl->headers = curl_slist_append(nullptr, kAccept);
@@ -57,8 +59,9 @@ std::string CurlHttpClient::Get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_impl->headers);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");       // never a proxy, whatever the environment
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    // The given proxy for every host, or none at all, whatever the environment says.
+    curl_easy_setopt(curl, CURLOPT_PROXY, m_impl->proxyUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, m_impl->proxyUrl.empty() ? "*" : "");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

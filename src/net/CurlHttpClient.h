@@ -1,6 +1,7 @@
 // The main window's web client: blocking GET over libcurl with the shell's user-agent and
-// accept texts, cookies kept in memory for the run, no proxy, TLS verified, and time-outs so a
-// stalled server never freezes the window for good.
+// accept texts, cookies kept in memory for the run, no proxy unless one is given (settings.ini
+// network/proxy), TLS verified, and time-outs so a stalled server never freezes the window for
+// good.
 #pragma once
 
 #include "net/HttpClient.h"
@@ -13,8 +14,10 @@ public:
     static constexpr long kDefaultConnectTimeoutMs = 10000;
     static constexpr long kDefaultTotalTimeoutMs = 30000;
 
+    // proxyUrl: libcurl's form (ProxySetting::CurlUrl); empty = none, whatever the environment.
     explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
-                            long totalTimeoutMs = kDefaultTotalTimeoutMs);
+                            long totalTimeoutMs = kDefaultTotalTimeoutMs,
+                            std::string proxyUrl = {});
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;

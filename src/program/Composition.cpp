@@ -1,6 +1,8 @@
 #include "program/Composition.h"
 
+#include "chat/WireChat.h"
 #include "equipment/WireEquipment.h"
+#include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
 #include "w2/WireW2.h"
 
@@ -9,5 +11,6 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     WireW2(host);
-    (void)session;
+    WireChat(host, session);  // after W2: "Save окно чата..." ends the menu "Информация"
+    WireMonitors(host, session);
 }

@@ -1,17 +1,69 @@
 // Program start: the application, the main window with its ordered start-up, then the loop.
+#include "app/CommandLine.h"
 #include "app/ConfigStore.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/SignalWatcher.h"
 #include "app/TForm1.h"
 #include "browser/EngineVersion.h"
 #include "browser/WebEngineBrowser.h"
+#include "common/Cp1251.h"
 #include "net/CurlHttpClient.h"
+#include "net/ProxySetting.h"
 #include "program/Composition.h"
 #include "session/GameNav.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// --help, --version and the program folder are settled before the toolkit starts, so they work
+// without a display. Returns the exit code when the program should not run, or -1.
+int SettleCommandLine(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CommandLine cl = ParseCommandLine(args);
+    const std::string name =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "varsel";
+    switch (cl.action) {
+        case CommandLine::Action::Help:
+            std::fputs(UsageText(name).c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), cl.error.c_str(),
+                         name.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    if (cl.folder == CommandLine::Folder::Current)
+        return -1;  // the current directory, exactly as started
+    const std::filesystem::path folder =
+        cl.folder == CommandLine::Folder::UserData
+            ? UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+            : std::filesystem::absolute(cl.dir);
+    std::string error;
+    std::error_code ec;
+    if (!PrepareFolder(folder, error) || (std::filesystem::current_path(folder, ec), ec)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(),
+                     error.empty() ? ("cannot enter " + folder.string()).c_str() : error.c_str());
+        return 1;
+    }
+    // A folder of its own gets the alarm sounds the program came with.
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        SeedSounds(InstalledSounds(exe.parent_path()), folder);
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (const int code = SettleCommandLine(argc, argv); code >= 0)
+        return code;
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("varsel-lite"));
@@ -21,6 +73,10 @@ int main(int argc, char** argv) {
     ShellServices services;
     services.programDir = ProgramDir();
     services.settings = LoadProgramSettings(services.programDir, app.arguments());
+    // The proxy reaches the engine before its first object exists (it reads it only then).
+    const std::optional<ProxySetting> proxy = ParseProxySetting(services.settings.proxy);
+    if (proxy)
+        UseEngineProxy(*proxy);
     services.engineVersion = EngineVersion();
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
     // One profile for the five browsers: one cookie store, kept for the run only.
@@ -30,7 +86,8 @@ int main(int argc, char** argv) {
     };
     services.makeNav = MakeGameNav;
     services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L);
+                                                     services.settings.httpTotalTimeout * 1000L,
+                                                     proxy ? proxy->CurlUrl() : std::string());
 
     auto form = std::make_unique<TForm1>(std::move(services));
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),
@@ -43,6 +100,10 @@ int main(int argc, char** argv) {
 
     WireFeatures(*form);
     form->Start();
+    if (!proxy)  // after the start-up, which begins the error log anew
+        form->Context().LogError(
+            "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
+            "прокси не используется"_w);
     int code = 0;
     if (!form->IsClosed()) {
         form->show();

@@ -1,6 +1,7 @@
 // The real program under the X display: started in a folder, ended with SIGTERM.
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "common/Cp1251.h"
 
 #include "support/Files.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -43,6 +45,52 @@ int RunAndTerminate(const fs::path& dir) {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     kill(pid, SIGTERM);
     int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
+    return status;
+}
+
+// Starts the program in `cwd` with `args` and extra environment `env` ("NAME=value"), waits until
+// `ready` holds (60 s at most), sends SIGTERM and returns its exit status.
+int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const std::function<bool()>& ready) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    const std::string program = std::string(bin ? bin : ".") + "/varsel";
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> raw;
+        for (auto& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(program.c_str(), raw.data());
+        _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ready(); ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(ended) << "the program ended by itself: " << status;
+    EXPECT_TRUE(ready()) << "not ready within 60 s";
+    if (ended)
+        return status;
+    kill(pid, SIGTERM);
     for (int i = 0; i < 300; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return status;
@@ -85,5 +133,60 @@ TEST(Program, FirstStartInAnEmptyFolderStoresTheDefaults) {
     ASSERT_EQ(stored.LoadConfig(dir), ConfigStore::LoadResult::Loaded);
     EXPECT_EQ(stored.Lines(), DefaultConfigLines());
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    fs::remove_all(dir);
+}
+
+// The desktop entry's --user-data and --dir give the program a private folder of its own, with
+// the alarm sounds; the folder it was started in stays untouched.
+TEST(Program, UserDataAndNamedFoldersAreCreatedPrivateWithTheSounds) {
+    const fs::path root = MakeDir();
+    const fs::path cwd = root / "cwd";
+    fs::create_directories(cwd);
+    struct Case {
+        std::vector<std::string> args;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {{"--user-data"}, root / "data" / "varsel-lite"},
+        {{"--dir", (root / "named" / "deeper").string()}, root / "named" / "deeper"},
+        {{"--dir=rel"}, cwd / "rel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const int status =
+            RunUntilThenTerminate(cwd, c.args, {"XDG_DATA_HOME=" + (root / "data").string()},
+                                  [&] { return fs::exists(c.folder / "BugsReport.txt"); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fs::status(c.folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        ConfigStore stored;
+        EXPECT_EQ(stored.LoadConfig(c.folder), ConfigStore::LoadResult::Loaded);
+        for (const char* wav : {"0.wav", "1.wav", "2.wav"})
+            EXPECT_TRUE(fs::exists(c.folder / "sound" / wav)) << wav;
+    }
+    EXPECT_FALSE(fs::exists(cwd / "config.ex"));
+    EXPECT_FALSE(fs::exists(cwd / "BugsReport.txt"));
+    fs::remove_all(root);
+}
+
+// A proxy value of the wrong form is one line of the error log; the program runs without a proxy.
+TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string expected =
+        "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
+        "прокси не используется\r\n"_w;
+    const int status =
+        RunUntilThenTerminate(dir, {"--set", "network/proxy=ftp://user:pw@host:21"}, {}, [&] {
+            const std::string report = ReadFile(dir / "BugsReport.txt");
+            return report.size() >= expected.size();
+        });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_TRUE(report.size() >= expected.size() &&
+                report.compare(report.size() - expected.size(), expected.size(), expected) == 0)
+        << report;
+    EXPECT_EQ(report.find("user"), std::string::npos);
     fs::remove_all(dir);
 }

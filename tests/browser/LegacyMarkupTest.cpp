@@ -167,6 +167,8 @@ TEST(LegacyMarkup, DeepNestingIsBounded) {
                                                                     {"<!-->", "<div>"},
                                                                     {"<!--->", "<div>"},
                                                                     {"<!-- --!>", "<div>"},
+                                                                    {"<!-- --!-- ---!>", "<div>"},
+                                                                    {"", "<!-- row --><div>"},
                                                                     {"<svg><script>", "<g>"},
                                                                     {"<math><style>", "<mrow>"},
                                                                     {"<a title='>'>", "<div>"}};

@@ -3,7 +3,6 @@
 
 #include "common/Cp1251.h"
 #include "support/GameSim.h"
-#include "support/SilentServer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,65 +36,6 @@ const bool s_engineReady = [] {
 std::string Utf8(const nlohmann::json& j) {
     return j.is_string() ? j.get<std::string>() : "";
 }
-
-// A loopback server for pages of a test's own: each handler's answer, every request's path and
-// query with its arrival time, in arrival order.
-class PageServer {
-public:
-    using Clock = std::chrono::steady_clock;
-    struct Seen {
-        std::string target;  // path, "?" and query when there is one
-        Clock::time_point at;
-    };
-
-    explicit PageServer(std::function<void(const httplib::Request&, httplib::Response&)> answer)
-        : m_answer(std::move(answer)) {
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            std::string target = req.path;
-            if (!req.params.empty()) {
-                const auto q = req.target.find('?');
-                if (q != std::string::npos)
-                    target += req.target.substr(q);
-            }
-            {
-                std::lock_guard<std::mutex> hold(m_lock);
-                m_seen.push_back({target, Clock::now()});
-            }
-            m_answer(req, res);
-        });
-        m_server.set_keep_alive_max_count(1);  // no idle connections to wait for at the end
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~PageServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-    [[nodiscard]] std::string Origin() const {
-        return "http://127.0.0.1:" + std::to_string(m_port);
-    }
-    [[nodiscard]] std::vector<Seen> Requests() const {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_seen;
-    }
-    // Position of the first request whose target starts with `prefix`, or -1.
-    [[nodiscard]] long IndexOf(const std::string& prefix) const {
-        const auto seen = Requests();
-        for (std::size_t i = 0; i < seen.size(); ++i)
-            if (seen[i].target.rfind(prefix, 0) == 0)
-                return long(i);
-        return -1;
-    }
-
-private:
-    std::function<void(const httplib::Request&, httplib::Response&)> m_answer;
-    httplib::Server m_server;
-    mutable std::mutex m_lock;
-    std::vector<Seen> m_seen;
-    int m_port = 0;
-    std::thread m_thread;
-};
 
 class WebEngineBrowserTest : public ::testing::Test {
 protected:
@@ -134,6 +71,14 @@ protected:
 
     std::vector<nlohmann::json> Requests(const std::string& script) const {
         return m_sim.RequestsTo("/capitalcity/" + script);
+    }
+
+    // Image requests of the capital that a fault holds back.
+    [[nodiscard]] int HeldImages() const {
+        int n = 0;
+        for (const auto& r : m_sim.Requests())
+            n += Utf8(r["normPath"]).rfind("/capitalcity/i/", 0) == 0 && !Utf8(r["fault"]).empty();
+        return n;
     }
 
     // Evaluates `script` in the page's own world and returns the result as text.
@@ -504,67 +449,46 @@ TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
     }
 }
 
-// The next queued request goes once the previous one's page has come, not after its images:
-// a map move's three requests with every frame page's image 2 s late.
+// The next queued request goes once the answer before it has come, not after its images:
+// three requests with every image of the city 2 s late.
 TEST_F(WebEngineBrowserTest, QueuedFrameRequestsDoNotWaitForImages) {
     static constexpr int kImageDelayMs = 2000;
-    PageServer server([](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        if (req.path == "/") {
-            res.set_content(
-                "<html><frameset cols='*,200'><frame name=main src='room.html'>"
-                "<frame name=online src='list.html'></frameset></html>",
-                "text/html");
-        } else if (req.path == "/slow.gif") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kImageDelayMs));
-            res.set_content("GIF89a", "image/gif");
-        } else {
-            static std::atomic<int> image{0};
-            res.set_content("<html><body><img src='slow.gif?" + std::to_string(++image) + "'>" +
-                                req.target + "</body></html>",
-                            "text/html");
-        }
-    });
     WebEngineBrowser& b = NewBrowser();
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(server.Origin() + "/"); }));
-
-    const auto issued = PageServer::Clock::now();
-    b.NavigateFrame("main", "room.html?level100=1");
-    b.NavigateFrame("main", "room.html?level102=2");
-    b.NavigateFrame("online", "list.html?online=3");
-    ASSERT_TRUE(WaitUntil([&] { return server.IndexOf("/list.html?online=3") >= 0; }, 20000));
-    const long first = server.IndexOf("/room.html?level100=1");
-    const long second = server.IndexOf("/room.html?level102=2");
-    const long third = server.IndexOf("/list.html?online=3");
-    ASSERT_GE(first, 0);
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, third);
-    const auto seen = server.Requests();
-    const auto ms = [](auto d) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-    };
-    const long long span = ms(seen[std::size_t(third)].at - seen[std::size_t(first)].at);
-    RecordProperty("spanMs", int(span));
-    RecordProperty("firstMs", int(ms(seen[std::size_t(first)].at - issued)));
-    EXPECT_LT(span, kImageDelayMs / 3) << "the three requests went out over " << span << " ms";
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Fault("/capitalcity/i/*", kImageDelayMs);
+    m_sim.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    b.NavigateFrame("main", "main.pl?edit=1&301");  // the inventory, with its items' images
+    b.NavigateFrame("main", "main.pl?edit=1&302");
+    b.NavigateFrame("online", "ch.pl?online=1&n=&303");  // the list, with its icons
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 20000));
+    const qint64 took = clock.elapsed();
+    const auto mains = Requests("main.pl");
+    ASSERT_EQ(mains.size(), 2u);
+    EXPECT_EQ(Utf8(mains[0]["query"]), "edit=1&301");
+    EXPECT_EQ(Utf8(mains[1]["query"]), "edit=1&302");
+    EXPECT_LT(mains[1]["n"].get<long>(), Requests("ch.pl")[0]["n"].get<long>());
+    EXPECT_LT(took, kImageDelayMs / 2) << "the three requests took " << took << " ms";
+    EXPECT_TRUE(WaitUntil([&] { return HeldImages() > 0; }, 5000));  // the images did come late
     EXPECT_TRUE(WaitUntil(
         [&] {
             return Eval(b, "frames['main'].location.href") ==
-                   QString::fromStdString(server.Origin() + "/room.html?level102=2");
+                   QString::fromStdString(m_sim.BaseUrl() + "main.pl?edit=1&302");
         },
         10000));
+    m_sim.ClearFaults();
 }
 
 // A top-level load with no answer within the time-out ends in our page; a load that was
 // answered is never replaced, however long its images take; frame loads have no time-out.
 TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
-    SilentServer silent;
-    ASSERT_GT(silent.Port(), 0);
     WebEngineBrowser& b = NewBrowser();
     b.SetAnswerTimeout(1500, "Сервер игры не отвечает"_w);
     QSignalSpy timedOut(&b, &Browser::AnswerTimedOut);
     QSignalSpy navigated(&b, &Browser::NavigateComplete);
-    const std::string url = silent.Origin() + "/capitalcity/enter.pl";
+    m_sim.Stall("/capitalcity/enter.pl");
+    const std::string url = m_sim.BaseUrl() + "enter.pl";
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(Load(b, [&] { b.Post(url, "", "login=demo&psw=demo"); }));
@@ -576,27 +500,34 @@ TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
     EXPECT_EQ(b.LocationName(), "Сервер игры не отвечает"_w);
     EXPECT_EQ(b.LocationUrl(), url);
     EXPECT_EQ(navigated.count(), 1);
+    m_sim.ClearFaults();
 
-    // Answered at once, its image 2.5 s late: the page stays.
-    PageServer server([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path == "/slow.gif") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-            res.set_content("GIF89a", "image/gif");
-        } else {
-            res.set_content("<html><body><img src='slow.gif'>answered</body></html>", "text/html");
-        }
-    });
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(server.Origin() + "/page.html"); }));
-    EXPECT_NE(b.DocumentMarkup().find("answered"), std::string::npos);
+    // Answered at once, its images not: the page stays past the time-out, and completes once
+    // they come.
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Stall("/capitalcity/i/*");
+    const std::string inventory = m_sim.BaseUrl() + "main.pl?edit=1&401";
+    QSignalSpy complete(&b, &Browser::DocumentComplete);
+    b.Navigate(inventory);
+    ASSERT_TRUE(WaitUntil([&] { return HeldImages() > 0; }, 10000));
+    WaitUntil([] { return false; }, 2500);
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_EQ(complete.count(), 0);
+    EXPECT_EQ(b.LocationUrl(), inventory);
+    m_sim.ClearFaults();
+    ASSERT_TRUE(WaitUntil([&] { return complete.count() > 0; }, 15000));
+    EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos);
     EXPECT_EQ(timedOut.count(), 1);
 
-    // A frame request into the silent server: the frameset stays, nothing is reported.
+    // A frame request that is never answered: the frameset stays, nothing is reported.
     ASSERT_TRUE(EnterGame(b));
-    b.NavigateFrame("main", silent.Origin() + "/capitalcity/main.pl");
+    m_sim.Stall("/capitalcity/main.pl");
+    b.NavigateFrame("main", "main.pl?edit=1&402");
     WaitUntil([] { return false; }, 3000);
     EXPECT_EQ(timedOut.count(), 1);
     EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
     EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    m_sim.ClearFaults();
     b.Stop();
 }
 

@@ -5,7 +5,6 @@
 #include "session/GameNav.h"
 #include "session/PanelMap.h"
 #include "support/LiveShell.h"
-#include "support/SilentServer.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
 
@@ -43,10 +42,30 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     EXPECT_EQ(shell.Ctx().config.Read(1).rfind("sbx1:", 0), 0u);
 }
 
-TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
+struct Player {
+    std::string login, password, city;  // UTF-8
+    bool onTheStreet;                   // the square's routes move only a character already outside
+};
+
+void PrintTo(const Player& p, std::ostream* os) {
+    *os << p.login << "@" << p.city;
+}
+
+class MapE2E : public ::testing::TestWithParam<Player> {};
+
+// The map's shop button, for a character of the capital and one of another city: every request
+// goes to the character's own city host.
+TEST_P(MapE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
+    const Player& p = GetParam();
     LiveShell shell;
-    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/ch.pl"));
+    ASSERT_TRUE(shell.LoginFromPanel(cp1251::FromUtf8(p.login), p.password));
+    EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl(p.city));
+    const std::string cityPath = "/" + p.city + "/city.pl";
+    const std::string chatPath = "/" + p.city + "/ch.pl";
+    // The frameset's own requests first (the chat frame and the online list), so that none of
+    // them, late under latency, is taken for one of the map's.
+    ASSERT_TRUE(shell.WaitForRequest(chatPath, 2));
+    ASSERT_TRUE(shell.WaitForRequest("/" + p.city + "/main.pl"));
     shell.sim.Reset();
 
     auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
@@ -59,9 +78,9 @@ TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
         [&] {
             int moves = 0, online = 0;
             for (const auto& r : shell.sim.Requests()) {
-                if (Utf8(r["normPath"]) == "/capitalcity/city.pl")
+                if (Utf8(r["normPath"]) == cityPath)
                     ++moves;
-                if (Utf8(r["normPath"]) == "/capitalcity/ch.pl" &&
+                if (Utf8(r["normPath"]) == chatPath &&
                     Utf8(r["queryText"]).rfind("online=1", 0) == 0)
                     ++online;
             }
@@ -72,18 +91,30 @@ TEST(SessionE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
     for (const auto& r : shell.sim.Requests()) {
         const std::string path = Utf8(r["normPath"]);
         const std::string query = Utf8(r["queryText"]);
-        if (path == "/capitalcity/city.pl" ||
-            (path == "/capitalcity/ch.pl" && query.rfind("online=1", 0) == 0))
+        if (path == cityPath || (path == chatPath && query.rfind("online=1", 0) == 0))
             seen.push_back(path + "?" + query);
+        if (!Utf8(r["city"]).empty()) {
+            EXPECT_EQ(Utf8(r["host"]), shell.sim.CityHost(p.city)) << path;
+            EXPECT_EQ(Utf8(r["refused"]), "") << path;
+        }
     }
     ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen[0].rfind("/capitalcity/city.pl?level100=", 0), 0u) << seen[0];
-    EXPECT_EQ(seen[1].rfind("/capitalcity/city.pl?level102=", 0), 0u) << seen[1];
-    EXPECT_EQ(seen[2].rfind("/capitalcity/ch.pl?online=1&n=&", 0), 0u) << seen[2];
+    EXPECT_EQ(seen[0].rfind(cityPath + "?level100=", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1].rfind(cityPath + "?level102=", 0), 0u) << seen[1];
+    EXPECT_EQ(seen[2].rfind(chatPath + "?online=1&n=&", 0), 0u) << seen[2];
     auto number = [](const std::string& s) { return s.substr(s.find_last_of("=&") + 1); };
     EXPECT_NE(number(seen[0]), number(seen[1]));
     EXPECT_NE(number(seen[1]), number(seen[2]));
+    if (p.onTheStreet) {
+        EXPECT_TRUE(WaitUntil(
+            [&] { return shell.sim.World()["characters"][p.login]["room"] == 102; }, 10000));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cities, MapE2E,
+                         ::testing::Values(Player{"demo", "demo", "capitalcity", false},
+                                           Player{"Лучник", "luk", "angelscity", true}),
+                         [](const auto& info) { return info.param.city; });
 
 TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     LiveShell shell;
@@ -110,41 +141,52 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     EXPECT_NE(page.find("\r\n"), std::string::npos);
 }
 
+// The city's frame documents that reached the game, in order, as "script?query": the room
+// pages, the moves and the online lists.
+std::vector<std::string> FrameRequests(const GameSim& sim,
+                                       const std::string& city = "capitalcity") {
+    std::vector<std::string> seen;
+    const std::string at = "/" + city + "/";
+    for (const auto& r : sim.Requests()) {
+        const std::string path = Utf8(r["normPath"]);
+        const std::string query = Utf8(r["queryText"]);
+        if (path == at + "main.pl" || path == at + "city.pl" ||
+            (path == at + "ch.pl" && query.rfind("online=1", 0) == 0))
+            seen.push_back(path.substr(path.rfind('/') + 1) + "?" + query);
+    }
+    return seen;
+}
+
+std::string Joined(const std::vector<std::string>& seen) {
+    std::string all;
+    for (const auto& s : seen)
+        all += s + " ";
+    return all;
+}
+
+void ClickShop(LiveShell& shell) {
+    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    ASSERT_NE(map, nullptr);
+    map->ToggleMapPanel();
+    map->findChild<QPushButton*>("XPButton14")->click();
+}
+
 // A map click made while the login's answer is still on its way: the moves go into the new
 // frameset, after its frames' own first loads, in order.
 TEST(SessionE2E, ShopRightAfterTheLoginPostGoesIntoTheNewFrameset) {
     LiveShell shell;
     shell.sim.Fault("/capitalcity/enter.pl", 700);
     ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
-    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
-    ASSERT_NE(map, nullptr);
-    map->ToggleMapPanel();
-    map->findChild<QPushButton*>("XPButton14")->click();
-
-    // The order in which the frames' documents reached the game.
-    const auto sequence = [&] {
-        std::vector<std::string> seen;
-        for (const auto& r : shell.sim.Requests()) {
-            const std::string path = Utf8(r["normPath"]);
-            const std::string query = Utf8(r["queryText"]);
-            if (path == "/capitalcity/main.pl" || path == "/capitalcity/city.pl" ||
-                (path == "/capitalcity/ch.pl" && query.rfind("online=1", 0) == 0))
-                seen.push_back(path.substr(path.rfind('/') + 1) + "?" + query);
-        }
-        return seen;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return sequence().size() >= 5; }, 20000));
+    ClickShop(shell);
+    ASSERT_TRUE(WaitUntil([&] { return FrameRequests(shell.sim).size() >= 5; }, 20000));
     WaitUntil([] { return false; }, 500);  // nothing more comes
-    const auto seen = sequence();
+    const auto seen = FrameRequests(shell.sim);
     const auto at = [&](const std::string& prefix) {
         return std::find_if(seen.begin(), seen.end(),
                             [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
                seen.begin();
     };
-    std::string all;
-    for (const auto& s : seen)
-        all += s + " ";
-    SCOPED_TRACE(all);
+    SCOPED_TRACE(Joined(seen));
     ASSERT_EQ(seen.size(), 5u);
     // Each frame's own first load, then the click's requests into it; the three in order.
     EXPECT_LT(at("main.pl?"), at("city.pl?level100="));
@@ -155,18 +197,47 @@ TEST(SessionE2E, ShopRightAfterTheLoginPostGoesIntoTheNewFrameset) {
     EXPECT_EQ(shell.sim.RequestsTo("/capitalcity/enter.pl").size(), 1u);
 }
 
+// With every image of the city 2 s late, the shop's requests follow each other as their answers
+// come, not as the answers' images do. Лучник stands on the square, so each move brings a room
+// page with an image not seen before.
+TEST(SessionE2E, ShopDoesNotWaitForTheImagesOfEachAnswer) {
+    static constexpr int kImageDelayMs = 2000;
+    LiveShell shell;
+    ASSERT_TRUE(shell.LoginFromPanel("Лучник"_w, "luk"));
+    shell.sim.Fault("/angelscity/i/*", kImageDelayMs);
+    shell.sim.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    ClickShop(shell);
+    ASSERT_TRUE(
+        WaitUntil([&] { return FrameRequests(shell.sim, "angelscity").size() >= 3; }, 20000));
+    const qint64 took = clock.elapsed();
+    const auto seen = FrameRequests(shell.sim, "angelscity");
+    SCOPED_TRACE(Joined(seen));
+    EXPECT_EQ(seen[0].rfind("city.pl?level100=", 0), 0u);
+    EXPECT_EQ(seen[1].rfind("city.pl?level102=", 0), 0u);
+    EXPECT_EQ(seen[2].rfind("ch.pl?online=1&n=&", 0), 0u);
+    EXPECT_LT(took, kImageDelayMs * 3 / 4) << "the three requests took " << took << " ms";
+    RecordProperty("shopMs", int(took));
+    // The room pages' images were asked for, and held back.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& r : shell.sim.Requests())
+                if (Utf8(r["normPath"]).rfind("/angelscity/i/rooms/", 0) == 0 &&
+                    Utf8(r["fault"]) == "delay")
+                    return true;
+            return false;
+        },
+        5000));
+    shell.sim.ClearFaults();
+}
+
 // A game server that takes the login and never answers: after the HTTP total time-out the main
 // browser says so with the address, and the error log has a line.
 TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
-    SilentServer silent;
-    ASSERT_GT(silent.Port(), 0);
-    const std::string capital = silent.Origin() + "/capitalcity/";
-    LiveShell shell(true, [&](ProgramSettings& s) {
-        for (City& c : s.cities.cities)
-            if (c.key == "capitalcity")
-                c.baseUrl = capital;
-        s.httpTotalTimeout = 2;
-    });
+    LiveShell shell(true, [](ProgramSettings& s) { s.httpTotalTimeout = 2; });
+    shell.sim.Stall("/capitalcity/enter.pl");
+    const std::string enter = shell.sim.BaseUrl("capitalcity") + "enter.pl";
     Browser& webB = shell.Ctx().webB;
     bool complete = false;
     QObject::connect(&webB, &Browser::DocumentComplete, [&] { complete = true; });
@@ -177,9 +248,10 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     EXPECT_GE(clock.elapsed(), 1900);
     const std::string page = webB.DocumentMarkup();
     EXPECT_NE(page.find("Сервер игры не отвечает"_w), std::string::npos) << cp1251::ToUtf8(page);
-    EXPECT_NE(page.find(capital + "enter.pl"), std::string::npos);
+    EXPECT_NE(page.find(enter), std::string::npos);
     const auto& log = shell.Ctx().errorLog.Lines();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("Сервер игры не отвечает: "_w + capital + "enter.pl"), std::string::npos)
+    EXPECT_NE(log[0].find("Сервер игры не отвечает: "_w + enter), std::string::npos)
         << cp1251::ToUtf8(log[0]);
+    shell.sim.ClearFaults();
 }

@@ -24,12 +24,12 @@ public:
     EmulatorBrowser(const GameSim& sim, std::string cookie, std::string location)
         : m_sim(sim), m_cookie(std::move(cookie)), m_location(std::move(location)) {}
 
-    void Navigate(const std::string& url) override { Complete(m_sim.Get(Path(url), m_cookie)); }
+    void Navigate(const std::string& url) override { Complete(m_sim.Get(Url(url), m_cookie)); }
     void NavigateFrame(const std::string&, const std::string& url) override {
-        Complete(m_sim.Get(Path(Base() + url), m_cookie));
+        Complete(m_sim.Get(Base() + url, m_cookie));
     }
     void Post(const std::string& url, const std::string&, const std::string& body) override {
-        Complete(m_sim.Post(Path(url), body, m_cookie));
+        Complete(m_sim.Post(Url(url), body, m_cookie));
     }
     [[nodiscard]] std::string LocationUrl() const override { return m_location; }
     [[nodiscard]] std::string LocationName() const override { return m_location; }
@@ -41,9 +41,9 @@ public:
 
 private:
     [[nodiscard]] std::string Base() const { return m_sim.BaseUrl("capitalcity"); }
-    [[nodiscard]] std::string Path(const std::string& url) const {
-        const std::string origin = m_sim.Origin();
-        return url.compare(0, origin.size(), origin) == 0 ? url.substr(origin.size()) : "/" + url;
+    // An address without a host (no city page loaded) goes to the sites' host, and fails there.
+    [[nodiscard]] std::string Url(const std::string& url) const {
+        return url.rfind("http://", 0) == 0 ? url : m_sim.Origin() + "/" + url;
     }
     void Complete(const GameSim::Reply& reply) {
         EXPECT_EQ(reply.status, 200) << reply.error;

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,7 +56,7 @@ protected:
     static inline std::unique_ptr<GameSim> s_sim;
 };
 
-TEST_F(GameSimTest, LoginChecksAccountsAndLoadsTheCityFrameset) {
+TEST_F(GameSimTest, LoginHandsTheSessionToTheCharactersCityHost) {
     struct Case {
         std::string login, password, city;  // city empty: refused
     };
@@ -74,8 +76,23 @@ TEST_F(GameSimTest, LoginChecksAccountsAndLoadsTheCityFrameset) {
             continue;
         }
         EXPECT_EQ(r.status, 302);
-        EXPECT_EQ(r.Header("Location"), "/" + c.city + "/index.pl");
-        const std::string setCookie = r.Header("Set-Cookie");
+        GameSim::Reply entered = r;
+        if (c.city != "capitalcity") {
+            // The capital hands over to the city's own host with a one-time ticket...
+            EXPECT_EQ(r.Header("Set-Cookie"), "");
+            const std::string handOver = r.Header("Location");
+            const std::string ticketUrl = sim().BaseUrl(c.city) + "enter.pl?ticket=";
+            ASSERT_EQ(handOver.rfind(ticketUrl, 0), 0u) << handOver;
+            // ...which only that host takes, and only once.
+            const std::string ticket = handOver.substr(ticketUrl.size());
+            EXPECT_EQ(sim().Get("/capitalcity/enter.pl?ticket=" + ticket).Header("Set-Cookie"), "");
+            EXPECT_EQ(sim().Get("/suncity/enter.pl?ticket=" + ticket).Header("Set-Cookie"), "");
+            entered = sim().Get(handOver);
+            EXPECT_EQ(entered.status, 302);
+            EXPECT_EQ(sim().Get(handOver).Header("Set-Cookie"), "");
+        }
+        EXPECT_EQ(entered.Header("Location"), "/" + c.city + "/index.pl");
+        const std::string setCookie = entered.Header("Set-Cookie");
         ASSERT_EQ(setCookie.rfind("gsid=", 0), 0u) << setCookie;
         const std::string cookie = setCookie.substr(0, setCookie.find(';'));
         const std::string frames = Page("/" + c.city + "/index.pl", cookie);
@@ -84,10 +101,32 @@ TEST_F(GameSimTest, LoginChecksAccountsAndLoadsTheCityFrameset) {
     }
     // The program posts its body unescaped: raw Windows-1251 bytes are read the same way.
     const auto raw = sim().Post("/capitalcity/enter.pl", "login=" + "Лучник"_w + "&psw=luk");
-    EXPECT_EQ(raw.Header("Location"), "/angelscity/index.pl");
+    EXPECT_EQ(raw.Header("Location").rfind(sim().BaseUrl("angelscity"), 0), 0u);
     // Without the session cookie the game pages refuse.
     EXPECT_NE(Page("/capitalcity/index.pl").find("Вы не авторизованы"), std::string::npos);
     EXPECT_NE(Page("/capitalcity/main.pl?edit=1").find("Вы не авторизованы"), std::string::npos);
+}
+
+// Each city on a loopback address of its own, the outside sites on 127.0.0.1; a city's path on
+// another host is not found there.
+TEST_F(GameSimTest, EveryCityHasAHostOfItsOwn) {
+    std::vector<std::string> hosts = {sim().Origin()};
+    for (const char* city : {"capitalcity", "angelscity", "demonscity", "devilscity", "suncity"}) {
+        const std::string base = sim().BaseUrl(city);
+        EXPECT_EQ(base, sim().CityOrigin(city) + "/" + city + "/");
+        EXPECT_EQ(base.rfind("http://127.", 0), 0u) << base;
+        hosts.push_back(sim().CityOrigin(city));
+        EXPECT_EQ(sim().Get(sim().Origin() + "/" + city + "/main.pl").status, 404) << city;
+    }
+    std::sort(hosts.begin(), hosts.end());
+    EXPECT_EQ(std::unique(hosts.begin(), hosts.end()), hosts.end());
+    EXPECT_EQ(sim().Get(sim().CityOrigin("suncity") + "/capitalcity/inf.pl?login=demo").status,
+              404);
+    EXPECT_EQ(sim().Get(sim().CityOrigin("suncity") + "/home/varsel/").status, 404);
+    const auto reqs = sim().Requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(reqs.back()["host"], sim().CityHost("suncity"));
+    EXPECT_EQ(reqs.back()["city"], "suncity");
 }
 
 TEST_F(GameSimTest, RoomMovesFollowTheMapAndAreRecordedInOrder) {
@@ -220,6 +259,9 @@ TEST_F(GameSimTest, ShortInformationAnswers) {
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(BattleIdOf(r.body), c.battleId);
         EXPECT_EQ(text::Contains(r.body, "login_online=1"), c.online);
+        // Outside a battle neither marker of the battle lookup is there.
+        EXPECT_EQ(text::Contains(r.body, "battle_id="), !c.battleId.empty());
+        EXPECT_EQ(text::Contains(r.body, "level="), !c.battleId.empty());
     }
 }
 
@@ -300,6 +342,15 @@ TEST_F(GameSimTest, ChatLinesAndApplicationsAreKept) {
     EXPECT_EQ(world["chat"].back()["login"], "demo");
     EXPECT_EQ(world["chat"].back()["color"], "Navy");
     EXPECT_EQ(world["chat"].back()["text"], "Привет ");
+    // Unescaped text as the program sends it: raw Windows-1251 bytes, "+" for a blank.
+    (void)Page("/capitalcity/ch.pl?color=Black&sys=&om=&lid=&text=" + "Всем+удачи"_w + "++",
+               cookie);
+    EXPECT_EQ(sim().World()["chat"].back()["text"], "Всем удачи  ");
+    // Each room has its own chat: the angels city's square does not hear the capital's hall.
+    const std::string archer = sim().Login("Лучник", "luk");
+    const std::string there = Page("/angelscity/ch.pl?show=1&sys=0&om=1&lid=0", archer);
+    EXPECT_NE(there.find("Привет из Angels city!"), std::string::npos);
+    EXPECT_EQ(there.find("Всем удачи"), std::string::npos);
 
     const std::string chat = Page("/capitalcity/ch.pl?show=99&sys=0&om=1&lid=0", cookie);
     const auto script = chat.find("<SCRIPT");
@@ -309,6 +360,11 @@ TEST_F(GameSimTest, ChatLinesAndApplicationsAreKept) {
     EXPECT_LT(font, chat.find("Привет "));
     EXPECT_LT(chat.find("Привет "), chat.find("top.rld"));
     EXPECT_LT(chat.find("top.rld"), chat.rfind("</SCRIPT>"));
+    EXPECT_NE(chat.find("Всем удачи  "), std::string::npos);
+    EXPECT_EQ(chat.find("Привет из Angels city!"), std::string::npos);
+    // What the saved chat log rewrites: single quotes, "+" joins and relative images.
+    EXPECT_NE(chat.find("'+\r\n'"), std::string::npos);
+    EXPECT_NE(chat.find("src=\"i/"), std::string::npos);
 
     (void)sim().Post("/capitalcity/zayavka.pl", "level=fiz&tmp=42", cookie);
     (void)sim().Post("/capitalcity/zayavka.pl", "level=haos&tmp=43");  // no session: refused
@@ -367,7 +423,195 @@ TEST_F(GameSimTest, FaultsOnDemand) {
 
     sim().ClearFaults();
     EXPECT_EQ(sim().Get(path + "?login=demo").status, 200);
-    EXPECT_EQ(sim().RequestsTo(path).size(), 4u);  // faulted requests are recorded as well
+    const auto reqs = sim().RequestsTo(path);
+    ASSERT_EQ(reqs.size(), 4u);  // faulted requests are recorded as well
+    EXPECT_EQ(reqs[0]["fault"], "delay");
+    EXPECT_EQ(reqs[1]["fault"], "status");
+    EXPECT_EQ(reqs[2]["fault"], "drop");
+    EXPECT_EQ(reqs[3]["fault"], "");
+
+    // Patterns: a key ending in "*" meets every path and query that start with the rest.
+    sim().Fault("/capitalcity/i/*", 400);
+    sim().Fault("/capitalcity/inf.pl?short=1*", 0, 503);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=demo").status, 503);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?login=demo").status, 200);
+    // One character's lookup, named in plain letters, meets the escaped request.
+    sim().Fault("/capitalcity/inf.pl?short=1&login=Мирана*", 0, 502);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=" + Enc("Мирана") + "&5").status, 502);
+    EXPECT_EQ(sim().Get("/capitalcity/inf.pl?short=1&login=" + Enc("Гоблин") + "&5").status, 503);
+    const auto t1 = std::chrono::steady_clock::now();
+    const auto slowImage = sim().Get("/capitalcity/i/rooms/5.gif");
+    EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(400));
+    EXPECT_EQ(slowImage.status, 200);
+    EXPECT_EQ(slowImage.Header("Cache-Control"), "no-store");  // a slow answer stays slow
+    EXPECT_EQ(sim().Get("/angelscity/i/rooms/5.gif").Header("Cache-Control"), "max-age=86400");
+}
+
+// A move sent to a city other than the character's changes nothing there and is refused.
+TEST_F(GameSimTest, RefusesAMoveSentToAnotherCity) {
+    const std::string archer = sim().Login("Лучник", "luk");
+    ASSERT_FALSE(archer.empty());
+    sim().Reset();
+    struct Case {
+        std::string path, cookie, title;
+    };
+    const Case cases[] = {
+        {"/capitalcity/city.pl?level102=1", archer, "Вы не в этом городе"},
+        {"/suncity/city.pl?level102=2", archer, "Вы не в этом городе"},
+        {"/capitalcity/city.pl?level102=3", "", "Вы не авторизованы"},  // as a browser sends it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_NE(Page(c.path, c.cookie).find("<TITLE>" + c.title + "</TITLE>"), std::string::npos);
+    }
+    EXPECT_EQ(sim().World()["characters"]["Лучник"]["room"], 100);
+    const auto reqs = sim().Requests();
+    ASSERT_EQ(reqs.size(), std::size(cases));
+    for (const auto& r : reqs)
+        EXPECT_NE(r["refused"], "") << r["normPath"];
+    // The same move to the character's own city goes through.
+    EXPECT_NE(Page("/angelscity/city.pl?level102=4", archer).find("<TITLE>Магазин</TITLE>"),
+              std::string::npos);
+    EXPECT_EQ(sim().Requests().back()["refused"], "");
+}
+
+TEST_F(GameSimTest, MethodsAsTheGameHasThem) {
+    const std::string cookie = DemoCookie();
+    const std::string form = "application/x-www-form-urlencoded";
+    struct Case {
+        bool post;
+        std::string path, body, contentType;
+        long status;
+        std::string allow;
+    };
+    const Case cases[] = {
+        // Form actions only as form posts...
+        {false, "/capitalcity/city.pl?setch=799&level1=1", "", "", 405, "POST"},
+        {false, "/capitalcity/main.pl?setch=190&level100=2", "", "", 405, "POST"},
+        {false, "/capitalcity/zayavka.pl?level=fiz&tmp=3", "", "", 405, "POST"},
+        {false, "/capitalcity/battle.pl?battle=4", "", "", 405, "POST"},
+        {false, "/capitalcity/enter.pl?login=demo&psw=demo", "", "", 405, "POST"},
+        {true, "/capitalcity/city.pl", "setch=799&level1=5", "text/plain", 415, ""},
+        {true, "/capitalcity/city.pl", "setch=799&level1=6", "application/json", 415, ""},
+        // ...and the pages that are only fetched refuse a post.
+        {true, "/capitalcity/ch.pl", "online=1&n=&7", form, 405, "GET"},
+        {true, "/capitalcity/inf.pl", "login=demo", form, 405, "GET"},
+        {true, "/capitalcity/logs.pl", "log=281937465", form, 405, "GET"},
+        {true, "/capitalcity/index.pl", "", form, 405, "GET"},
+        {true, "/capitalcity/i/inf.gif", "", form, 405, "GET"},
+        {true, "/home/varsel/", "", form, 405, "GET"},
+    };
+    sim().Reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.body + " " + c.contentType);
+        const auto r = c.post ? sim().Post(c.path, c.body, cookie, 5000, c.contentType)
+                              : sim().Get(c.path, cookie);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.Header("Allow"), c.allow);
+    }
+    const auto reqs = sim().Requests();
+    ASSERT_EQ(reqs.size(), std::size(cases));
+    for (const auto& r : reqs)
+        EXPECT_NE(r["refused"], "") << r["normPath"];
+    const auto world = sim().World();
+    EXPECT_EQ(world["characters"]["demo"]["room"], 5);  // no refused move moved
+    EXPECT_TRUE(world["applications"].empty());
+
+    // The same requests as the game's forms and links send them.
+    EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=8", cookie).status, 200);
+    EXPECT_EQ(sim()
+                  .Post("/capitalcity/city.pl", "setch=799&level1=9", cookie, 5000,
+                        "application/x-www-form-urlencoded; charset=windows-1251")
+                  .status,
+              200);
+    EXPECT_EQ(Demo()["room"], 1);
+    EXPECT_EQ(sim().Post("/capitalcity/zayavka.pl", "level=fiz&tmp=10", cookie).status, 200);
+    EXPECT_EQ(sim().Post("/capitalcity/battle.pl", "battle=11", cookie).status, 200);
+    EXPECT_EQ(sim().Get("/capitalcity/battle.pl?12", cookie).status, 200);
+    EXPECT_EQ(sim().Post("/capitalcity/main.pl", "top=" + "Вернуться"_w, cookie).status, 200);
+    EXPECT_EQ(sim().Get("/capitalcity/main.pl?top=" + Enc("Вернуться"), cookie).status, 200);
+    EXPECT_EQ(sim().World()["applications"].size(), 1u);
+}
+
+// A dropped request that the client sends again is dropped again but recorded once.
+TEST_F(GameSimTest, RecordsADroppedRequestOnce) {
+    const std::string cookie = DemoCookie();
+    sim().Reset();
+    sim().Fault("/capitalcity/city.pl", 0, 0, true);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=77", cookie).status, 0);
+    EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=78", cookie).status, 0);
+    auto moves = sim().RequestsTo("/capitalcity/city.pl");
+    ASSERT_EQ(moves.size(), 2u);  // the retries of the first, then another request
+    EXPECT_EQ(moves[0]["retries"], 2);
+    EXPECT_EQ(moves[0]["fault"], "drop");
+    EXPECT_EQ(moves[1]["retries"], 0);
+    EXPECT_EQ(Demo()["room"], 5);
+    sim().ClearFaults();
+    EXPECT_EQ(sim().Post("/capitalcity/city.pl", "setch=799&level1=77", cookie).status, 200);
+    EXPECT_EQ(sim().RequestsTo("/capitalcity/city.pl").size(), 3u);
+    EXPECT_EQ(Demo()["room"], 1);
+}
+
+// Game pages may be kept a while; logins, refusals and the record never.
+TEST_F(GameSimTest, PagesAreCacheableAsAServerHasThem) {
+    const std::string cookie = DemoCookie();
+    struct Case {
+        std::string path, cacheControl;
+    };
+    const Case cases[] = {
+        {"/capitalcity/main.pl", "max-age=60"},
+        {"/capitalcity/ch.pl?online=1&n=&1", "max-age=60"},
+        {"/capitalcity/inf.pl?login=demo", "max-age=60"},
+        {"/capitalcity/i/inf.gif", "max-age=86400"},
+        {"/angelscity/main.pl", "no-store"},  // a refusal
+        {"/_sim/requests", "no-store"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim().Get(c.path, cookie).Header("Cache-Control"), c.cacheControl) << c.path;
+    EXPECT_EQ(sim().Post("/capitalcity/enter.pl", "login=demo&psw=demo").Header("Cache-Control"),
+              "no-store");
+    // The record says whether the request asked for a fresh page (curl does not).
+    EXPECT_EQ(sim().Requests().front()["noCache"], false);
+}
+
+// A stalled answer never comes, and holds neither the other requests nor the shutdown.
+TEST(GameSimStall, AStalledAnswerDoesNotHoldTheShutdown) {
+    auto sim = std::make_unique<GameSim>();
+    sim->Stall("/capitalcity/logs.pl");
+    EXPECT_EQ(sim->Get("/capitalcity/logs.pl?log=1", {}, 500).status, 0);  // timed out
+    EXPECT_EQ(sim->Get("/capitalcity/inf.pl?login=demo").status, 200);
+    std::thread waiting([&] { (void)sim->Get("/capitalcity/logs.pl?log=2", {}, 20000); });
+    const auto recorded = [&] { return sim->RequestsTo("/capitalcity/logs.pl").size() == 2; };
+    for (int i = 0; i < 100 && !recorded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(recorded());
+    EXPECT_EQ(sim->RequestsTo("/capitalcity/logs.pl")[1]["fault"], "stall");
+    const auto t0 = std::chrono::steady_clock::now();
+    sim.reset();
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(GameSimLatency, EveryRequestWaitsTheLatency) {
+    GameSim::Options o;
+    o.latency = "250:50";
+    GameSim sim(o);
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(sim.Get("/capitalcity/inf.pl?login=demo").status, 200);
+        const auto took = std::chrono::steady_clock::now() - t0;
+        EXPECT_GE(took, std::chrono::milliseconds(200));
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+    }
+    // The control paths answer at once.
+    const auto t0 = std::chrono::steady_clock::now();
+    (void)sim.Requests();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+    for (const char* bad : {"x", "-5", "100:200", "100:"}) {
+        o.latency = bad;
+        EXPECT_THROW(GameSim{o}, std::runtime_error) << bad;
+    }
 }
 
 TEST_F(GameSimTest, OutsideSitesAndUnknownPaths) {
@@ -408,30 +652,39 @@ TEST_F(GameSimTest, OutsideSitesAndUnknownPaths) {
     EXPECT_EQ(sim().Requests().at(0)["path"], "/nowhere/at/all");
 }
 
-TEST_F(GameSimTest, ListensOnLoopbackAddressOnly) {
+// Every host is bound to its own loopback address, not to all addresses.
+TEST_F(GameSimTest, ListensOnLoopbackAddressesOnly) {
     auto connects = [](sockaddr_in addr) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         close(fd);
         return ok;
     };
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(sim().Port()));
-    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-    EXPECT_TRUE(connects(addr));
-    inet_pton(AF_INET, "127.0.0.2", &addr.sin_addr);  // still loopback, but not the bound address
-    EXPECT_FALSE(connects(addr));
     ifaddrs* list = nullptr;
     ASSERT_EQ(getifaddrs(&list), 0);
-    for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
-            continue;
-        sockaddr_in a = *reinterpret_cast<sockaddr_in*>(i->ifa_addr);
-        if ((ntohl(a.sin_addr.s_addr) >> 24) == 127)
-            continue;
-        a.sin_port = addr.sin_port;
-        EXPECT_FALSE(connects(a)) << i->ifa_name;
+    std::vector<std::string> hosts = {sim().Origin().substr(7)};
+    for (const char* city : {"capitalcity", "angelscity", "demonscity", "devilscity", "suncity"})
+        hosts.push_back(sim().CityHost(city));
+    for (const std::string& host : hosts) {
+        SCOPED_TRACE(host);
+        const auto colon = host.find(':');
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(std::stoi(host.substr(colon + 1))));
+        ASSERT_EQ(inet_pton(AF_INET, host.substr(0, colon).c_str(), &addr.sin_addr), 1);
+        EXPECT_EQ(ntohl(addr.sin_addr.s_addr) >> 24, 127u);
+        EXPECT_TRUE(connects(addr));
+        inet_pton(AF_INET, "127.0.0.99", &addr.sin_addr);  // loopback, but no host of ours
+        EXPECT_FALSE(connects(addr));
+        for (ifaddrs* i = list; i; i = i->ifa_next) {
+            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
+                continue;
+            sockaddr_in a = *reinterpret_cast<sockaddr_in*>(i->ifa_addr);
+            if ((ntohl(a.sin_addr.s_addr) >> 24) == 127)
+                continue;
+            a.sin_port = addr.sin_port;
+            EXPECT_FALSE(connects(a)) << i->ifa_name;
+        }
     }
     freeifaddrs(list);
 }
@@ -450,8 +703,9 @@ TEST(GameSimAccounts, AccountsFileReplacesTheBuiltInAccounts) {
     const std::string cookie = sim.Login("tester", "secret");
     ASSERT_FALSE(cookie.empty());
     EXPECT_EQ(sim.Post("/capitalcity/enter.pl", "login=" + Enc("Воевода") + "&psw=pass")
-                  .Header("Location"),
-              "/devilscity/index.pl");
+                  .Header("Location")
+                  .rfind(sim.BaseUrl("devilscity") + "enter.pl?ticket=", 0),
+              0u);
     const auto tester = sim.World()["characters"]["tester"];
     EXPECT_EQ(tester["city"], "demonscity");
     EXPECT_EQ(tester["backpack"].size(), 32u);

@@ -1,4 +1,7 @@
 #include "net/CurlHttpClient.h"
+#include "net/ProxySetting.h"
+
+#include "support/TestProxy.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -114,3 +117,46 @@ TEST(CurlHttpClient, AStalledServerTimesOut) {
 }
 
 }  // namespace
+
+// The proxy of the settings carries every request, to a name nobody resolves here and to the
+// loopback address alike; without one, the environment's proxy is not used.
+TEST(CurlHttpClient, GoesThroughTheConfiguredProxyOnly) {
+    TestProxy proxy;
+    const std::string port = std::to_string(proxy.Port());
+    {
+        const auto http = ParseProxySetting("http://127.0.0.1:" + port);
+        ASSERT_TRUE(http);
+        CurlHttpClient client(5000, 10000, http->CurlUrl());
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example/inf.pl?login=a"),
+                  TestProxy::kBody);
+        EXPECT_EQ(client.Get("http://127.0.0.1:9/x"), TestProxy::kBody);
+    }
+    {
+        const auto socks = ParseProxySetting("socks5://127.0.0.1:" + port);
+        ASSERT_TRUE(socks);
+        CurlHttpClient client(5000, 10000, socks->CurlUrl());
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example:8081/inf.pl?short=1"),
+                  TestProxy::kBody);
+    }
+    const auto seen = proxy.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].via, "http");
+    EXPECT_EQ(seen[0].requestLine,
+              "GET http://capitalcity.proxied.example/inf.pl?login=a HTTP/1.1");
+    EXPECT_EQ(seen[1].requestLine, "GET http://127.0.0.1:9/x HTTP/1.1");
+    EXPECT_EQ(seen[2].via, "socks5");
+    EXPECT_EQ(seen[2].destination, "capitalcity.proxied.example:8081");  // the name, unresolved
+    EXPECT_EQ(seen[2].requestLine, "GET /inf.pl?short=1 HTTP/1.1");
+
+    LocalServer server;
+    server->Get("/direct", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("direct", "text/html");
+    });
+    setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
+    setenv("ALL_PROXY", ("http://127.0.0.1:" + port).c_str(), 1);
+    CurlHttpClient none;
+    EXPECT_EQ(none.Get(server.Url("/direct")), "direct");
+    unsetenv("http_proxy");
+    unsetenv("ALL_PROXY");
+    EXPECT_EQ(proxy.Requests().size(), 3u);
+}

@@ -46,3 +46,11 @@ void FakeBrowser::CompleteDocument(std::string_view html) {
     emit NavigateComplete(m_url);
     emit DocumentComplete();
 }
+
+std::vector<std::string> FakeBrowser::Urls(Kind kind) const {
+    std::vector<std::string> urls;
+    for (const Request& r : m_requests)
+        if (r.kind == kind)
+            urls.push_back(r.url);
+    return urls;
+}

@@ -42,6 +42,8 @@ public:
     void SetStopResult(bool ok) { m_stopOk = ok; }
 
     [[nodiscard]] const std::vector<Request>& Requests() const { return m_requests; }
+    // The URLs of the requests of one kind, in order.
+    [[nodiscard]] std::vector<std::string> Urls(Kind kind) const;
     void ClearRequests() { m_requests.clear(); }
 
 private:

@@ -38,7 +38,7 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
 }
 
 GameSim::Reply Transfer(const std::string& url, const std::string* body, std::string_view cookie,
-                        long timeoutMs) {
+                        long timeoutMs, std::string_view contentType = {}) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
     GameSim::Reply reply;
@@ -50,6 +50,7 @@ GameSim::Reply Transfer(const std::string& url, const std::string* body, std::st
     char errbuf[CURL_ERROR_SIZE] = {};
     const std::string cookieText(cookie);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // the emulator is on loopback, never behind one
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 3000L));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -60,12 +61,19 @@ GameSim::Reply Transfer(const std::string& url, const std::string* body, std::st
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
     if (!cookieText.empty())
         curl_easy_setopt(curl, CURLOPT_COOKIE, cookieText.c_str());
+    curl_slist* headers = nullptr;
     if (body) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
+        if (!contentType.empty()) {
+            headers =
+                curl_slist_append(headers, ("Content-Type: " + std::string(contentType)).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        }
     }
     const CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
     if (rc == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     } else {
@@ -113,6 +121,13 @@ GameSim::GameSim(Options options) {
     std::vector<std::string> args = {exe, "--port", "0", "--exit-on-eof"};
     if (!verbose)
         args.push_back("--quiet");
+    std::string latency = options.latency;
+    if (const char* l = std::getenv("GAMESIM_LATENCY"); latency.empty() && l && *l)
+        latency = l;
+    if (!latency.empty()) {
+        args.push_back("--latency");
+        args.push_back(latency);
+    }
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -144,29 +159,40 @@ GameSim::GameSim(Options options) {
         throw std::runtime_error("GameSim: cannot start " + exe);
     }
 
-    // The first line is "gamesim listening on 127.0.0.1:PORT".
-    std::string line;
+    // "gamesim listening on 127.0.0.1:PORT", then "gamesim city KEY BASEURL" for each city.
+    std::string said;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options.startTimeoutMs);
-    while (line.find('\n') == std::string::npos) {
+    while (text::CountOf(said, "\n") < 6) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         pollfd p{m_stdoutFd, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
             break;
-        char buf[256];
+        char buf[512];
         const ssize_t n = read(m_stdoutFd, buf, sizeof buf);
         if (n <= 0)
             break;
-        line.append(buf, static_cast<std::size_t>(n));
+        said.append(buf, static_cast<std::size_t>(n));
     }
-    const auto colon = line.rfind(':', line.find('\n'));
-    if (line.find("listening on 127.0.0.1:") != std::string::npos && colon != std::string::npos)
-        m_port = std::atoi(line.c_str() + colon + 1);
-    if (m_port <= 0) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = said.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = said.substr(start, end - start);
+        constexpr std::string_view kListening = "gamesim listening on 127.0.0.1:";
+        constexpr std::string_view kCity = "gamesim city ";
+        if (line.rfind(kListening, 0) == 0) {
+            m_port = std::atoi(line.c_str() + kListening.size());
+        } else if (line.rfind(kCity, 0) == 0) {
+            const auto blank = line.find(' ', kCity.size());
+            if (blank != std::string::npos)
+                m_cityBase[line.substr(kCity.size(), blank - kCity.size())] =
+                    line.substr(blank + 1);
+        }
+    }
+    if (m_port <= 0 || m_cityBase.size() < 5) {
         Stop();
-        throw std::runtime_error("GameSim: " + exe + " did not report its port");
+        throw std::runtime_error("GameSim: " + exe + " did not report its hosts");
     }
 }
 
@@ -203,7 +229,31 @@ std::string GameSim::Origin() const {
 }
 
 std::string GameSim::BaseUrl(std::string_view cityKey) const {
-    return Origin() + "/" + std::string(cityKey) + "/";
+    const auto it = m_cityBase.find(cityKey);
+    return it == m_cityBase.end() ? Origin() + "/" + std::string(cityKey) + "/" : it->second;
+}
+
+std::string GameSim::CityOrigin(std::string_view cityKey) const {
+    const std::string base = BaseUrl(cityKey);
+    return base.substr(0, base.find('/', base.find("//") + 2));
+}
+
+std::string GameSim::CityHost(std::string_view cityKey) const {
+    const std::string origin = CityOrigin(cityKey);
+    return origin.substr(origin.find("//") + 2);
+}
+
+std::string GameSim::Url(std::string_view pathOrUrl) const {
+    const std::string p(pathOrUrl);
+    if (p.rfind("http://", 0) == 0)
+        return p;
+    std::size_t from = p.find_first_not_of('/');
+    const std::string first = from == std::string::npos
+                                  ? std::string()
+                                  : p.substr(from, p.find_first_of("/?", from) - from);
+    if (m_cityBase.count(first) != 0)
+        return CityOrigin(first) + p;
+    return Origin() + p;
 }
 
 std::string GameSim::HomeUrl() const {
@@ -263,27 +313,38 @@ void GameSim::Fault(std::string_view path, int delayMs, int status, bool drop) c
     (void)Control(q);
 }
 
+void GameSim::Stall(std::string_view path) const {
+    (void)Control("/_sim/fault?path=" + text::PercentEncode(cp1251::FromUtf8(path)) + "&stall=1");
+}
+
 void GameSim::ClearFaults() const {
     (void)Control("/_sim/fault?clear=1");
 }
 
 GameSim::Reply GameSim::Get(std::string_view pathAndQuery, std::string_view cookie,
                             long timeoutMs) const {
-    return Transfer(Origin() + std::string(pathAndQuery), nullptr, cookie, timeoutMs);
+    return Transfer(Url(pathAndQuery), nullptr, cookie, timeoutMs);
 }
 
 GameSim::Reply GameSim::Post(std::string_view pathAndQuery, std::string_view body,
-                             std::string_view cookie, long timeoutMs) const {
+                             std::string_view cookie, long timeoutMs,
+                             std::string_view contentType) const {
     const std::string b(body);
-    return Transfer(Origin() + std::string(pathAndQuery), &b, cookie, timeoutMs);
+    return Transfer(Url(pathAndQuery), &b, cookie, timeoutMs, contentType);
 }
 
 std::string GameSim::Login(std::string_view login, std::string_view password) const {
     const std::string body = "login=" + text::PercentEncode(cp1251::FromUtf8(login)) +
                              "&psw=" + text::PercentEncode(cp1251::FromUtf8(password));
-    const Reply r = Post("/capitalcity/enter.pl", body);
-    const std::string cookie = r.Header("Set-Cookie");
-    if (r.status != 302 || cookie.empty())
+    Reply entered = Post("/capitalcity/enter.pl", body);
+    const std::string handOver = entered.Header("Location");
+    if (entered.status != 302 || handOver.empty())
+        return {};
+    // A character of another city is handed over to that city's host.
+    if (entered.Header("Set-Cookie").empty())
+        entered = Get(handOver);
+    const std::string cookie = entered.Header("Set-Cookie");
+    if (entered.status != 302 || cookie.empty())
         return {};
     return cookie.substr(0, cookie.find(';'));
 }

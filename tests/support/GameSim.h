@@ -6,11 +6,14 @@
 //   auto reqs = sim.Requests();                     // every request that reached the server
 //   EXPECT_EQ(reqs[0]["normPath"], "/capitalcity/enter.pl");
 //
+// Each city has a host of its own (BaseUrl); the outside sites and the control paths live on
+// Origin(). GAMESIM_LATENCY=MS[:JITTER] in the environment starts the emulator with that latency.
 // Qt-free; HTTP through libcurl with time-outs. Throws std::runtime_error when the emulator
 // cannot be started or a control request fails. The destructor ends the child.
 #pragma once
 
 #include <sys/types.h>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,7 @@ class GameSim {
 public:
     struct Options {
         std::vector<std::string> extraArgs;  // e.g. {"--accounts", path}
+        std::string latency;                 // "MS[:JITTER]"; empty: $GAMESIM_LATENCY, if set
         std::string executable;              // empty: $VARSEL_BIN_DIR/gamesim, else the built one
         int startTimeoutMs = 10000;
         bool verbose = false;  // let the emulator log requests on stderr (also GAMESIM_VERBOSE=1)
@@ -41,10 +45,17 @@ public:
     GameSim& operator=(const GameSim&) = delete;
 
     [[nodiscard]] int Port() const { return m_port; }
-    // "http://127.0.0.1:PORT"
+    // The outside sites' host: "http://127.0.0.1:PORT"
     [[nodiscard]] std::string Origin() const;
-    // "http://127.0.0.1:PORT/<cityKey>/" (ends with "/")
+    // The city's host and path: "http://127.0.0.3:PORT/angelscity/" (ends with "/")
     [[nodiscard]] std::string BaseUrl(std::string_view cityKey = "capitalcity") const;
+    // The city's host alone: "http://127.0.0.3:PORT"
+    [[nodiscard]] std::string CityOrigin(std::string_view cityKey) const;
+    // "host:port" as the record's "host" field has it.
+    [[nodiscard]] std::string CityHost(std::string_view cityKey) const;
+    // A path ("/angelscity/main.pl", "/home/varsel/") on the host that serves it: a city's path
+    // on the city's host, any other on Origin(). An absolute URL is returned as it is.
+    [[nodiscard]] std::string Url(std::string_view pathOrUrl) const;
     // The outside sites' base URLs, in the form the program's settings take.
     [[nodiscard]] std::string HomeUrl() const;        // ".../home" (paths "/varsel/", ...)
     [[nodiscard]] std::string ForumBoardUrl() const;  // ".../forumboard"
@@ -61,19 +72,26 @@ public:
     // Clears the record; with `world` also puts the world back to its start.
     void Reset(bool world = false) const;
     [[nodiscard]] nlohmann::json World() const;
-    // A fault on one path (e.g. "/capitalcity/inf.pl"): delay the answer, answer `status`, or
-    // close the connection without an answer. Replaces an earlier fault on that path.
+    // A fault on one path (e.g. "/capitalcity/inf.pl"), or on every request whose path and query
+    // start with a key ending in "*" ("/capitalcity/i/*"): delay the answer, answer `status`, or
+    // close the connection without an answer (recorded once, however often the client retries).
+    // Replaces an earlier fault on that key.
     void Fault(std::string_view path, int delayMs = 0, int status = 0, bool drop = false) const;
+    // Takes the requests in and never answers, until the faults change or the emulator stops.
+    void Stall(std::string_view path) const;
     void ClearFaults() const;
 
-    // Plain requests to the emulator; `pathAndQuery` starts with "/". `cookie` is sent as the
-    // Cookie header when not empty.
+    // Plain requests to the emulator; `pathAndQuery` starts with "/" (sent where Url() says) or is
+    // an absolute URL. `cookie` is sent as the Cookie header when not empty. A post is a form
+    // post unless `contentType` says otherwise.
     [[nodiscard]] Reply Get(std::string_view pathAndQuery, std::string_view cookie = {},
                             long timeoutMs = 5000) const;
     [[nodiscard]] Reply Post(std::string_view pathAndQuery, std::string_view body,
-                             std::string_view cookie = {}, long timeoutMs = 5000) const;
-    // Logs in through the capital's enter.pl; returns "gsid=..." for the Cookie header, or an
-    // empty text when the game refused the login.
+                             std::string_view cookie = {}, long timeoutMs = 5000,
+                             std::string_view contentType = {}) const;
+    // Logs in through the capital's enter.pl and follows the hand-over to the character's city
+    // host; returns "gsid=..." for the Cookie header on that host, or an empty text when the
+    // game refused the login.
     [[nodiscard]] std::string Login(std::string_view login, std::string_view password) const;
 
 private:
@@ -84,4 +102,5 @@ private:
     int m_stdinFd = -1;
     int m_stdoutFd = -1;
     int m_port = 0;
+    std::map<std::string, std::string, std::less<>> m_cityBase;  // key -> base URL
 };

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "talvik/TalvikTestSupport.h"
 
@@ -84,6 +85,28 @@ TEST(Binding, LibraryExportsExactlyItsThreeEntries) {
         EXPECT_EQ(n.find("varsel"), std::string::npos) << n;
     }
     EXPECT_TRUE(view.needed.count("libasound.so.2"));
+}
+
+TEST(Binding, RunPathIsExactlyTheOwnFolderBuiltAndInstalled) {
+    // An empty element ("$ORIGIN:") would make the loader search the current directory, where
+    // config.ex lives, for every library first.
+    const fs::path bin = talvik_test::BinDir();
+    const talvik_test::TempDir prefix;
+    const auto install = Shell("cmake --install " + Quoted(bin.parent_path()) + " --prefix " +
+                               Quoted(prefix.path()) + " 2>&1");
+    ASSERT_EQ(install.status, 0) << install.out;
+    std::vector<fs::path> files;
+    for (const char* name : {"libtalvik.so", "varsel"}) {
+        if (!fs::exists(bin / name))
+            continue;  // the program is not built in every configuration
+        files.push_back(bin / name);
+        files.push_back(prefix.path() / "lib/varsel-lite" / name);
+    }
+    ASSERT_GE(files.size(), 2u);
+    for (const auto& file : files) {
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_EQ(Inspect(file).runpath, "$ORIGIN") << file;
+    }
 }
 
 class ProgramBinding : public ::testing::Test {

@@ -4,40 +4,17 @@
 #pragma once
 
 #include "common/Cp1251.h"
+#include "support/LiteralText.h"
 #include "w2/InfoPage.h"
 
 #include <string>
 
 namespace ref {
 
-inline long long Pos(const std::string& sub, const std::string& s) {
-    if (sub.empty())
-        return 0;
-    const auto p = s.find(sub);
-    return p == std::string::npos ? 0 : static_cast<long long>(p) + 1;
-}
-
-inline std::string Copy(const std::string& s, long long index, long long count) {
-    if (index < 1)
-        index = 1;
-    if (count <= 0 || index > static_cast<long long>(s.size()))
-        return {};
-    return s.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
-}
-
-inline void Delete(std::string& s, long long index, long long count) {
-    if (index < 1 || index > static_cast<long long>(s.size()) || count <= 0)
-        return;
-    s.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
-}
-
-inline void Insert(const std::string& sub, std::string& s, long long index) {
-    if (index < 1)
-        index = 1;
-    if (index > static_cast<long long>(s.size()))
-        index = static_cast<long long>(s.size()) + 1;
-    s.insert(static_cast<std::size_t>(index - 1), sub);
-}
+using literal::Copy;
+using literal::Delete;
+using literal::Insert;
+using literal::Pos;
 
 inline std::string RewriteInfoPage(std::string t, const InfoPageInputs& in) {
     const std::string& cap = in.capitalBase;

@@ -88,4 +88,10 @@ std::string UrlPart(std::string_view utf8) {
     return text::PercentEncode(cp1251::FromUtf8(utf8));
 }
 
+long long WholeNumber(std::string_view s, long long fallback) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
+}
+
 }  // namespace gamesim

@@ -40,6 +40,9 @@ private:
     std::vector<Param> m_list;
 };
 
+// A whole text of decimal digits (an optional "-" first) as a number; `fallback` for anything else.
+[[nodiscard]] long long WholeNumber(std::string_view s, long long fallback);
+
 // Text for HTML content and double-quoted attribute values.
 [[nodiscard]] std::string HtmlEscape(std::string_view utf8);
 // A UTF-8 text as a percent-encoded Windows-1251 URL part.

@@ -45,7 +45,7 @@ struct Head {
 };
 
 // Rewrites one request head ("request line CR LF headers CR LF CR LF").
-Head RewriteHead(std::string_view head) {
+Head RewriteHead(std::string_view head, const std::string& frontName) {
     Head out;
     const auto lineEnd = head.find("\r\n");
     const std::string_view line = head.substr(0, lineEnd);
@@ -62,8 +62,9 @@ Head RewriteHead(std::string_view head) {
     for (const char c : target)
         quoted += c == '%' ? std::string("%25") : std::string(1, c);
     out.text = std::string(line.substr(0, sp1)) + " " + AcceptableTarget(target) +
-               std::string(line.substr(sp2)) + "\r\n" + kTargetHeader + ": " + quoted + "\r\n";
-    // Headers: drop a target header a client sent itself; note the body's length.
+               std::string(line.substr(sp2)) + "\r\n" + kTargetHeader + ": " + quoted + "\r\n" +
+               kFrontHeader + ": " + frontName + "\r\n";
+    // Headers: drop the emulator's own headers a client sent itself; note the body's length.
     std::size_t pos = 0;
     while (pos < rest.size()) {
         auto end = rest.find("\r\n", pos);
@@ -77,7 +78,7 @@ Head RewriteHead(std::string_view head) {
             std::string_view value = h.substr(colon + 1);
             while (!value.empty() && value.front() == ' ')
                 value.remove_prefix(1);
-            if (name == Lower(kTargetHeader))
+            if (name == Lower(kTargetHeader) || name == Lower(kFrontHeader))
                 continue;
             if (name == "content-length")
                 out.bodyLength = std::atoll(std::string(value).c_str());
@@ -93,7 +94,7 @@ Head RewriteHead(std::string_view head) {
 }
 
 // Forwards one client connection until either side closes.
-void Relay(int client, int innerPort) {
+void Relay(int client, int innerPort, std::string frontName) {
     const int inner = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -150,7 +151,8 @@ void Relay(int client, int innerPort) {
                             passThrough = true;
                         break;
                     }
-                    const Head head = RewriteHead(std::string_view(pending).substr(0, end + 4));
+                    const Head head =
+                        RewriteHead(std::string_view(pending).substr(0, end + 4), frontName);
                     ok = SendAll(inner, head.text.data(), head.text.size());
                     pending.erase(0, end + 4);
                     bodyLeft = head.bodyLength;
@@ -189,7 +191,7 @@ Front::~Front() {
     Stop();
 }
 
-int Front::Bind(int port) {
+int Front::Bind(const std::string& address, int port) {
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         return -1;
@@ -198,9 +200,11 @@ int Front::Bind(int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+    // Loopback only: any other address is refused.
+    if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
+        (ntohl(addr.sin_addr.s_addr) >> 24) != 127 ||
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(m_listenFd, 128) != 0 ||
         getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         close(m_listenFd);
@@ -229,7 +233,7 @@ void Front::AcceptLoop() {
         const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
-        std::thread(Relay, client, m_innerPort).detach();
+        std::thread(Relay, client, m_innerPort, m_name).detach();
     }
 }
 

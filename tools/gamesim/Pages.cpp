@@ -92,10 +92,11 @@ std::string HtmlPage(std::string_view title, std::string_view body, std::string_
     return s;
 }
 
-std::string RootPage(std::string_view origin) {
+std::string RootPage(std::string_view origin,
+                     const std::vector<std::pair<std::string, std::string>>& cities) {
     std::string b = "<H3>gamesim: локальный игровой сервер</H3>\r\n";
-    for (const char* k : kCityKeys)
-        b += "<A href=\"/" + std::string(k) + "/\">" + CityTitle(k) + "</A><BR>\r\n";
+    for (const auto& [key, base] : cities)
+        b += "<A href=\"" + base + "\">" + CityTitle(key) + "</A><BR>\r\n";
     b += "<A href=\"/home/varsel/\">Varsel - Lite</A><BR>\r\n";
     b += "Сервер: " + HtmlEscape(origin);
     return HtmlPage("gamesim", b);
@@ -119,6 +120,17 @@ std::string NotAuthorizedPage() {
     return HtmlPage("Вы не авторизованы", "<H3>Вы не авторизованы</H3>\r\nВойдите в игру заново.");
 }
 
+std::string WrongCityPage(const Character& who, std::string_view hostCity) {
+    return HtmlPage("Вы не в этом городе",
+                    "<H3>Вы не в этом городе</H3>\r\n" + HtmlEscape(who.name) + " находится в " +
+                        CityTitle(who.city) + ", а это " + CityTitle(hostCity) + ".");
+}
+
+std::string MethodRefusalPage(int status) {
+    return HtmlPage("Ошибка " + Num(status),
+                    "<H3>Ошибка " + Num(status) + "</H3>\r\nЗапрос не принят.");
+}
+
 std::string FramesetPage(std::string_view city) {
     std::string s;
     s += "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">";
@@ -133,10 +145,33 @@ std::string FramesetPage(std::string_view city) {
     return s;
 }
 
+namespace {
+
+// A way out of the room: the building's doors are forms (a post of setch and the room's level),
+// the streets are links.
+std::string RoomExit(int from, int to, const std::string& name) {
+    auto door = [&](const char* script, const char* setch) {
+        return "<FORM action=\"" + std::string(script) +
+               "\" method=post><INPUT type=hidden name=setch value=" + setch +
+               "><INPUT type=submit name=level" + Num(to) + " value=\"" + name + "\"></FORM>\r\n";
+    };
+    if (MoveAllowed(from, to, MoveKind::Building))
+        return door("city.pl", "799");
+    if (MoveAllowed(from, to, MoveKind::Exit))
+        return door("main.pl", "190");
+    if (MoveAllowed(from, to, MoveKind::Street))
+        return "<A href=\"city.pl?level" + Num(to) + "=\">" + name + "</A><BR>\r\n";
+    return {};
+}
+
+}  // namespace
+
 std::string RoomPage(const World& world, const Character& who, std::string_view city,
                      std::string_view message) {
     const std::string room = RoomName(who.room).value_or("?");
     std::string b = "<H3>" + room + "</H3>\r\n";
+    b += "<IMG src=\"i/rooms/" + Num(who.room) + ".gif\" width=240 height=120 alt=\"" + room +
+         "\"><BR>\r\n";
     if (!message.empty())
         b += "<FONT color=red><B>" + HtmlEscape(message) + "</B></FONT><BR>\r\n";
     b += "<B>" + HtmlEscape(who.name) + "</B> [" + Num(who.level) + "], " + CityTitle(city) +
@@ -147,20 +182,9 @@ std::string RoomPage(const World& world, const Character& who, std::string_view 
         b += "Вы в бою! <A href=\"battle.pl\">На поле боя</A><BR>\r\n";
     } else {
         b += "Переходы:<BR>\r\n";
-        for (int to = 1; to <= 110; ++to) {
-            const auto name = RoomName(to);
-            if (!name || to == who.room)
-                continue;
-            std::string href;
-            if (MoveAllowed(who.room, to, MoveKind::Building))
-                href = "city.pl?setch=799&amp;level" + Num(to) + "=";
-            else if (MoveAllowed(who.room, to, MoveKind::Exit))
-                href = "main.pl?setch=190&amp;level" + Num(to) + "=";
-            else if (MoveAllowed(who.room, to, MoveKind::Street))
-                href = "city.pl?level" + Num(to) + "=";
-            if (!href.empty())
-                b += "<A href=\"" + href + "\">" + *name + "</A><BR>\r\n";
-        }
+        for (int to = 1; to <= 110; ++to)
+            if (const auto name = RoomName(to); name && to != who.room)
+                b += RoomExit(who.room, to, *name);
     }
     b += "В комнате: " + Num(static_cast<long long>(world.InRoom(who).size()));
     return HtmlPage(room, b);
@@ -238,7 +262,7 @@ std::string OnlinePage(const World& world, const Character& who) {
     return HtmlPage("В комнате: " + room, b);
 }
 
-std::string ChatPage(const World& world) {
+std::string ChatPage(const World& world, const Character& reader) {
     // The messages reach the page through a script call, as on the game's chat page; the call's
     // strings hold the message markup, and the page ends with the frameset's reload hook.
     std::string b =
@@ -247,6 +271,8 @@ std::string ChatPage(const World& world) {
         "<DIV id=chat></DIV>\r\n<SCRIPT language=JavaScript>\r\nam(";
     bool first = true;
     for (const ChatLine& l : world.Chat()) {
+        if (l.city != reader.city || l.room != reader.room)
+            continue;
         if (!first)
             b += "+\r\n";
         first = false;
@@ -331,8 +357,7 @@ std::string ShortInfo(const Character* c, std::string_view asked) {
         return "login=" + std::string(asked) + "\nerror=not found\n";
     std::string s = "login=" + c->name + "\n";
     if (!c->battleId.empty())
-        s += "battle_id=" + c->battleId + "\n";
-    s += "level=" + Num(c->level) + "\n";
+        s += "battle_id=" + c->battleId + "\nlevel=" + Num(c->level) + "\n";
     s += "city=" + c->city + "\n";
     s += std::string("login_online=") + (c->online ? "1" : "0") + "\n";
     return s;

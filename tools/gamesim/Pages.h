@@ -6,6 +6,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "World.h"
 
@@ -15,20 +17,28 @@ namespace gamesim {
 [[nodiscard]] std::string HtmlPage(std::string_view title, std::string_view body,
                                    std::string_view head = {});
 
-[[nodiscard]] std::string RootPage(std::string_view origin);
+// The sites' start page: links to each city's host (pairs of city key and base URL).
+[[nodiscard]] std::string RootPage(std::string_view origin,
+                                   const std::vector<std::pair<std::string, std::string>>& cities);
 [[nodiscard]] std::string CityStartPage(std::string_view city);
 [[nodiscard]] std::string LoginErrorPage();
 [[nodiscard]] std::string NotAuthorizedPage();
+// A character's request that reached another city's host.
+[[nodiscard]] std::string WrongCityPage(const Character& who, std::string_view hostCity);
+// A script asked with a method or content type it does not take (405, 415).
+[[nodiscard]] std::string MethodRefusalPage(int status);
 [[nodiscard]] std::string FramesetPage(std::string_view city);
 [[nodiscard]] std::string RoomPage(const World& world, const Character& who, std::string_view city,
                                    std::string_view message);
 [[nodiscard]] std::string InventoryPage(const Character& who, std::string_view message);
 [[nodiscard]] std::string BattlePage(const World& world, const Character& who);
 [[nodiscard]] std::string OnlinePage(const World& world, const Character& who);
-[[nodiscard]] std::string ChatPage(const World& world);
+// The chat of the reader's room.
+[[nodiscard]] std::string ChatPage(const World& world, const Character& reader);
 [[nodiscard]] std::string InfoPage(const World& world, const Character& c);
 [[nodiscard]] std::string UnknownCharacterPage(std::string_view name);
-// The short answer of "inf.pl?short=1": "key=value" lines split by a single line feed.
+// The short answer of "inf.pl?short=1": "key=value" lines split by a single line feed; a fighter's
+// answer holds "battle_id=" and, on the next line, "level=".
 [[nodiscard]] std::string ShortInfo(const Character* c, std::string_view asked);
 [[nodiscard]] std::string BattleLogPage(const World& world, std::string_view id);
 [[nodiscard]] std::string AnalysisPage(const World& world, std::string_view id);

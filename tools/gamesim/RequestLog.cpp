@@ -1,6 +1,7 @@
 #include "RequestLog.h"
 
 #include "Form.h"
+#include "common/Text.h"
 
 namespace gamesim {
 
@@ -9,6 +10,31 @@ long long RequestLog::Add(RecordedRequest r) {
     r.number = m_next++;
     m_list.push_back(std::move(r));
     return m_list.back().number;
+}
+
+RecordedRequest* RequestLog::Find(long long number) {
+    for (RecordedRequest& r : m_list)
+        if (r.number == number)
+            return &r;
+    return nullptr;  // cleared in between
+}
+
+void RequestLog::SetRefused(long long number, const std::string& reason) {
+    std::lock_guard lock(m_mutex);
+    if (RecordedRequest* r = Find(number))
+        r->refused = reason;
+}
+
+void RequestLog::SetFault(long long number, const std::string& fault) {
+    std::lock_guard lock(m_mutex);
+    if (RecordedRequest* r = Find(number))
+        r->fault = fault;
+}
+
+void RequestLog::AddRetry(long long number) {
+    std::lock_guard lock(m_mutex);
+    if (RecordedRequest* r = Find(number))
+        ++r->retries;
 }
 
 void RequestLog::Clear() {
@@ -28,6 +54,8 @@ nlohmann::json RequestLog::ToJson() const {
                 params.push_back({p.key, p.value});
         // Raw parts are read as Windows-1251 so any byte fits into the JSON text.
         out.push_back({{"n", r.number},
+                       {"host", r.host},
+                       {"city", r.city},
                        {"method", r.method},
                        {"path", RawToUtf8(r.path)},
                        {"normPath", RawToUtf8(r.normPath)},
@@ -37,14 +65,19 @@ nlohmann::json RequestLog::ToJson() const {
                        {"bodyText", DecodeForm(r.body)},
                        {"params", std::move(params)},
                        {"cookie", RawToUtf8(r.cookie)},
-                       {"contentType", RawToUtf8(r.contentType)}});
+                       {"contentType", RawToUtf8(r.contentType)},
+                       {"cacheControl", RawToUtf8(r.cacheControl)},
+                       {"noCache", r.noCache},
+                       {"fault", r.fault},
+                       {"retries", r.retries},
+                       {"refused", r.refused}});
     }
     return out;
 }
 
-void FaultTable::Set(const std::string& normPath, Fault f) {
+void FaultTable::Set(const std::string& key, Fault f) {
     std::lock_guard lock(m_mutex);
-    m_faults[normPath] = f;
+    m_faults[key] = f;
 }
 
 void FaultTable::Clear() {
@@ -52,24 +85,42 @@ void FaultTable::Clear() {
     m_faults.clear();
 }
 
-void FaultTable::Clear(const std::string& normPath) {
+void FaultTable::Clear(const std::string& key) {
     std::lock_guard lock(m_mutex);
-    m_faults.erase(normPath);
+    m_faults.erase(key);
 }
 
-std::optional<Fault> FaultTable::For(const std::string& normPath) const {
+std::optional<Fault> FaultTable::For(const std::string& normPath, const std::string& query) const {
     std::lock_guard lock(m_mutex);
-    auto it = m_faults.find(normPath);
-    if (it == m_faults.end())
+    if (auto it = m_faults.find(normPath); it != m_faults.end())
+        return it->second;
+    // The query as sent, and decoded, so a key may name a login in plain letters.
+    const std::string target = query.empty() ? normPath : normPath + "?" + query;
+    const std::string decoded = query.empty() ? normPath : normPath + "?" + text::FormDecode(query);
+    const Fault* best = nullptr;
+    std::size_t bestLength = 0;
+    for (const auto& [key, f] : m_faults) {
+        if (key.empty() || key.back() != '*')
+            continue;
+        const std::size_t n = key.size() - 1;
+        const bool meets =
+            target.compare(0, n, key, 0, n) == 0 || decoded.compare(0, n, key, 0, n) == 0;
+        if (meets && (!best || n > bestLength)) {
+            best = &f;
+            bestLength = n;
+        }
+    }
+    if (!best)
         return std::nullopt;
-    return it->second;
+    return *best;
 }
 
 nlohmann::json FaultTable::ToJson() const {
     std::lock_guard lock(m_mutex);
     nlohmann::json out = nlohmann::json::object();
     for (const auto& [path, f] : m_faults)
-        out[RawToUtf8(path)] = {{"delay", f.delayMs}, {"status", f.status}, {"drop", f.drop}};
+        out[RawToUtf8(path)] = {
+            {"delay", f.delayMs}, {"status", f.status}, {"drop", f.drop}, {"stall", f.stall}};
     return out;
 }
 

@@ -6,12 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <thread>
 
 #include <httplib.h>
 
@@ -23,7 +20,9 @@ namespace gamesim {
 
 namespace {
 
-constexpr const char* kSessionCookie = "gsid";
+constexpr const char* kSitesHost = "sites";
+// The same request again within this time after it was dropped is the client retrying it.
+constexpr auto kRetryWindow = std::chrono::seconds(30);
 
 std::string FoldSlashes(std::string_view path) {
     std::string out;
@@ -34,6 +33,13 @@ std::string FoldSlashes(std::string_view path) {
     return out;
 }
 
+// A fault key: the path part folded like a request path, a query part as it is.
+std::string FaultKey(const std::string& utf8) {
+    const auto q = utf8.find('?');
+    const std::string path = FoldSlashes(utf8.substr(0, q));
+    return cp1251::FromUtf8(q == std::string::npos ? path : path + utf8.substr(q));
+}
+
 // "/home/bk/news/" and "/home/bk/news" name the same page.
 std::string WithoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/')
@@ -41,24 +47,31 @@ std::string WithoutTrailingSlash(std::string p) {
     return p;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+bool HasNoCache(const std::string& header) {
+    std::string lower = header;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("no-cache") != std::string::npos;
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+const char* CacheHeader(Caching c) {
+    switch (c) {
+        case Caching::Page:
+            return "max-age=60";
+        case Caching::Static:
+            return "max-age=86400";
+        case Caching::None:
+            break;
+    }
+    return "no-store";
 }
 
-long long ToNumber(std::string_view s, long long fallback) {
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end == s.data() + s.size() ? n : fallback;
-}
-
-void Html(httplib::Response& res, const std::string& utf8, int status = 200) {
-    res.status = status;
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(cp1251::FromUtf8(utf8), "text/html; charset=windows-1251");
+void Send(const Answer& a, httplib::Response& res) {
+    res.status = a.status;
+    res.set_header("Cache-Control", CacheHeader(a.caching));
+    for (const auto& [name, value] : a.headers)
+        res.set_header(name, value);
+    res.set_content(a.bytes.empty() ? cp1251::FromUtf8(a.text) : a.bytes, a.contentType);
 }
 
 void Json(httplib::Response& res, const nlohmann::json& j, int status = 200) {
@@ -66,41 +79,6 @@ void Json(httplib::Response& res, const nlohmann::json& j, int status = 200) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace),
                     "application/json; charset=utf-8");
-}
-
-void Asset(httplib::Response& res, const std::string& path) {
-    if (EndsWith(path, ".gif")) {
-        res.set_content(TinyGif(), "image/gif");
-    } else if (EndsWith(path, ".css")) {
-        res.set_content(MainCss(), "text/css");
-    } else {
-        Html(res, NotFoundPage(path), 404);
-    }
-}
-
-std::string SessionId() {
-    static std::mutex m;
-    static std::mt19937_64 gen{std::random_device{}()};
-    std::lock_guard lock(m);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(gen()),
-                  static_cast<unsigned long long>(gen()));
-    return buf;
-}
-
-std::string CookieValue(const std::string& header, std::string_view name) {
-    std::string_view rest = header;
-    while (!rest.empty()) {
-        const auto semi = rest.find(';');
-        std::string_view part = rest.substr(0, semi);
-        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
-        while (!part.empty() && part.front() == ' ')
-            part.remove_prefix(1);
-        const auto eq = part.find('=');
-        if (eq != std::string_view::npos && part.substr(0, eq) == name)
-            return std::string(part.substr(eq + 1));
-    }
-    return {};
 }
 
 // The server library keeps the connection's socket to itself; it is found by its two ports and
@@ -128,21 +106,38 @@ void DropConnection(const httplib::Request& req) {
     closedir(dir);
 }
 
-MoveKind KindOf(const Params& p, MoveKind otherwise) {
-    const std::string setch = p.Get("setch");
-    if (setch == "799")
-        return MoveKind::Building;
-    if (setch == "190")
-        return MoveKind::Exit;
-    return otherwise;
+int RandomDelay(const Latency& l) {
+    static std::mutex m;
+    static std::mt19937 gen{std::random_device{}()};
+    if (l.jitterMs <= 0)
+        return l.ms;
+    std::lock_guard lock(m);
+    return l.ms + std::uniform_int_distribution<int>(-l.jitterMs, l.jitterMs)(gen);
 }
 
 }  // namespace
 
-SimServer::SimServer(std::vector<Account> accounts, bool quiet)
-    : m_server(std::make_unique<httplib::Server>()), m_quiet(quiet), m_world(std::move(accounts)) {
+std::optional<Latency> ParseLatency(std::string_view text) {
+    const auto colon = text.find(':');
+    const long long ms = WholeNumber(text.substr(0, colon), -1);
+    const long long jitter =
+        colon == std::string_view::npos ? 0 : WholeNumber(text.substr(colon + 1), -1);
+    if (ms < 0 || ms > 60000 || jitter < 0 || jitter > ms)
+        return std::nullopt;
+    return Latency{static_cast<int>(ms), static_cast<int>(jitter)};
+}
+
+std::string SimServer::Host::Origin() const {
+    return "http://" + address + ":" + std::to_string(port);
+}
+
+SimServer::SimServer(std::vector<Account> accounts, bool quiet, Latency latency)
+    : m_server(std::make_unique<httplib::Server>()),
+      m_quiet(quiet),
+      m_latency(latency),
+      m_game(std::move(accounts)) {
     // Keep-alive connections of a browser hold a worker each; leave room for delayed answers.
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
@@ -156,6 +151,12 @@ SimServer::SimServer(std::vector<Account> accounts, bool quiet)
     m_server->Delete(any, handler);
     m_server->Patch(any, handler);
     m_server->Options(any, handler);
+
+    m_hosts.push_back({"", "127.0.0.1", -1, std::make_unique<Front>(kSitesHost)});
+    int address = 2;
+    for (const char* city : kCityKeys)
+        m_hosts.push_back(
+            {city, "127.0.0." + std::to_string(address++), -1, std::make_unique<Front>(city)});
 }
 
 SimServer::~SimServer() = default;
@@ -164,26 +165,89 @@ int SimServer::Bind(int port) {
     m_innerPort = m_server->bind_to_any_port("127.0.0.1");
     if (m_innerPort <= 0)
         return -1;
-    const int bound = m_front.Bind(port);
-    if (bound > 0)
-        m_origin = "http://127.0.0.1:" + std::to_string(bound);
-    return bound;
+    Host& sites = m_hosts.front();
+    sites.port = sites.front->Bind(sites.address, port);
+    if (sites.port <= 0)
+        return -1;
+    for (Host& h : m_hosts) {
+        if (h.port > 0)
+            continue;
+        // The sites' port where it is free on the city's address, else any; a machine that
+        // routes only 127.0.0.1 gets every city there on a port of its own.
+        h.port = h.front->Bind(h.address, sites.port);
+        if (h.port <= 0)
+            h.port = h.front->Bind(h.address, 0);
+        if (h.port <= 0) {
+            h.address = "127.0.0.1";
+            h.port = h.front->Bind(h.address, 0);
+        }
+        if (h.port <= 0)
+            return -1;
+        m_game.SetCityOrigin(h.city, h.Origin());
+    }
+    return sites.port;
 }
 
 bool SimServer::Run() {
-    m_front.Start(m_innerPort);
+    for (Host& h : m_hosts)
+        h.front->Start(m_innerPort);
     return m_server->listen_after_bind();
 }
 
 void SimServer::Stop() {
-    m_front.Stop();
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_stopping = true;
+    }
+    m_waitCv.notify_all();  // delays and stalled answers end now
+    for (Host& h : m_hosts)
+        h.front->Stop();
     m_server->stop();
 }
 
-Character* SimServer::SessionCharacter(const httplib::Request& req) {
-    const std::string sid = CookieValue(req.get_header_value("Cookie"), kSessionCookie);
-    auto it = m_sessions.find(sid);
-    return it == m_sessions.end() ? nullptr : m_world.Find(it->second);
+std::string SimServer::SitesOrigin() const {
+    return m_hosts.front().Origin();
+}
+
+std::string SimServer::CityBaseUrl(const std::string& city) const {
+    for (const Host& h : m_hosts)
+        if (h.city == city && !city.empty())
+            return h.Origin() + "/" + city + "/";
+    return {};
+}
+
+std::string SimServer::SettingsIni() const {
+    const std::string o = SitesOrigin();
+    std::string ini = "[cities]\n";
+    for (const char* city : kCityKeys)
+        ini += std::string(city) + "=" + CityBaseUrl(city) + "\n";
+    ini += "\n[sites]\nhome=" + o + "/home\nforumBoard=" + o + "/forumboard\nclan=" + o +
+           "/clan\nclanName=Varsel\nshop=" + o + "/shop\nexpTable=" + o + "/exptable\n";
+    ini += "\n[analyzers]\nsh=" + o + "/sh/\ndarclan=" + o + "/darclan/\n";
+    return ini;
+}
+
+const SimServer::Host* SimServer::HostNamed(const std::string& name) const {
+    for (const Host& h : m_hosts)
+        if ((h.city.empty() ? std::string(kSitesHost) : h.city) == name)
+            return &h;
+    return nullptr;
+}
+
+bool SimServer::Pause(int ms, bool untilFaultsChange) {
+    std::unique_lock lock(m_waitMutex);
+    const long long epoch = m_faultEpoch;
+    const auto over = [&] { return m_stopping || (untilFaultsChange && m_faultEpoch != epoch); };
+    if (ms < 0) {
+        m_waitCv.wait(lock, over);
+        return false;
+    }
+    return !m_waitCv.wait_for(lock, std::chrono::milliseconds(ms), over);
+}
+
+void SimServer::WaitLatency() {
+    if (m_latency.ms > 0)
+        Pause(std::max(0, RandomDelay(m_latency)));
 }
 
 void SimServer::Handle(const httplib::Request& req, httplib::Response& res) {
@@ -195,12 +259,25 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res) {
     const std::string query = q == std::string::npos ? std::string() : target.substr(q + 1);
     const std::string path = FoldSlashes(rawPath);
 
-    if (StartsWith(path, "/_sim/")) {
+    if (path.starts_with("/_sim/")) {
         HandleControl(path, query, res);
         return;
     }
+    const Host* host = HostNamed(req.get_header_value(kFrontHeader));
+    if (!host) {  // came past the fronts
+        res.status = 400;
+        return;
+    }
+    WaitLatency();
+
+    const auto fault = m_faults.For(path, query);
+    const std::string dropKey = host->Origin() + " " + req.method + " " + target + "\n" + req.body;
+    if (fault && fault->drop && DropRepeated(dropKey, req))
+        return;
 
     RecordedRequest rec;
+    rec.host = host->address + ":" + std::to_string(host->port);
+    rec.city = host->city;
     rec.method = req.method;
     rec.path = rawPath;
     rec.normPath = path;
@@ -208,38 +285,105 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res) {
     rec.body = req.body;
     rec.cookie = req.get_header_value("Cookie");
     rec.contentType = req.get_header_value("Content-Type");
+    rec.cacheControl = req.get_header_value("Cache-Control");
+    rec.noCache = HasNoCache(rec.cacheControl) || HasNoCache(req.get_header_value("Pragma"));
     const long long n = m_log.Add(std::move(rec));
     if (!m_quiet)
-        std::fprintf(stderr, "gamesim #%lld %s %s\n", n, req.method.c_str(), target.c_str());
+        std::fprintf(stderr, "gamesim #%lld %s %s%s\n", n, req.method.c_str(),
+                     host->Origin().c_str(), target.c_str());
 
-    if (const auto fault = m_faults.For(path)) {
-        if (fault->delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-        if (fault->drop) {
-            DropConnection(req);
-            res.status = 500;
-            return;
-        }
-        if (fault->status > 0) {
-            Html(res, ErrorStatusPage(fault->status), fault->status);
-            return;
-        }
-    }
-
-    if (path == "/") {
-        Html(res, RootPage(m_origin));
+    if (fault && !ApplyFault(*fault, n, dropKey, req, res))
         return;
+    Answer a = Route(*host, path, query, req);
+    if (!a.refused.empty())
+        m_log.SetRefused(n, a.refused);
+    if (fault)
+        a.caching = Caching::None;  // a slow answer stays slow
+    Send(a, res);
+}
+
+bool SimServer::ApplyFault(const Fault& f, long long number, const std::string& dropKey,
+                           const httplib::Request& req, httplib::Response& res) {
+    if (f.delayMs > 0) {
+        m_log.SetFault(number, "delay");
+        if (!Pause(f.delayMs)) {
+            DropConnection(req);
+            return false;
+        }
     }
+    if (f.stall) {
+        m_log.SetFault(number, "stall");
+        Pause(-1, true);
+        DropConnection(req);
+        return false;
+    }
+    if (f.drop) {
+        m_log.SetFault(number, "drop");
+        {
+            std::lock_guard lock(m_dropMutex);
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(m_dropped,
+                          [&](const auto& d) { return now - d.second.at > kRetryWindow; });
+            m_dropped[dropKey] = {number, now};
+        }
+        DropConnection(req);
+        res.status = 500;
+        return false;
+    }
+    if (f.status > 0) {
+        m_log.SetFault(number, "status");
+        Send(PageAnswer(ErrorStatusPage(f.status), f.status), res);
+        return false;
+    }
+    return true;
+}
+
+bool SimServer::DropRepeated(const std::string& dropKey, const httplib::Request& req) {
+    std::lock_guard lock(m_dropMutex);
+    const auto it = m_dropped.find(dropKey);
+    if (it == m_dropped.end() || std::chrono::steady_clock::now() - it->second.at > kRetryWindow)
+        return false;
+    it->second.at = std::chrono::steady_clock::now();
+    m_log.AddRetry(it->second.number);
+    DropConnection(req);
+    return true;
+}
+
+Answer SimServer::Route(const Host& host, const std::string& path, const std::string& query,
+                        const httplib::Request& req) {
     const auto second = path.find('/', 1);
     const std::string first =
         path.substr(1, second == std::string::npos ? std::string::npos : second - 1);
     if (IsCityKey(first)) {
-        const std::string rest =
-            second == std::string::npos ? std::string() : path.substr(second + 1);
-        HandleGame(first, rest, query, req, res);
-        return;
+        if (first != host.city)
+            return Refusal(NotFoundPage(path), "another city's path", 404);
+        GameRequest g;
+        g.hostCity = host.city;
+        g.script = second == std::string::npos ? std::string() : path.substr(second + 1);
+        g.method = req.method;
+        g.contentType = req.get_header_value("Content-Type");
+        g.query = query;
+        g.body = req.body;
+        g.cookie = req.get_header_value("Cookie");
+        return m_game.Serve(g);
     }
-    HandleSite(path, query, res);
+    // Root-relative images and encyclopedia links resolve on whatever host the page came from;
+    // the rest of the paths are the outside sites', only ever fetched.
+    if (req.method != "GET" && req.method != "HEAD") {
+        Answer a = Refusal(MethodRefusalPage(405), "post to a page that is only fetched", 405);
+        a.headers.emplace_back("Allow", "GET");
+        return a;
+    }
+    if (path.starts_with("/i/"))
+        return StaticAnswer(path);
+    if (path.starts_with("/encicl/"))
+        return PageAnswer(EncyclopediaPage(path.substr(8)));
+    if (!host.city.empty())
+        return path == "/" ? PageAnswer(CityStartPage(host.city))
+                           : PageAnswer(NotFoundPage(path), 404);
+    Answer a = SiteAnswer(path, query);
+    a.caching = Caching::None;
+    return a;
 }
 
 void SimServer::HandleControl(const std::string& path, const std::string& query,
@@ -250,220 +394,93 @@ void SimServer::HandleControl(const std::string& path, const std::string& query,
         Json(res, m_log.ToJson());
     } else if (what == "/_sim/reset") {
         m_log.Clear();
-        if (p.Get("world") == "1") {
-            std::lock_guard lock(m_worldMutex);
-            m_world.Reset();
-            // Logged-in players stay logged in, so a running client keeps its session.
-            for (const auto& [sid, name] : m_sessions)
-                if (Character* c = m_world.Find(name))
-                    c->online = true;
+        {
+            std::lock_guard lock(m_dropMutex);
+            m_dropped.clear();
         }
+        if (p.Get("world") == "1")
+            m_game.Reset();
         Json(res, {{"ok", true}});
     } else if (what == "/_sim/fault") {
         if (p.Get("clear") == "1") {
             if (p.Has("path"))
-                m_faults.Clear(FoldSlashes(p.Get("path")));
+                m_faults.Clear(FaultKey(p.Get("path")));
             else
                 m_faults.Clear();
         } else if (!p.Get("path").empty()) {
             Fault f;
-            f.delayMs = static_cast<int>(ToNumber(p.Get("delay"), 0));
-            f.status = static_cast<int>(ToNumber(p.Get("status"), 0));
+            f.delayMs = static_cast<int>(WholeNumber(p.Get("delay"), 0));
+            f.status = static_cast<int>(WholeNumber(p.Get("status"), 0));
             f.drop = p.Get("drop") == "1";
-            m_faults.Set(cp1251::FromUtf8(FoldSlashes(p.Get("path"))), f);
+            f.stall = p.Get("stall") == "1";
+            m_faults.Set(FaultKey(p.Get("path")), f);
         } else {
             Json(res, {{"error", "path or clear=1 needed"}}, 400);
             return;
         }
+        {
+            std::lock_guard lock(m_waitMutex);
+            ++m_faultEpoch;  // stalled answers of a changed fault table end
+        }
+        m_waitCv.notify_all();
         Json(res, m_faults.ToJson());
     } else if (what == "/_sim/world") {
-        std::lock_guard lock(m_worldMutex);
-        nlohmann::json j = m_world.ToJson();
-        nlohmann::json logged = nlohmann::json::array();
-        for (const auto& [sid, name] : m_sessions)
-            logged.push_back(name);
-        j["sessions"] = std::move(logged);
-        Json(res, j);
+        Json(res, m_game.ToJson());
+    } else if (what == "/_sim/hosts") {
+        nlohmann::json cities = nlohmann::json::object();
+        for (const char* city : kCityKeys)
+            cities[city] = CityBaseUrl(city);
+        Json(res, {{"sites", SitesOrigin()}, {"cities", std::move(cities)}});
     } else {
         Json(res, {{"error", "unknown control path"}}, 404);
     }
 }
 
-void SimServer::HandleGame(const std::string& city, const std::string& script,
-                           const std::string& query, const httplib::Request& req,
-                           httplib::Response& res) {
-    Params p(ParseForm(query));
-    if (req.method == "POST")
-        p.Append(ParseForm(req.body));
-
-    if (script.empty()) {
-        Html(res, CityStartPage(city));
-        return;
-    }
-    if (script == "i" || StartsWith(script, "i/")) {
-        Asset(res, script);
-        return;
-    }
-    if (script == "forum" || StartsWith(script, "forum/")) {
-        Html(res, SimpleSitePage("Форум " + CityTitle(city), "Разделы форума города."));
-        return;
-    }
-    if (StartsWith(script, "encicl/")) {
-        Html(res, EncyclopediaPage(script.substr(7)));
-        return;
-    }
-
-    std::lock_guard lock(m_worldMutex);
-    if (script == "enter.pl") {
-        Character* c = m_world.CheckLogin(p.Get("login"), p.Get("psw"));
-        if (!c) {
-            Html(res, LoginErrorPage());
-            return;
-        }
-        const std::string sid = SessionId();
-        m_sessions[sid] = c->name;
-        c->online = true;
-        const std::string location = "/" + c->city + "/index.pl";
-        Html(res, HtmlPage("Вход", "<A href=\"" + location + "\">Войти</A>"), 302);
-        res.set_header("Location", location);
-        res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + sid + "; Path=/");
-        return;
-    }
-    if (script == "inf.pl") {
-        const std::string login = p.Get("login");
-        const Character* c = m_world.Find(login);
-        if (p.Get("short") == "1") {
-            res.set_header("Cache-Control", "no-store");
-            res.set_content(cp1251::FromUtf8(ShortInfo(c, login)),
-                            "text/plain; charset=windows-1251");
-        } else {
-            Html(res, c ? InfoPage(m_world, *c) : UnknownCharacterPage(login));
-        }
-        return;
-    }
-    if (script == "logs.pl") {
-        if (p.Has("analiz"))
-            Html(res, AnalysisPage(m_world, p.Get("analiz")));
-        else
-            Html(res, BattleLogPage(m_world, p.Get("log")));
-        return;
-    }
-
-    static const char* const kSessionScripts[] = {"index.pl",  "main.pl", "city.pl",
-                                                  "battle.pl", "ch.pl",   "zayavka.pl"};
-    bool known = false;
-    for (const char* s : kSessionScripts)
-        known = known || script == s;
-    if (!known) {
-        Html(res, NotFoundPage(script), 404);
-        return;
-    }
-    Character* who = SessionCharacter(req);
-    if (!who) {
-        Html(res, NotAuthorizedPage());
-        return;
-    }
-
-    if (script == "index.pl") {
-        Html(res, FramesetPage(city));
-    } else if (script == "main.pl") {
-        if (p.Has("edit")) {
-            Html(res, InventoryPage(*who, ""));
-        } else if (p.Has("set")) {
-            Html(res,
-                 InventoryPage(*who, m_world.PutOn(*who, p.Get("set"), ToNumber(p.Get("n"), -1))));
-        } else if (p.Has("setdown")) {
-            const std::string v = p.Get("setdown");
-            std::string msg;
-            if (v == "all")
-                msg = m_world.TakeOffAll(*who);
-            else if (v.size() > 1 && v[0] == 'w')
-                msg = m_world.TakeOff(*who, static_cast<int>(ToNumber(v.substr(1), -1)));
-            else
-                msg = "Неизвестный слот.";
-            Html(res, InventoryPage(*who, msg));
-        } else if (const auto level = p.NumberedKey("level")) {
-            const std::string msg = m_world.Move(*who, *level, KindOf(p, MoveKind::Street));
-            Html(res, RoomPage(m_world, *who, city, msg));
-        } else {
-            Html(res, RoomPage(m_world, *who, city, ""));
-        }
-    } else if (script == "city.pl") {
-        std::string msg;
-        if (const auto level = p.NumberedKey("level"))
-            msg = m_world.Move(*who, *level, KindOf(p, MoveKind::Street));
-        Html(res, RoomPage(m_world, *who, city, msg));
-    } else if (script == "battle.pl") {
-        if (who->battleId.empty())
-            Html(res, RoomPage(m_world, *who, city, ""));
-        else
-            Html(res, BattlePage(m_world, *who));
-    } else if (script == "ch.pl") {
-        if (p.Has("online")) {
-            Html(res, OnlinePage(m_world, *who));
-            return;
-        }
-        if (p.Has("color") || p.Has("text"))
-            m_world.Say(*who, p.Get("color"), p.Get("text"));
-        Html(res, ChatPage(m_world));
-    } else if (script == "zayavka.pl") {
-        const std::string level = p.Get("level");
-        if (!level.empty())
-            m_world.Apply(*who, level, p.Get("tmp"), city);
-        Html(res, ApplicationsPage(m_world, level));
-    }
-}
-
-void SimServer::HandleSite(const std::string& path, const std::string& query,
-                           httplib::Response& res) {
+Answer SimServer::SiteAnswer(const std::string& path, const std::string& query) {
     const Params p(ParseForm(query));
     const std::string page = WithoutTrailingSlash(path);
-    if (StartsWith(path, "/i/")) {
-        Asset(res, path);
-    } else if (StartsWith(path, "/encicl/")) {
-        Html(res, EncyclopediaPage(path.substr(8)));
-    } else if (page == "/home" || page == "/home/varsel") {
-        Html(res, SimpleSitePage("Varsel - Lite", "Домашняя страница программы."));
-    } else if (page == "/home/varsel/foto/all2.htm") {
-        std::lock_guard lock(m_worldMutex);
-        Html(res, AvatarListPage(m_world));
-    } else if (StartsWith(page, "/home/varsel/foto/") && EndsWith(page, ".htm")) {
-        const std::string code = page.substr(18, page.size() - 18 - 4);
-        bool listed = false;
-        {
-            std::lock_guard lock(m_worldMutex);
-            for (const Character& c : m_world.Characters())
-                listed = listed || c.avatar == code;
-        }
-        if (listed)
-            Html(res, AvatarFragment(code, m_origin));
-        else
-            Html(res, NotFoundPage(path), 404);
-    } else if (StartsWith(page, "/home/varsel/foto/") && EndsWith(page, ".gif")) {
-        Asset(res, page);
-    } else if (page == "/home/bk/news") {
-        Html(res, SimpleSitePage("Газета FCN", "Новости клуба."));
-    } else if (page == "/home/bk/enc") {
-        Html(res, SimpleSitePage("Энциклопедия БК", "Предметы, приёмы и квесты."));
-    } else if (page == "/forumboard/forumdisplay.php") {
-        Html(res, SimpleSitePage("Форум Varsel", "Раздел " + HtmlEscape(p.Get("forumid"))));
-    } else if (page == "/clan") {
-        Html(res, SimpleSitePage("Сайт клана", "Клан Хранители Варсела."));
-    } else if (page == "/shop/brm/shops.php") {
-        Html(res, SimpleSitePage("Магазины", "Цены магазинов."));
-    } else if (page == "/shop/brm/commission.php") {
-        Html(res, SimpleSitePage("Коммисионки", "Цены комиссионных магазинов."));
-    } else if (page == "/shop/brm/sravnilka.php") {
-        Html(res, SimpleSitePage("Сравнилка", "Сравнение предметов."));
-    } else if (page == "/exptable/table") {
-        Html(res, SimpleSitePage("Таблица опыта", "Опыт по уровням."));
-    } else if (page == "/sh/logs") {
-        Html(res, SimpleSitePage("SH анализатор лога", "Лог: " + HtmlEscape(p.Get("bkurl"))));
-    } else if (page == "/darclan/cgi-bin/analizator.pl") {
-        Html(res, SimpleSitePage("Darclan анализатор лога", "Лог: " + HtmlEscape(p.Get("Log"))));
-    } else {
-        Html(res, NotFoundPage(path), 404);
+    const std::string origin = SitesOrigin();
+    if (path == "/") {
+        std::vector<std::pair<std::string, std::string>> cities;
+        for (const char* city : kCityKeys)
+            cities.emplace_back(city, CityBaseUrl(city));
+        return PageAnswer(RootPage(origin, cities));
     }
+    if (page == "/home" || page == "/home/varsel")
+        return PageAnswer(SimpleSitePage("Varsel - Lite", "Домашняя страница программы."));
+    if (page == "/home/varsel/foto/all2.htm")
+        return PageAnswer(m_game.AvatarList());
+    if (page.starts_with("/home/varsel/foto/") && page.ends_with(".htm")) {
+        const std::string code = page.substr(18, page.size() - 18 - 4);
+        return m_game.HasAvatar(code) ? PageAnswer(AvatarFragment(code, origin))
+                                      : PageAnswer(NotFoundPage(path), 404);
+    }
+    if (page.starts_with("/home/varsel/foto/") && page.ends_with(".gif"))
+        return StaticAnswer(page);
+    if (page == "/home/bk/news")
+        return PageAnswer(SimpleSitePage("Газета FCN", "Новости клуба."));
+    if (page == "/home/bk/enc")
+        return PageAnswer(SimpleSitePage("Энциклопедия БК", "Предметы, приёмы и квесты."));
+    if (page == "/forumboard/forumdisplay.php")
+        return PageAnswer(SimpleSitePage("Форум Varsel", "Раздел " + HtmlEscape(p.Get("forumid"))));
+    if (page == "/clan")
+        return PageAnswer(SimpleSitePage("Сайт клана", "Клан Хранители Варсела."));
+    if (page == "/shop/brm/shops.php")
+        return PageAnswer(SimpleSitePage("Магазины", "Цены магазинов."));
+    if (page == "/shop/brm/commission.php")
+        return PageAnswer(SimpleSitePage("Коммисионки", "Цены комиссионных магазинов."));
+    if (page == "/shop/brm/sravnilka.php")
+        return PageAnswer(SimpleSitePage("Сравнилка", "Сравнение предметов."));
+    if (page == "/exptable/table")
+        return PageAnswer(SimpleSitePage("Таблица опыта", "Опыт по уровням."));
+    // The analyzers show the log address they were given (the record keeps the request too).
+    if (page == "/sh/logs")
+        return PageAnswer(
+            SimpleSitePage("SH анализатор лога", "Лог: " + HtmlEscape(p.Get("bkurl"))));
+    if (page == "/darclan/cgi-bin/analizator.pl")
+        return PageAnswer(
+            SimpleSitePage("Darclan анализатор лога", "Лог: " + HtmlEscape(p.Get("Log"))));
+    return PageAnswer(NotFoundPage(path), 404);
 }
 
 }  // namespace gamesim

@@ -226,8 +226,9 @@ std::vector<Character> Roster() {
 
 std::vector<ChatLine> FirstChat() {
     return {
-        {"Лучник", "Green", "Всем привет!", "12:00"},
-        {"Тёмный Рыцарь", "Maroon", "Кто на бой?", "12:01"},
+        {"Лесная Ведьма", "Green", "Всем привет!", "12:00", "capitalcity", 5},
+        {"Тёмный Рыцарь", "Maroon", "Кто на бой?", "12:01", "capitalcity", 5},
+        {"Лучник", "Navy", "Привет из Angels city!", "12:02", "angelscity", 100},
     };
 }
 
@@ -457,7 +458,7 @@ std::string World::TakeOffAll(Character& who) {
 }
 
 void World::Say(const Character& who, std::string color, std::string text) {
-    m_chat.push_back({who.name, std::move(color), std::move(text), NowHhMm()});
+    m_chat.push_back({who.name, std::move(color), std::move(text), NowHhMm(), who.city, who.room});
 }
 
 void World::Apply(const Character& who, std::string level, std::string tmp, std::string city) {
@@ -482,8 +483,12 @@ nlohmann::json World::ToJson() const {
     }
     nlohmann::json chat = nlohmann::json::array();
     for (const ChatLine& l : m_chat)
-        chat.push_back(
-            {{"login", l.login}, {"color", l.color}, {"text", l.text}, {"time", l.time}});
+        chat.push_back({{"login", l.login},
+                        {"color", l.color},
+                        {"text", l.text},
+                        {"time", l.time},
+                        {"city", l.city},
+                        {"room", l.room}});
     nlohmann::json apps = nlohmann::json::array();
     for (const Application& a : m_apps)
         apps.push_back({{"login", a.login}, {"level", a.level}, {"tmp", a.tmp}, {"city", a.city}});

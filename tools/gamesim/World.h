@@ -57,6 +57,8 @@ struct Character {
 
 struct ChatLine {
     std::string login, color, text, time;
+    std::string city;  // the room the line was said in
+    int room = 0;
 };
 
 struct Application {
@@ -97,6 +99,7 @@ public:
     std::string TakeOff(Character& who, int slot);
     std::string TakeOffAll(Character& who);
 
+    // A line in the speaker's room.
     void Say(const Character& who, std::string color, std::string text);
     void Apply(const Character& who, std::string level, std::string tmp, std::string city);
     [[nodiscard]] const std::vector<ChatLine>& Chat() const { return m_chat; }

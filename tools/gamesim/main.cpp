@@ -1,6 +1,8 @@
 // gamesim: the local game emulator for tests and the demo.
-//   gamesim [--port N] [--accounts FILE] [--quiet] [--exit-on-eof]
-// Prints "gamesim listening on 127.0.0.1:PORT" as its first line on stdout.
+//   gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]] [--settings FILE] [--quiet]
+//           [--exit-on-eof]
+// Prints "gamesim listening on 127.0.0.1:PORT" as its first line on stdout, then one line
+// "gamesim city KEY BASEURL" for each city.
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -19,12 +21,17 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: gamesim [--port N] [--accounts FILE] [--quiet] [--exit-on-eof]\n"
-                 "  --port N        port on 127.0.0.1 (0: any free port; default 0)\n"
-                 "  --accounts FILE lines login<TAB>password<TAB>city (UTF-8)\n"
-                 "  --quiet         no request log on stderr\n"
-                 "  --exit-on-eof   stop when standard input is closed (a parent went away)\n");
+    std::fprintf(
+        stderr,
+        "usage: gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]]\n"
+        "               [--settings FILE] [--quiet] [--exit-on-eof]\n"
+        "  --port N           port of the outside sites on 127.0.0.1 (0: any free port;\n"
+        "                     default 0); the cities take 127.0.0.2-6, same port if free\n"
+        "  --accounts FILE    lines login<TAB>password<TAB>city (UTF-8)\n"
+        "  --latency MS[:J]   every request waits MS +- J milliseconds before it is taken in\n"
+        "  --settings FILE    write the program's settings.ini for these hosts to FILE\n"
+        "  --quiet            no request log on stderr\n"
+        "  --exit-on-eof      stop when standard input is closed (a parent went away)\n");
 }
 
 }  // namespace
@@ -34,6 +41,8 @@ int main(int argc, char** argv) {
     bool quiet = false;
     bool exitOnEof = false;
     std::string accountsFile;
+    std::string settingsFile;
+    gamesim::Latency latency;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -48,6 +57,15 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--accounts" && i + 1 < argc) {
             accountsFile = argv[++i];
+        } else if (a == "--latency" && i + 1 < argc) {
+            const auto l = gamesim::ParseLatency(argv[++i]);
+            if (!l) {
+                std::fprintf(stderr, "gamesim: bad latency (MS or MS:JITTER, JITTER <= MS)\n");
+                return 2;
+            }
+            latency = *l;
+        } else if (a == "--settings" && i + 1 < argc) {
+            settingsFile = argv[++i];
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--exit-on-eof") {
@@ -84,13 +102,23 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    gamesim::SimServer server(std::move(accounts), quiet);
+    gamesim::SimServer server(std::move(accounts), quiet, latency);
     const int bound = server.Bind(port);
     if (bound <= 0) {
         std::fprintf(stderr, "gamesim: cannot bind 127.0.0.1:%d\n", port);
         return 1;
     }
+    if (!settingsFile.empty()) {
+        std::ofstream out(settingsFile, std::ios::binary | std::ios::trunc);
+        out << server.SettingsIni();
+        if (!out.flush()) {
+            std::fprintf(stderr, "gamesim: cannot write %s\n", settingsFile.c_str());
+            return 2;
+        }
+    }
     std::printf("gamesim listening on 127.0.0.1:%d\n", bound);
+    for (const char* city : gamesim::kCityKeys)
+        std::printf("gamesim city %s %s\n", city, server.CityBaseUrl(city).c_str());
     std::fflush(stdout);
 
     std::thread signalThread([&] {

@@ -1,0 +1,172 @@
+#include "app/CommandLine.h"
+
+#include <sys/stat.h>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+#ifndef VARSEL_VERSION
+#error "VARSEL_VERSION comes from the project version"
+#endif
+
+namespace {
+
+// "--dir=DIR" or "--dir DIR": the value of option `name` at args[i], moving i past it.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::string& value, bool& present) {
+    const std::string& a = args[i];
+    if (a == name) {
+        present = true;
+        if (i + 1 >= args.size())
+            return false;
+        value = args[++i];
+        return true;
+    }
+    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+        present = true;
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    present = false;
+    return true;
+}
+
+CommandLine Fail(std::string message) {
+    CommandLine c;
+    c.action = CommandLine::Action::Error;
+    c.error = std::move(message);
+    return c;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c;
+    bool help = false, version = false, userData = false, named = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            break;
+        } else if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--version" || a == "-v") {
+            version = true;
+        } else if (a == "--user-data") {
+            userData = true;
+        } else {
+            std::string value;
+            bool present = false;
+            if (!TakeValue(args, i, "--dir", value, present))
+                return Fail("--dir needs a folder");
+            if (present) {
+                if (value.empty())
+                    return Fail("--dir needs a folder");
+                named = true;
+                c.dir = value;
+                continue;
+            }
+            if (!TakeValue(args, i, "--set", value, present))
+                return Fail("--set needs key=value");
+            // Anything else belongs to the toolkit or is ignored, as it always was.
+        }
+    }
+    if (help) {
+        c.action = CommandLine::Action::Help;
+        return c;
+    }
+    if (version) {
+        c.action = CommandLine::Action::Version;
+        return c;
+    }
+    if (userData && named)
+        return Fail("--user-data and --dir name two different folders; give one");
+    c.folder = userData ? CommandLine::Folder::UserData
+               : named  ? CommandLine::Folder::Named
+                        : CommandLine::Folder::Current;
+    return c;
+}
+
+const char* ProgramVersion() {
+    return VARSEL_VERSION;
+}
+
+std::string VersionText() {
+    return std::string("Varsel - Lite ") + VARSEL_VERSION + "\n";
+}
+
+std::string UsageText(const std::string& programName) {
+    return "Usage: " + programName +
+           " [OPTION]...\n"
+           "A desktop client shell for the browser game.\n"
+           "\n"
+           "  --user-data       keep the program's files in $XDG_DATA_HOME/varsel-lite\n"
+           "                    (~/.local/share/varsel-lite), created readable by you only\n"
+           "  --dir DIR         keep the program's files in DIR (created when missing)\n"
+           "  --set KEY=VALUE   override one key of settings.ini for this run\n"
+           "                    (for example --set network/proxy=socks5://127.0.0.1:1080)\n"
+           "  -h, --help        print this help and exit\n"
+           "  -v, --version     print the version and exit\n"
+           "\n"
+           "Without --user-data or --dir the files (config.ex, settings.ini, BugsReport.txt,\n"
+           "sound/) are those of the current directory. One program runs per folder.\n"
+           "Options of the Qt toolkit (such as -platform) are accepted as well.\n";
+}
+
+fs::path UserDataFolder(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && *xdgDataHome && fs::path(xdgDataHome).is_absolute())
+        return fs::path(xdgDataHome) / "varsel-lite";
+    if (home && *home && fs::path(home).is_absolute())
+        return fs::path(home) / ".local" / "share" / "varsel-lite";
+    return {};
+}
+
+bool PrepareFolder(const fs::path& folder, std::string& error) {
+    if (folder.empty()) {
+        error = "no folder for the program's files (neither XDG_DATA_HOME nor HOME is set)";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    if (fs::exists(folder, ec)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    if (folder.has_parent_path() && !fs::exists(folder.parent_path(), ec))
+        fs::create_directories(folder.parent_path(), ec);
+    if (ec || ::mkdir(folder.c_str(), 0700) != 0) {
+        error = "cannot create the folder " + folder.string();
+        return false;
+    }
+    fs::permissions(folder, fs::perms::owner_all, ec);  // whatever the umask
+    return true;
+}
+
+fs::path InstalledSounds(const fs::path& exeDir) {
+    std::error_code ec;
+    for (const fs::path& p :
+         {exeDir / "sound", exeDir / ".." / ".." / "share" / "varsel-lite" / "sound"})
+        if (fs::is_directory(p, ec))
+            return p.lexically_normal();
+    return {};
+}
+
+void SeedSounds(const fs::path& from, const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        return;
+    const fs::path to = folder / "sound";
+    try {
+        for (const auto& entry : fs::directory_iterator(from)) {
+            if (!entry.is_regular_file(ec) || entry.path().extension() != ".wav")
+                continue;
+            const fs::path target = to / entry.path().filename();
+            if (fs::exists(target, ec))
+                continue;
+            fs::create_directories(to, ec);
+            fs::copy_file(entry.path(), target, ec);
+        }
+    } catch (const fs::filesystem_error&) {
+        // a sound that cannot be copied is only a silent alarm
+    }
+}

@@ -1,0 +1,32 @@
+#include "chat/ChatLogSaver.h"
+
+#include "app/ShellContext.h"
+#include "browser/Browser.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatRequests.h"
+#include "session/GameNav.h"
+
+ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin,
+                           QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_currentLogin(std::move(currentLogin)) {
+    setObjectName(QStringLiteral("ChatLogSaver"));
+    connect(&m_ctx.webChat, &Browser::DocumentComplete, this,
+            &ChatLogSaver::WebChatDocumentComplete);
+}
+
+void ChatLogSaver::N39Click() {
+    m_chatSaveRequested = true;
+    m_ctx.webChat.Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
+}
+
+void ChatLogSaver::WebChatDocumentComplete() {
+    // Any page WebChat completes after the request is the one saved, also a phrase's answer.
+    if (!m_chatSaveRequested || m_currentLogin().empty())
+        return;
+    DocumentText(m_ctx.webChat, m_saveChat);
+    m_chatSaveRequested = false;
+    m_saveChat = RewriteChatLog(m_saveChat, m_ctx.nav.Cities().Capital());
+    std::string error;
+    if (!WriteFileAtomically(m_ctx.programDir / kChatLogFile, CrLfLines(m_saveChat), &error))
+        m_ctx.LogError("I/O - " + std::string(kChatLogFile) + ": " + error);
+}

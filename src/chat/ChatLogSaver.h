@@ -1,0 +1,30 @@
+// "Save окно чата...": the next chat page WebChat completes while a login is known is saved as
+// logchat.htm in the program folder, its script code cut out and its images made absolute.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+struct ShellContext;
+
+class ChatLogSaver : public QObject {
+    Q_OBJECT
+public:
+    // `currentLogin`: the login last sent by the authorization, empty before the first.
+    ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin, QObject* parent);
+
+    void N39Click();
+    void WebChatDocumentComplete();
+
+    [[nodiscard]] bool ChatSaveRequested() const { return m_chatSaveRequested; }
+    // SaveChat: the page text of the last save.
+    [[nodiscard]] const std::string& SaveChat() const { return m_saveChat; }
+
+private:
+    ShellContext& m_ctx;
+    std::function<std::string()> m_currentLogin;
+    bool m_chatSaveRequested = false;
+    std::string m_saveChat;
+};

@@ -1,0 +1,371 @@
+#include "chat/PhrasesPanel.h"
+
+#include "app/ConfigLines.h"
+#include "app/ConfigStore.h"
+#include "app/Controls.h"
+#include "app/ShellContext.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+#include "session/GameNav.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr const char* kRowNames[PhrasesPanel::kRows] = {
+    "XPPanel2", "XPPanel3", "XPPanel4", "XPPanel5",  "XPPanel6",
+    "XPPanel7", "XPPanel8", "XPPanel9", "XPPanel10", "XPPanel11"};
+
+constexpr int kRowWidth = 239, kRowHeight = 17;
+const QColor kHoverColour(0x80, 0x00, 0xFF);
+
+QColor ToQColor(const ChatRgb& c) {
+    return QColor(c.red, c.green, c.blue);
+}
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    w->setPalette(pal);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& caption, int x, int y) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextFormat(Qt::PlainText);
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+}  // namespace
+
+PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top) : QLabel(parent) {
+    setObjectName(QLatin1String(objectName));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setGeometry(4, top, kRowWidth, kRowHeight);
+    setCursor(Qt::PointingHandCursor);
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(9);
+    setFont(f);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void PhraseRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void PhraseRow::enterEvent(QEnterEvent* event) {
+    emit entered();
+    QLabel::enterEvent(event);
+}
+
+void PhraseRow::leaveEvent(QEvent* event) {
+    emit left();
+    QLabel::leaveEvent(event);
+}
+
+void PhraseRow::contextMenuEvent(QContextMenuEvent* event) {
+    // PopFR has no entries: only its pop-up event is wanted, so no menu is shown.
+    emit popupRequested();
+    event->accept();
+}
+
+ColourSquare::ColourSquare(QWidget* parent, const char* objectName, QColor colour, int x, int y,
+                           int side)
+    : QWidget(parent), m_colour(colour) {
+    setObjectName(QLatin1String(objectName));
+    setGeometry(x, y, side, side);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ColourSquare::SetColour(QColor colour) {
+    m_colour = colour;
+    update();
+}
+
+void ColourSquare::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), m_colour);
+}
+
+void ColourSquare::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+MinutesSpinBox::MinutesSpinBox(QWidget* parent) : QSpinBox(parent) {
+    setObjectName(QStringLiteral("SpinEdit1"));
+    setRange(0, kRepeatMinutesMax);
+    setValue(0);
+    // A typed number outside 0 … 59 is brought back into the range, in the field too.
+    connect(this, &QSpinBox::textChanged, this, [this] {
+        const QString shown = textFromValue(value());
+        if (hasAcceptableInput() && cleanText() != shown)
+            lineEdit()->setText(shown);
+    });
+}
+
+QValidator::State MinutesSpinBox::validate(QString& input, int&) const {
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,9}$"));
+    if (input.isEmpty() || input == QStringLiteral("-"))
+        return QValidator::Intermediate;
+    return whole.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+}
+
+int MinutesSpinBox::valueFromText(const QString& text) const {
+    return ClampRepeatMinutes(text.toLongLong());
+}
+
+void MinutesSpinBox::fixup(QString&) const {}
+
+RepeatTimer::RepeatTimer(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("TimerFlud"));
+    connect(&m_timer, &QTimer::timeout, this, &RepeatTimer::timeout);
+    Apply();
+}
+
+void RepeatTimer::SetEnabled(bool on) {
+    // Enabling a running timer leaves its countdown alone; only a new interval re-arms it.
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    Apply();
+}
+
+void RepeatTimer::SetInterval(int ms) {
+    m_interval = ms;
+    Apply();
+}
+
+void RepeatTimer::Apply() {
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
+    : PopupPanel(parent, "PanelFr", 255, 216), m_ctx(ctx) {
+    auto* box = MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Фразы:"), 4, 2, 247, 192);
+    for (int k = 0; k < kRows; ++k) {
+        auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
+        m_rows[std::size_t(k)] = row;
+        connect(row, &PhraseRow::clicked, this, [this, k] { RowClick(k); });
+        connect(row, &PhraseRow::entered, this, [this, k] { RowMouseEnter(k); });
+        connect(row, &PhraseRow::left, this, [this, k] { RowMouseLeave(k); });
+        connect(row, &PhraseRow::popupRequested, this, &PhrasesPanel::PopFRPopup);
+    }
+    m_xpLabel32 = new ClickLabel(this, "XPLabel32", ToQString(RepeatCaption(0)), /*hover=*/true);
+    m_xpLabel32->adjustSize();
+    m_xpLabel32->move(8, 197);
+    connect(m_xpLabel32, &ClickLabel::clicked, this, &PhrasesPanel::XPLabel32Click);
+    m_xpButton41 = MakeButton(this, "XPButton41", QStringLiteral("X"), 233, 196, 17, 17);
+    connect(m_xpButton41, &QPushButton::clicked, this, &PhrasesPanel::XPButton41Click);
+
+    m_timerFlud = new RepeatTimer(this);
+    connect(m_timerFlud, &RepeatTimer::timeout, this, &PhrasesPanel::TimerFludTimer);
+
+    BuildEditor(parent);
+    BuildPalette(parent);
+    BuildRepeatPanel(parent);
+    PaintRows();
+}
+
+void PhrasesPanel::BuildEditor(QWidget* parent) {
+    m_panFrRed = new PopupPanel(parent, "PanFrRed", 255, 64);
+    auto* box =
+        MakeGroupBox(m_panFrRed, "XPGroupBox2", QStringLiteral("Редактор фраз:"), 4, 2, 247, 40);
+    m_editFr = new QLineEdit(box);
+    m_editFr->setObjectName(QStringLiteral("EditFr"));
+    m_editFr->setGeometry(6, 16, 235, 19);
+    m_editFr->installEventFilter(this);
+    connect(m_editFr, &QLineEdit::textChanged, this, &PhrasesPanel::EditFrChange);
+    // The swatch sits in the box's title line, after the caption.
+    const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());
+    m_xpPanel49 = new ColourSquare(box, "XPPanel49", m_phraseColour, 14 + titleWidth, 5, 7);
+    connect(m_xpPanel49, &ColourSquare::clicked, this, &PhrasesPanel::XPPanel49Click);
+    m_xpButton43 = MakeButton(m_panFrRed, "XPButton43", QStringLiteral("Готово"), 150, 44, 60, 17);
+    m_xpButton42 = MakeButton(m_panFrRed, "XPButton42", QStringLiteral("X"), 233, 44, 17, 17);
+    connect(m_xpButton43, &QPushButton::clicked, this, &PhrasesPanel::XPButton43Click);
+    connect(m_xpButton42, &QPushButton::clicked, this, &PhrasesPanel::XPButton42Click);
+}
+
+void PhrasesPanel::BuildPalette(QWidget* parent) {
+    m_xpPanel36 = new PopupPanel(parent, "XPPanel36", 82, 63, /*movable=*/false);
+    for (std::size_t k = 0; k < kChatColours.size(); ++k) {
+        const ChatColourEntry& entry = kChatColours[k];
+        auto* square = new ColourSquare(m_xpPanel36, entry.button, ToQColor(entry.rgb),
+                                        4 + 19 * int(k % 4), 4 + 19 * int(k / 4), 17);
+        square->setToolTip(QLatin1String(entry.name));
+        square->setAccessibleName(QLatin1String(entry.name));
+        m_palette[k] = square;
+        connect(square, &ColourSquare::clicked, this,
+                [this, name = std::string(entry.name)] { SetChatColour(name); });
+    }
+}
+
+void PhrasesPanel::BuildRepeatPanel(QWidget* parent) {
+    m_xpPanel43 = new PopupPanel(parent, "XPPanel43", 190, 50);
+    auto* box = MakeGroupBox(m_xpPanel43, "XPGroupBox3",
+                             QStringLiteral("Автомат. повторение фраз:"), 4, 2, 182, 44);
+    MakeLabel(box, "Label1", QStringLiteral("Интервал"), 8, 20);
+    m_spinEdit1 = new MinutesSpinBox(box);
+    m_spinEdit1->setGeometry(66, 16, 44, 20);
+    MakeLabel(box, "Label2", QStringLiteral("Мин."), 116, 20);
+    m_xpButton56 = MakeButton(box, "XPButton56", QStringLiteral("X"), 158, 18, 17, 17);
+    connect(m_spinEdit1, &QSpinBox::valueChanged, this, &PhrasesPanel::SpinEdit1Change);
+    connect(m_xpButton56, &QPushButton::clicked, this, &PhrasesPanel::SaveRepeatInterval);
+}
+
+void PhrasesPanel::StartValues() {
+    m_hoverPick = true;
+    m_run = ChatSendRun();
+}
+
+void PhrasesPanel::RestoreSpinEdit1() {
+    const int minutes = text::StrToInt(m_ctx.config.Read(cfg::kRepeatMinutes));
+    m_spinEdit1->setValue(ClampRepeatMinutes(minutes));
+    SpinEdit1Change();
+}
+
+void PhrasesPanel::SendPhrase(const std::string& text) {
+    m_ctx.webChat.Navigate(m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
+    m_timerFlud->SetEnabled(true);
+    m_timerFlud->SetInterval(m_spinEdit1->value() * m_minuteMs);
+}
+
+void PhrasesPanel::LoadPhrases() {
+    for (int k = 0; k < kRows; ++k)
+        Row(k)->setText(ToQString(m_ctx.config.Read(cfg::Phrase(k))));
+    m_chatColour = m_ctx.config.Read(cfg::kChatColour);
+    if (const auto rgb = ChatColourRgb(m_chatColour))
+        m_phraseColour = ToQColor(*rgb);
+    PaintRows();
+}
+
+void PhrasesPanel::PaintRows() {
+    m_xpPanel49->SetColour(m_phraseColour);
+    for (PhraseRow* row : m_rows)
+        SetTextColour(row, m_phraseColour);
+}
+
+void PhrasesPanel::XPLabel6Click() {
+    LoadPhrases();
+    Toggle();
+}
+
+void PhrasesPanel::XPButton41Click() {
+    Toggle();
+}
+
+void PhrasesPanel::RowClick(int row) {
+    m_xpPanel36->hide();
+    m_panFrRed->hide();
+    hide();
+    SendPhrase(m_ctx.config.Read(cfg::Phrase(row)));
+}
+
+void PhrasesPanel::RowMouseEnter(int row) {
+    PhraseRow* r = Row(row);
+    SetTextColour(r, kHoverColour);
+    r->setToolTip(r->text());
+    if (m_hoverPick) {
+        m_editFr->setText(ToQString(m_ctx.config.Read(cfg::Phrase(row))));
+        m_editLine = cfg::Phrase(row);
+    }
+}
+
+void PhrasesPanel::RowMouseLeave(int row) {
+    SetTextColour(Row(row), m_phraseColour);
+}
+
+void PhrasesPanel::PopFRPopup() {
+    m_hoverPick = false;
+    m_panFrRed->show();
+    m_panFrRed->raise();
+}
+
+void PhrasesPanel::EditFrChange() {
+    m_editFr->setToolTip(m_editFr->text());
+}
+
+bool PhrasesPanel::eventFilter(QObject* watched, QEvent* event) {
+    // EditFrKeyPress: Enter finishes the edit and goes no further; other keys are left alone.
+    if (watched == m_editFr && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            FinishEditing();
+            return true;
+        }
+    }
+    return PopupPanel::eventFilter(watched, event);
+}
+
+void PhrasesPanel::XPButton43Click() {
+    FinishEditing();
+}
+
+void PhrasesPanel::FinishEditing() {
+    m_xpPanel36->hide();
+    m_panFrRed->hide();
+    if (m_editLine)
+        m_ctx.config.Write(*m_editLine, FromQString(m_editFr->text()));
+    LoadPhrases();
+    m_ctx.StoreConfig();
+    m_hoverPick = true;
+}
+
+void PhrasesPanel::XPButton42Click() {
+    m_xpPanel36->hide();
+    m_panFrRed->hide();
+    m_hoverPick = true;
+}
+
+void PhrasesPanel::XPPanel49Click() {
+    m_xpPanel36->show();
+    m_xpPanel36->raise();
+}
+
+void PhrasesPanel::SetChatColour(const std::string& name) {
+    m_xpPanel36->hide();
+    m_ctx.config.Write(cfg::kChatColour, name);
+    m_ctx.StoreConfig();
+    LoadPhrases();
+}
+
+void PhrasesPanel::XPLabel32Click() {
+    m_xpPanel43->Toggle();
+    m_timerFlud->SetEnabled(true);
+}
+
+void PhrasesPanel::SpinEdit1Change() {
+    const int minutes = m_spinEdit1->value();
+    m_xpLabel32->setText(ToQString(RepeatCaption(minutes)));
+    m_xpLabel32->adjustSize();
+}
+
+void PhrasesPanel::TimerFludTimer() {
+    if (m_spinEdit1->value() > 0)
+        SendPhrase(m_run.LastPhrase());
+}
+
+void PhrasesPanel::SaveRepeatInterval() {
+    m_ctx.config.Write(cfg::kRepeatMinutes, std::to_string(m_spinEdit1->value()));
+    m_ctx.StoreConfig();
+    m_xpPanel43->hide();
+}

@@ -1,0 +1,192 @@
+// PanelFr, the ten chat phrases: a click sends one to the game chat in the chosen colour; the
+// editor PanFrRed changes a phrase, the palette XPPanel36 the colour, XPPanel43 the minutes of
+// the auto-repeat TimerFlud. Sends go through the hidden browser WebChat; its answers are not
+// read here.
+#pragma once
+
+#include "app/ClickLabel.h"
+#include "app/PopupPanel.h"
+#include "chat/ChatRequests.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <array>
+#include <optional>
+#include <string>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+struct ShellContext;
+
+// A phrase row XPPanel2 … XPPanel11: a one-line caption that reports clicks, hovering and the
+// right-click that raises PopFR's pop-up event.
+class PhraseRow : public QLabel {
+    Q_OBJECT
+public:
+    PhraseRow(QWidget* parent, const char* objectName, int top);
+
+signals:
+    void clicked();
+    void entered();
+    void left();
+    void popupRequested();  // PopFRPopup
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A square filled and bordered with one colour that reports clicks: the palette's buttons and
+// the editor's swatch.
+class ColourSquare : public QWidget {
+    Q_OBJECT
+public:
+    ColourSquare(QWidget* parent, const char* objectName, QColor colour, int x, int y, int side);
+    void SetColour(QColor colour);
+    [[nodiscard]] QColor Colour() const { return m_colour; }
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor m_colour;
+};
+
+// SpinEdit1: any whole number may be typed; the value is brought into 0 … 59 and the text with it.
+class MinutesSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit MinutesSpinBox(QWidget* parent);
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    void fixup(QString& input) const override;
+};
+
+// TimerFlud: enabled or not, with an interval; an interval of 0 never fires (a zero-interval
+// QTimer would fire on every pass of the event loop).
+class RepeatTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit RepeatTimer(QObject* parent);
+    void SetEnabled(bool on);
+    void SetInterval(int ms);
+    [[nodiscard]] bool Enabled() const { return m_enabled; }
+    [[nodiscard]] int Interval() const { return m_interval; }
+    // Whether ticks come: enabled with an interval above 0.
+    [[nodiscard]] bool Running() const { return m_timer.isActive(); }
+
+signals:
+    void timeout();
+
+private:
+    void Apply();
+
+    QTimer m_timer;
+    bool m_enabled = false;
+    int m_interval = kFirstRepeatMs;
+};
+
+class PhrasesPanel : public PopupPanel {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 10;
+
+    // The editor, the palette and the repeat panel are built beside the panel on `parent`.
+    PhrasesPanel(QWidget* parent, ShellContext& ctx);
+
+    // The chat colour name every chat request carries (line 58 as of the last LoadPhrases).
+    [[nodiscard]] const std::string& ChatColour() const { return m_chatColour; }
+    [[nodiscard]] QColor PhraseColour() const { return m_phraseColour; }
+    [[nodiscard]] const std::string& LastPhrase() const { return m_run.LastPhrase(); }
+    [[nodiscard]] bool HoverPick() const { return m_hoverPick; }
+    [[nodiscard]] std::optional<std::size_t> EditLine() const { return m_editLine; }
+
+    // Start-up: the start values, then SpinEdit1 from its line (throws on a line that is no
+    // whole number, which ends the restore through the start-up's error path).
+    void StartValues();
+    void RestoreSpinEdit1();
+
+    void SendPhrase(const std::string& text);
+    void LoadPhrases();
+    void SetChatColour(const std::string& name);
+    void SaveRepeatInterval();
+
+    // Handlers.
+    void XPLabel6Click();
+    void XPButton41Click();
+    void RowClick(int row);  // XPPanel2Click … XPPanel11Click, row from 0
+    void RowMouseEnter(int row);
+    void RowMouseLeave(int row);
+    void PopFRPopup();
+    void EditFrChange();
+    void XPButton43Click();
+    void XPButton42Click();
+    void XPPanel49Click();
+    void XPLabel32Click();
+    void SpinEdit1Change();
+    void TimerFludTimer();
+
+    // Controls, for the wiring and the tests.
+    [[nodiscard]] PhraseRow* Row(int row) const { return m_rows[std::size_t(row)]; }
+    [[nodiscard]] ClickLabel* XPLabel32() const { return m_xpLabel32; }
+    [[nodiscard]] QPushButton* XPButton41() const { return m_xpButton41; }
+    [[nodiscard]] PopupPanel* PanFrRed() const { return m_panFrRed; }
+    [[nodiscard]] QLineEdit* EditFr() const { return m_editFr; }
+    [[nodiscard]] ColourSquare* XPPanel49() const { return m_xpPanel49; }
+    [[nodiscard]] QPushButton* XPButton43() const { return m_xpButton43; }
+    [[nodiscard]] QPushButton* XPButton42() const { return m_xpButton42; }
+    [[nodiscard]] PopupPanel* XPPanel36() const { return m_xpPanel36; }
+    [[nodiscard]] ColourSquare* PaletteButton(int k) const { return m_palette[std::size_t(k)]; }
+    [[nodiscard]] PopupPanel* XPPanel43() const { return m_xpPanel43; }
+    [[nodiscard]] MinutesSpinBox* SpinEdit1() const { return m_spinEdit1; }
+    [[nodiscard]] QPushButton* XPButton56() const { return m_xpButton56; }
+    [[nodiscard]] RepeatTimer& TimerFlud() { return *m_timerFlud; }
+
+    // Tests only: the length of a repeat minute in milliseconds (a minute in the program).
+    void SetMinuteForTests(int ms) { m_minuteMs = ms; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildEditor(QWidget* parent);
+    void BuildPalette(QWidget* parent);
+    void BuildRepeatPanel(QWidget* parent);
+    void PaintRows();
+    void FinishEditing();
+
+    ShellContext& m_ctx;
+    std::array<PhraseRow*, kRows> m_rows{};
+    ClickLabel* m_xpLabel32 = nullptr;
+    QPushButton* m_xpButton41 = nullptr;
+    PopupPanel* m_panFrRed = nullptr;
+    QLineEdit* m_editFr = nullptr;
+    ColourSquare* m_xpPanel49 = nullptr;
+    QPushButton* m_xpButton43 = nullptr;
+    QPushButton* m_xpButton42 = nullptr;
+    PopupPanel* m_xpPanel36 = nullptr;
+    std::array<ColourSquare*, kChatColours.size()> m_palette{};
+    PopupPanel* m_xpPanel43 = nullptr;
+    MinutesSpinBox* m_spinEdit1 = nullptr;
+    QPushButton* m_xpButton56 = nullptr;
+    RepeatTimer* m_timerFlud = nullptr;
+
+    std::string m_chatColour;
+    QColor m_phraseColour{0, 0, 0};
+    ChatSendRun m_run;
+    std::optional<std::size_t> m_editLine;
+    bool m_hoverPick = true;
+    int m_minuteMs = kMinuteMs;
+};

@@ -1,0 +1,388 @@
+#include "monitors/HpTimerPanel.h"
+
+#include "app/ClickLabel.h"
+#include "app/ConfigLines.h"
+#include "app/ConfigStore.h"
+#include "app/Controls.h"
+#include "app/Dialogs.h"
+#include "app/ShellContext.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+// The alarm goes on without its sound when the player has not returned by then.
+constexpr int kSoundTimeoutMs = 60000;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(align);
+    return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+HpGauge::HpGauge(QWidget* parent)
+    : QWidget(parent), m_fill(HpTimerPanel::BandColour(hp::Band::Red)) {
+    setObjectName(QStringLiteral("Gau"));
+}
+
+void HpGauge::SetProgress(int percent, const QColor& fill) {
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_percent && fill == m_fill)
+        return;
+    m_percent = percent;
+    m_fill = fill;
+    setAccessibleName(QString::number(m_percent) + QLatin1Char('%'));
+    update();
+}
+
+void HpGauge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, Qt::white);
+    p.fillRect(QRect(r.left(), r.top(), r.width() * m_percent / 100, r.height()), m_fill);
+    p.setPen(Qt::black);
+    p.drawRect(r);
+    p.setPen(QColor(0, 0x5E, 0));  // the text has the dark green of the top band
+    p.drawText(rect(), Qt::AlignCenter, QString::number(m_percent) + QLatin1Char('%'));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HpDragArea::HpDragArea(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Image1"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HpDragArea::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        emit Dragged(event->position().toPoint().x());
+    QWidget::mouseMoveEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QColor HpTimerPanel::BandColour(hp::Band band) {
+    switch (band) {
+        case hp::Band::Red:
+            return QColor(255, 0, 0);
+        case hp::Band::Yellow:
+            return QColor(255, 255, 0);
+        case hp::Band::Green:
+            return QColor(0, 0x5E, 0);
+    }
+    return QColor(255, 0, 0);
+}
+
+HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs outputs)
+    : PopupPanel(parent, "XPPanel38", 196, 153), m_ctx(ctx), m_outputs(std::move(outputs)) {
+    auto* box = MakeGroupBox(this, "XPGroupBox20", QStringLiteral("Таймер HP"), 3, 1, 190, 149);
+
+    m_xpLabel23 = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
+    m_xpLabel23->setGeometry(4, 18, 26, 16);
+    m_xpLabel23->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_gau = new HpGauge(box);
+    m_gau->setGeometry(32, 18, hp::kGaugeWidth, 16);
+    m_image1 = new HpDragArea(box);
+    m_image1->setGeometry(m_gau->geometry());
+    m_xpLabel26 = new ClickLabel(box, "XPLabel26", QStringLiteral("999"));
+    m_xpLabel26->setGeometry(171, 18, 18, 16);
+    m_xpLabel26->setMinimumWidth(18);
+
+    m_xpLabel25 = MakeLabel(box, "XPLabel25", QStringLiteral("30"), {64, 38, 30, 16},
+                            Qt::AlignRight | Qt::AlignVCenter);
+    m_xpLabel27 =
+        MakeLabel(box, "XPLabel27", QStringLiteral(":"), {95, 38, 6, 16}, Qt::AlignCenter);
+    m_xpLabel28 = MakeLabel(box, "XPLabel28", QStringLiteral("59"), {102, 38, 20, 16});
+
+    auto makeSpin = [box](const char* name, int value, int x) {
+        auto* spin = new QSpinBox(box);
+        spin->setObjectName(QLatin1String(name));
+        spin->setRange(0, hp::kHighestMax);
+        spin->setValue(value);
+        spin->setGeometry(x, 36, 52, 20);
+        spin->hide();
+        return spin;
+    };
+    m_spin1 = makeSpin("Spin1", 0, 4);
+    m_spin2 = makeSpin("Spin2", 101, 134);
+
+    m_xpButton54 = MakeButton(box, "XPButton54", QStringLiteral("Start"), 6, 60, 60, 20);
+    auto* xpButton55 = MakeButton(box, "XPButton55", QStringLiteral("X"), 166, 60, 20, 20);
+
+    auto* alarmBox =
+        MakeGroupBox(box, "XPGroupBox21", QStringLiteral("Бидильник:"), 4, 84, 182, 60);
+    auto* xpPanel39 = new QWidget(alarmBox);
+    xpPanel39->setObjectName(QStringLiteral("XPPanel39"));
+    xpPanel39->setGeometry(4, 15, 120, 20);
+    auto makeRadio = [xpPanel39](const char* name, const QString& caption, int x, int w) {
+        auto* rb = new QRadioButton(caption, xpPanel39);
+        rb->setObjectName(QLatin1String(name));
+        rb->setGeometry(x, 1, w, 18);
+        return rb;
+    };
+    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 40);
+    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 40, 46);
+    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 86, 34);
+    m_xpEdit1 = new QLineEdit(alarmBox);
+    m_xpEdit1->setObjectName(QStringLiteral("XPEdit1"));
+    m_xpEdit1->setGeometry(126, 15, 50, 19);
+    m_xpEdit1->setEnabled(false);
+    m_soundMess = new QCheckBox(QStringLiteral("Звук"), alarmBox);
+    m_soundMess->setObjectName(QStringLiteral("SoundMess"));
+    m_soundMess->setGeometry(6, 37, 60, 18);
+    m_syste = new QCheckBox(QStringLiteral("Сообщение"), alarmBox);
+    m_syste->setObjectName(QStringLiteral("Syste"));
+    m_syste->setGeometry(70, 37, 100, 18);
+
+    m_timerHP = new QTimer(this);
+    m_timerHP->setObjectName(QStringLiteral("TimerHP"));
+    m_timerRHp = new QTimer(this);
+    m_timerRHp->setObjectName(QStringLiteral("TimerRHp"));
+    m_timerRHp->setInterval(1000);
+    m_soundTimeout = new QTimer(this);
+    m_soundTimeout->setSingleShot(true);
+    m_soundThread.setMaxThreadCount(1);
+
+    connect(m_xpLabel23, &ClickLabel::clicked, this, [this] { XPLabel23Click(); });
+    connect(m_xpLabel26, &ClickLabel::clicked, this, [this] { XPLabel26Click(); });
+    connect(m_spin1, &QSpinBox::valueChanged, this, [this](int v) { Spin1Change(v); });
+    connect(m_spin2, &QSpinBox::valueChanged, this, [this](int v) { Spin2Change(v); });
+    m_spin1->installEventFilter(this);
+    m_spin2->installEventFilter(this);
+    connect(m_image1, &HpDragArea::Dragged, this, [this](int x) { Image1MouseMove(x); });
+    connect(m_rb33, &QRadioButton::clicked, this, [this] { RB33Click(); });
+    connect(m_rb100, &QRadioButton::clicked, this, [this] { RB100Click(); });
+    connect(m_rbHP, &QRadioButton::clicked, this, [this] { RBHPClick(); });
+    connect(m_xpEdit1, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_model.SetTargetText(FromQString(t)); });
+    connect(m_xpButton54, &QPushButton::clicked, this, [this] { XPButton54Click(); });
+    connect(xpButton55, &QPushButton::clicked, this, [this] { XPButton55Click(); });
+    connect(m_timerHP, &QTimer::timeout, this, [this] { TimerHPTimer(); });
+    connect(m_timerRHp, &QTimer::timeout, this, [this] { TimerRHpTimer(); });
+    connect(m_soundTimeout, &QTimer::timeout, this, [this] { FinishAlarm(m_alarmSerial); });
+
+    Render();
+}
+
+HpTimerPanel::~HpTimerPanel() {
+    // A sound still playing posts its end to this panel: let it end first.
+    m_soundThread.waitForDone(kSoundTimeoutMs);
+}
+
+bool HpTimerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_spin1)
+                Spin1KeyDown();
+            else if (watched == m_spin2)
+                Spin2KeyDown();
+        }
+    }
+    return PopupPanel::eventFilter(watched, event);
+}
+
+void HpTimerPanel::Render() {
+    const bool shown = m_model.ValuesShown();
+    m_xpLabel23->setText(shown ? QString::number(m_model.ShownHp()) : QStringLiteral("999"));
+    m_xpLabel26->setText(shown ? QString::number(m_model.MaxHp()) : QStringLiteral("999"));
+    const hp::Clock c = m_model.Countdown();
+    m_xpLabel25->setText(QString::number(c.minutes));
+    m_xpLabel28->setText(QString::fromStdString(hp::SecondsText(c.seconds)));
+    m_gau->SetProgress(m_model.Gauge(), BandColour(m_model.GaugeBand()));
+    m_xpButton54->setText(m_model.Running() ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    m_xpEdit1->setEnabled(m_model.TargetEnabled());
+    if (FromQString(m_xpEdit1->text()) != m_model.TargetText())
+        m_xpEdit1->setText(ToQString(m_model.TargetText()));
+    if (!m_model.Running()) {
+        m_timerHP->stop();
+        m_timerRHp->stop();
+    }
+}
+
+void HpTimerPanel::Handle(const hp::HpTimer::Alarm& alarm) {
+    Render();
+    if (alarm)
+        RaiseHpAlarm(*alarm);
+}
+
+void HpTimerPanel::XPLabel23Click() {
+    if (m_spin1->value() != m_model.ShownHp())
+        m_spin1->setValue(m_model.ShownHp());  // runs Spin1Change
+    m_spin1->setVisible(m_spin1->isHidden());
+    m_spin2->hide();
+}
+
+void HpTimerPanel::XPLabel26Click() {
+    m_spin2->setVisible(m_spin2->isHidden());
+    m_spin1->hide();
+}
+
+void HpTimerPanel::Spin1Change(int value) {
+    const auto alarm = m_model.SetStartHp(value);
+    const QSignalBlocker block(m_spin1);
+    m_spin1->setValue(m_model.StartHp());
+    Handle(alarm);
+}
+
+void HpTimerPanel::Spin2Change(int value) {
+    const auto alarm = m_model.SetMaxHp(value);
+    {
+        const QSignalBlocker block1(m_spin1);
+        const QSignalBlocker block2(m_spin2);
+        m_spin2->setValue(m_model.MaxHp());
+        m_spin1->setValue(m_model.StartHp());
+    }
+    Handle(alarm);
+}
+
+void HpTimerPanel::Spin1KeyDown() {
+    m_model.ConfirmStartHp();
+    m_spin1->setVisible(m_spin1->isHidden());
+    Render();
+}
+
+void HpTimerPanel::Spin2KeyDown() {
+    m_model.ConfirmMaxHp();
+    m_spin2->hide();
+    Render();
+}
+
+void HpTimerPanel::Image1MouseMove(int x) {
+    const auto alarm = m_model.DragTo(x);
+    const QSignalBlocker block(m_spin1);
+    m_spin1->setValue(m_model.StartHp());
+    Handle(alarm);
+}
+
+void HpTimerPanel::RB33Click() {
+    m_model.SetMode(hp::AlarmMode::Percent33);
+    Render();
+}
+
+void HpTimerPanel::RB100Click() {
+    m_model.SetMode(hp::AlarmMode::Percent100);
+    Render();
+}
+
+void HpTimerPanel::RBHPClick() {
+    m_model.SetMode(hp::AlarmMode::Hp);
+    Render();
+}
+
+void HpTimerPanel::XPButton54Click() {
+    m_spin1->hide();
+    m_spin2->hide();
+    const bool wasRunning = m_model.Running();
+    m_model.StartStop();
+    Render();
+    if (m_model.Running() && !wasRunning) {
+        // The first step comes one full step interval after Start.
+        m_timerHP->start(std::max(1, m_model.StepMs() / m_timeScale));
+        m_timerRHp->start(std::max(1, 1000 / m_timeScale));
+    }
+
+    ConfigStore& config = m_ctx.config;
+    config.Write(cfg::kHpCurrent, std::to_string(m_model.StartHp()));
+    config.Write(cfg::kHpMaximum, std::to_string(m_model.MaxHp()));
+    if (const auto line = m_model.ModeLine())
+        config.Write(cfg::kHpAlarm, *line);
+    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok" : "no");
+    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok" : "no");
+    m_ctx.StoreConfig();
+}
+
+void HpTimerPanel::TimerHPTimer() {
+    Handle(m_model.StepTick());
+}
+
+void HpTimerPanel::TimerRHpTimer() {
+    Handle(m_model.ClockTick());
+}
+
+void HpTimerPanel::RestoreHpTimer() {
+    const ConfigStore& config = m_ctx.config;
+    if (config.Read(cfg::kAlarmSound) == "ok")
+        m_soundMess->setChecked(true);
+    if (config.Read(cfg::kAlarmMessage) == "ok")
+        m_syste->setChecked(true);
+    // Spin2 to 1 first, so the maximum is applied even when it equals the design value. A line
+    // that is not a number ends the restore here; the panel stays as far as it got.
+    auto spinValue = [](const std::string& line) {
+        return std::clamp(text::StrToInt(line), 0, hp::kHighestMax);
+    };
+    Spin2Change(1);
+    Spin2Change(spinValue(config.Read(cfg::kHpMaximum)));
+    Spin1Change(spinValue(config.Read(cfg::kHpCurrent)));
+    m_model.RestoreMode(config.Read(cfg::kHpAlarm));
+    m_rb33->setChecked(m_model.Mode() == hp::AlarmMode::Percent33);
+    m_rb100->setChecked(m_model.Mode() == hp::AlarmMode::Percent100);
+    m_rbHP->setChecked(m_model.Mode() == hp::AlarmMode::Hp);
+    m_model.Recolour();
+    if (m_model.TargetText().empty())
+        m_model.SetTargetText("0");
+    Render();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The alarm: timers stopped (done by the model), the sound played to its end on a worker, then
+// the window back from the tray, then the message box. Later alarms wait for the one before.
+
+void HpTimerPanel::RaiseHpAlarm(std::string text) {
+    if (m_outputs.notify && m_outputs.mainWindowActive && !m_outputs.mainWindowActive())
+        m_outputs.notify(text);
+    m_alarms.push_back(std::move(text));
+    if (m_alarms.size() == 1)
+        RunNextAlarm();
+}
+
+void HpTimerPanel::RunNextAlarm() {
+    const unsigned serial = ++m_alarmSerial;
+    if (!m_soundMess->isChecked() || !m_outputs.playSound) {
+        FinishAlarm(serial);
+        return;
+    }
+    const std::string name = std::to_string(std::uniform_int_distribution<int>(0, 2)(m_random));
+    m_soundTimeout->start(kSoundTimeoutMs);
+    m_soundThread.start([this, play = m_outputs.playSound, name, serial] {
+        play(name);
+        QMetaObject::invokeMethod(
+            this, [this, serial] { FinishAlarm(serial); }, Qt::QueuedConnection);
+    });
+}
+
+void HpTimerPanel::FinishAlarm(unsigned serial) {
+    if (serial != m_alarmSerial || m_alarms.empty())
+        return;  // a sound that ended after its time-out
+    ++m_alarmSerial;
+    m_soundTimeout->stop();
+    const std::string text = m_alarms.front();
+    if (m_outputs.mainWindowShowing && !m_outputs.mainWindowShowing() && m_outputs.showMainWindow)
+        m_outputs.showMainWindow();
+    if (m_syste->isChecked())
+        m_ctx.dialogs.Message(text);
+    m_alarms.pop_front();
+    emit AlarmDone(ToQString(text));
+    if (!m_alarms.empty())
+        RunNextAlarm();
+}

@@ -1,0 +1,174 @@
+#include "monitors/OnlineMonitor.h"
+
+#include "app/ClickLabel.h"
+#include "app/Controls.h"
+#include "app/PopupPanel.h"
+#include "app/ShellContext.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "session/GameNav.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+constexpr int kCheckIntervalMs = 5000;
+constexpr int kPassIntervalMs = 300000;
+// The engine gives up a check's page when the next check goes out; the last check of a pass
+// gets this long.
+constexpr int kCheckTimeoutMs = 10000;
+}  // namespace
+
+QString OnlineMonitor::ItemName(int k) {
+    if (k == 0)
+        return QStringLiteral("Up1");
+    if (k == 1)
+        return QStringLiteral("N36");
+    if (k == 2)
+        return QStringLiteral("N41");
+    return QStringLiteral("N%1").arg(40 + k);
+}
+
+OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* xpLabel7,
+                             Sources sources)
+    : QObject(menuParent), m_ctx(ctx), m_xpLabel7(xpLabel7), m_sources(std::move(sources)) {
+    m_popOn = new QMenu(menuParent);
+    m_popOn->setObjectName(QStringLiteral("PopOn"));
+    for (int k = 0; k < online::kItems; ++k) {
+        QAction* item = m_popOn->addAction(QString());
+        item->setObjectName(ItemName(k));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, k] { OnlineItemClick(k); });
+        m_items[std::size_t(k)] = item;
+    }
+    m_popOnRefer = new QMenu(menuParent);
+    m_popOnRefer->setObjectName(QStringLiteral("PopOnRefer"));
+    QAction* n37 = m_popOnRefer->addAction(QStringLiteral("Обновить..."));
+    n37->setObjectName(QStringLiteral("N37"));
+    connect(n37, &QAction::triggered, this, [this] { N37Click(); });
+
+    m_timerIOnl = new QTimer(this);
+    m_timerIOnl->setObjectName(QStringLiteral("TimerIOnl"));
+    m_timerIOnl->setInterval(kCheckIntervalMs);
+    connect(m_timerIOnl, &QTimer::timeout, this, [this] { TimerIOnlTimer(); });
+    m_timerOnChar = new QTimer(this);
+    m_timerOnChar->setObjectName(QStringLiteral("TimerOnChar"));
+    connect(m_timerOnChar, &QTimer::timeout, this, [this] { TimerOnCharTimer(); });
+    m_checkTimeout = new QTimer(this);
+    m_checkTimeout->setSingleShot(true);
+    m_checkTimeout->setInterval(kCheckTimeoutMs);
+    connect(m_checkTimeout, &QTimer::timeout, this, [this] { CheckTimedOut(); });
+
+    if (m_xpLabel7) {
+        m_xpLabel7->setText(QStringLiteral("Знакомых OnLine -"));
+        m_xpLabel7->adjustSize();
+        connect(m_xpLabel7, &ClickLabel::clicked, this, [this] { XPLabel7Click(); });
+        connect(m_xpLabel7, &ClickLabel::rightClicked, this,
+                [this](const QPoint& at) { m_popOnRefer->popup(at); });
+    }
+}
+
+Browser& OnlineMonitor::WebOnC() {
+    Browser& web = m_ctx.webOnC;
+    if (m_watched != &web) {
+        if (m_watched)
+            disconnect(m_watched, &Browser::DocumentComplete, this, nullptr);
+        m_watched = &web;
+        connect(&web, &Browser::DocumentComplete, this, [this] { WebOnCDocumentComplete(); });
+    }
+    return web;
+}
+
+void OnlineMonitor::ClearItems() {
+    m_pass.ClearItems();
+    UpdateOnlineMenu();
+}
+
+void OnlineMonitor::HidePopOn() {
+    for (QAction* item : m_items)
+        item->setVisible(false);
+    m_pass.Restart();
+}
+
+void OnlineMonitor::StartOnlineCheck() {
+    ClearItems();
+    if (!m_sources.checkOnline()) {
+        m_timerOnChar->stop();  // a pass already running ends by itself
+        return;
+    }
+    m_timerOnChar->start(kPassIntervalMs);
+    m_pass.Restart();
+    CheckNextAcquaintance();
+    m_timerIOnl->start();
+}
+
+void OnlineMonitor::N37Click() {
+    ClearItems();
+    m_pass.Restart();
+    CheckNextAcquaintance();
+    m_timerIOnl->start();
+}
+
+void OnlineMonitor::XPCheckBox1Click() {
+    if (!m_sources.currentLogin().empty())
+        StartOnlineCheck();
+}
+
+void OnlineMonitor::CheckNextAcquaintance() {
+    // Always the capital city, whatever city the main browser shows.
+    const auto request = m_pass.Next(m_sources.entryName, m_ctx.nav.Cities().Capital(),
+                                     [this] { return m_ctx.nav.CacheBusterText(); });
+    if (!request) {
+        m_timerIOnl->stop();  // the pass is over
+        return;
+    }
+    WebOnC().Navigate(request->url);
+    m_checkTimeout->start();
+}
+
+void OnlineMonitor::CheckTimedOut() {
+    if (!m_pass.Pending())
+        return;
+    m_pass.Abandon();
+    WebOnC().Stop();
+}
+
+void OnlineMonitor::ReadOnlineAnswer() {
+    const Browser& web = WebOnC();
+    const std::string page = DocumentText(web, m_pageHolder);
+    m_pass.Answer(web.LocationUrl(), page, m_sources.entryName);
+    m_pageHolder.clear();
+    if (!m_pass.Pending())
+        m_checkTimeout->stop();
+    UpdateOnlineMenu();
+}
+
+void OnlineMonitor::UpdateOnlineMenu() {
+    const auto& names = m_pass.Items();
+    for (int k = 0; k < online::kItems; ++k) {
+        QAction* item = m_items[std::size_t(k)];
+        const std::string& name = names[std::size_t(k)];
+        item->setText(MenuCaption(ToQString(name)));
+        item->setVisible(!name.empty());
+    }
+    if (m_xpLabel7) {
+        m_xpLabel7->setText(ToQString(online::LabelCaption(m_pass.Count())));
+        m_xpLabel7->adjustSize();
+    }
+}
+
+void OnlineMonitor::XPLabel7Click() {
+    m_popOn->popup(QCursor::pos());
+}
+
+void OnlineMonitor::OnlineItemClick(int k) {
+    CopyPrivateTag(m_pass.Items().at(std::size_t(k)));
+    PasteIntoGame();
+}
+
+void OnlineMonitor::PasteIntoGame() {
+    m_ctx.webB.Paste();
+}

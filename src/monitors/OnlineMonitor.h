@@ -1,0 +1,79 @@
+// The acquaintances-online monitor: one check every five seconds in the hidden browser WebOnC, a
+// new pass every five minutes, the online ones in the pop-up menu PopOn of the toolbar label
+// XPLabel7; choosing a name pastes the private tag for it into the game page.
+#pragma once
+
+#include "monitors/OnlineCheck.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <string>
+
+class Browser;
+class ClickLabel;
+class QAction;
+class QMenu;
+class QTimer;
+class QWidget;
+struct ShellContext;
+
+class OnlineMonitor : public QObject {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::function<std::string(int entry)> entryName;  // caption of entry 1..30 of "БКовцы"
+        std::function<bool()> checkOnline;                // XPCheckBox1
+        std::function<std::string()> currentLogin;        // empty before the first login
+    };
+
+    // `menuParent` owns the two pop-up menus; `xpLabel7` is the toolbar label.
+    OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* xpLabel7, Sources sources);
+
+    void StartOnlineCheck();
+    void CheckNextAcquaintance();
+    void ReadOnlineAnswer();
+    void UpdateOnlineMenu();
+    void PasteIntoGame();
+    // Start-up: all 30 items hidden, CheckIndex 1.
+    void HidePopOn();
+
+    void XPCheckBox1Click();
+    void TimerOnCharTimer() { StartOnlineCheck(); }
+    void TimerIOnlTimer() { CheckNextAcquaintance(); }
+    void WebOnCDocumentComplete() { ReadOnlineAnswer(); }
+    void XPLabel7Click();
+    void N37Click();
+    // Up1Click, N36Click, N41Click, N43Click … N69Click: item k of PopOn.
+    void OnlineItemClick(int k);
+
+    [[nodiscard]] QMenu* PopOn() const { return m_popOn; }
+    [[nodiscard]] QMenu* PopOnRefer() const { return m_popOnRefer; }
+    [[nodiscard]] QAction* Item(int k) const { return m_items.at(std::size_t(k)); }
+    [[nodiscard]] QTimer* TimerIOnl() const { return m_timerIOnl; }
+    [[nodiscard]] QTimer* TimerOnChar() const { return m_timerOnChar; }
+    [[nodiscard]] QTimer* CheckTimeout() const { return m_checkTimeout; }
+    [[nodiscard]] int CheckIndex() const { return m_pass.CheckIndex(); }
+
+    // Object name of PopOn item k: Up1, N36, N41, then N43 … N69.
+    static QString ItemName(int k);
+
+private:
+    void ClearItems();
+    void CheckTimedOut();
+    Browser& WebOnC();
+
+    ShellContext& m_ctx;
+    ClickLabel* m_xpLabel7;
+    Sources m_sources;
+    online::OnlinePass m_pass;
+    QMenu* m_popOn;
+    QMenu* m_popOnRefer;
+    std::array<QAction*, online::kItems> m_items{};
+    QTimer* m_timerIOnl;
+    QTimer* m_timerOnChar;
+    QTimer* m_checkTimeout;       // a check still loading by then is stopped and left out
+    QPointer<Browser> m_watched;  // WebOnC whose page completions reach ReadOnlineAnswer
+    std::string m_pageHolder;
+};

@@ -1,0 +1,86 @@
+#include "monitors/WireMonitors.h"
+
+#include "app/ClickLabel.h"
+#include "app/PanelNtr.h"
+#include "app/ProgramSettings.h"
+#include "app/ShellContext.h"
+#include "app/ShellHost.h"
+#include "common/QtText.h"
+#include "monitors/HpTimerPanel.h"
+#include "monitors/OnlineMonitor.h"
+#include "session/AutorizePanel.h"
+#include "session/WireSession.h"
+#include "talvik/TalvikImports.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// Caption of entry k (1..30) of the main menu "БКовцы"; item 0 is the list editor. The contacts
+// keep the plain name as the item's data (the caption has its ampersands doubled).
+std::string AcquaintanceEntry(const QPointer<QMenu>& menu, int k) {
+    if (!menu)
+        return {};
+    const QList<QAction*> items = menu->actions();
+    if (k < 1 || k >= items.size())
+        return {};
+    const QAction* item = items[k];
+    const QVariant name = item->data();
+    return FromQString(name.isValid() ? name.toString() : item->text());
+}
+
+HpAlarmOutputs AlarmOutputs(ShellHost& host) {
+    QMainWindow* window = host.MainWindow();
+    HpAlarmOutputs o;
+    o.playSound = [](const std::string& name) { talvik::PlaySound(name); };
+    o.mainWindowShowing = [window] { return window->isVisible(); };
+    o.showMainWindow = [&host] { host.ShowMainWindow(); };
+    o.mainWindowActive = [window] { return window->isActiveWindow(); };
+    if (host.Context().settings.alarmNotify) {
+        QPointer<QSystemTrayIcon> tray = host.Tray();
+        o.notify = [tray, window](const std::string& text) {
+            // The tray's message reaches the desktop's notification service where one runs.
+            if (tray && QSystemTrayIcon::supportsMessages())
+                tray->showMessage(window->windowTitle(), ToQString(text),
+                                  QSystemTrayIcon::Information);
+        };
+    }
+    return o;
+}
+
+}  // namespace
+
+MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
+    ShellContext& ctx = host.Context();
+    QWidget* panels = host.PanelHost();
+
+    auto* hpTimer = new HpTimerPanel(panels, ctx, AlarmOutputs(host));
+    hpTimer->move(102, 2);
+    if (ClickLabel* labelTimer = host.ToolbarLabel("LabelTimer"))
+        QObject::connect(labelTimer, &ClickLabel::clicked, hpTimer, &HpTimerPanel::LabelTimerClick);
+    host.OnStartup(StartupStep::RestoreHpTimer, [hpTimer] { hpTimer->RestoreHpTimer(); });
+
+    const QPointer<QMenu> people = host.Menu("N4");
+    const QPointer<AutorizePanel> autorize = session.autorize;
+    PanelNtr& settings = ctx.settingsPanel;
+    OnlineMonitor::Sources sources{
+        [people](int k) { return AcquaintanceEntry(people, k); },
+        [&settings] { return settings.CheckOnline(); },
+        [autorize] { return autorize ? autorize->CurrentLogin() : std::string(); }};
+    auto* online = new OnlineMonitor(host.MainWindow(), ctx, host.ToolbarLabel("XPLabel7"),
+                                     std::move(sources));
+    host.OnStartup(StartupStep::StartValues, [online] { online->HidePopOn(); });
+    host.OnStartup(StartupStep::HidePopOn, [online] { online->HidePopOn(); });
+    QObject::connect(&settings, &PanelNtr::CheckOnlineToggled, online,
+                     [online](bool) { online->XPCheckBox1Click(); });
+    if (autorize)
+        QObject::connect(autorize, &AutorizePanel::LoggedIn, online, [online, &settings] {
+            if (settings.CheckOnline())
+                online->StartOnlineCheck();
+        });
+    return {hpTimer, online};
+}

@@ -1,0 +1,352 @@
+// The phrase panel, its editor, palette and auto-repeat, and the chat log save, on a shell
+// context of fakes.
+#include "app/ConfigStore.h"
+#include "app/ErrorLog.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatLogSaver.h"
+#include "chat/PhrasesPanel.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "common/Text.h"
+#include "support/Files.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> Navigations(const FakeBrowser& b) {
+    return b.Urls(FakeBrowser::Kind::Navigate);
+}
+
+QColor TextColour(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText);
+}
+
+struct PhrasesFixture : ShellFixture {
+    PhrasesFixture() {
+        ShowCity("capitalcity");
+        panel = new PhrasesPanel(&host, *ctx);
+        panel->StartValues();
+        host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    // A send of `text` as the emulator's capital gets it.
+    std::string Sent(const std::string& colour, const std::string& text, int pluses) const {
+        return "http://127.0.0.1:1/capitalcity/ch.pl?color=" + colour +
+               "&sys=&om=&lid=&text=" + text::PercentEncode(text) +
+               std::string(std::size_t(pluses), '+');
+    }
+    void Hover(QWidget* w) { QTest::mouseMove(w, QPoint(5, 5)); }
+    void Open() {
+        panel->XPLabel6Click();
+        ASSERT_TRUE(panel->isVisible());
+    }
+    std::string Stored(std::size_t line) {
+        ConfigStore file;
+        file.LoadConfig(Dir());
+        return file.Read(line);
+    }
+
+    PhrasesPanel* panel;
+};
+
+}  // namespace
+
+TEST(PhrasesPanel, ClickSendsThePhraseWithAGrowingRun) {
+    PhrasesFixture f;
+    EXPECT_TRUE(f.panel->isHidden());
+    f.Open();
+    for (int k = 0; k < PhrasesPanel::kRows; ++k)
+        EXPECT_EQ(FromQString(f.panel->Row(k)->text()), f.config.Read(48 + std::size_t(k)));
+    EXPECT_EQ(f.panel->ChatColour(), "Black");
+    f.panel->XPPanel49Click();
+    f.panel->PopFRPopup();
+    QTest::mouseClick(f.panel->Row(0), Qt::LeftButton);
+    // The click hides the phrase panel, the editor and the palette, then sends.
+    EXPECT_TRUE(f.panel->isHidden());
+    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    f.Open();
+    QTest::mouseClick(f.panel->Row(0), Qt::LeftButton);
+    f.Open();
+    QTest::mouseClick(f.panel->Row(9), Qt::LeftButton);
+    EXPECT_EQ(Navigations(f.webChat),
+              (std::vector<std::string>{f.Sent("Black", f.config.Read(48), 1),
+                                        f.Sent("Black", f.config.Read(48), 2),
+                                        f.Sent("Black", f.config.Read(57), 3)}));
+    EXPECT_EQ(f.panel->LastPhrase(), f.config.Read(57));
+    // The send armed the repeat with 0 minutes: enabled, and no tick comes.
+    EXPECT_TRUE(f.panel->TimerFlud().Enabled());
+    EXPECT_EQ(f.panel->TimerFlud().Interval(), 0);
+    EXPECT_FALSE(f.panel->TimerFlud().Running());
+}
+
+TEST(PhrasesPanel, CloseButtonHidesWithoutReloading) {
+    PhrasesFixture f;
+    f.Open();
+    f.config.Write(48, "changed elsewhere");
+    QTest::mouseClick(f.panel->XPButton41(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->isHidden());
+    EXPECT_NE(FromQString(f.panel->Row(0)->text()), "changed elsewhere");
+    f.Open();
+    EXPECT_EQ(FromQString(f.panel->Row(0)->text()), "changed elsewhere");
+}
+
+TEST(PhrasesPanel, HoverColoursAndPicksTheRow) {
+    PhrasesFixture f;
+    f.Open();
+    f.Hover(f.panel->Row(3));
+    EXPECT_EQ(TextColour(f.panel->Row(3)), QColor(0x80, 0x00, 0xFF));
+    EXPECT_EQ(f.panel->Row(3)->toolTip(), f.panel->Row(3)->text());
+    EXPECT_EQ(FromQString(f.panel->EditFr()->text()), f.config.Read(51));
+    EXPECT_EQ(f.panel->EditFr()->toolTip(), f.panel->EditFr()->text());
+    EXPECT_EQ(f.panel->EditLine(), 51u);
+    f.Hover(f.panel->Row(4));
+    EXPECT_EQ(TextColour(f.panel->Row(3)), QColor(0, 0, 0));
+    EXPECT_EQ(f.panel->EditLine(), 52u);
+}
+
+// Hovering the third row, right-clicking it, hovering the seventh and finishing stores into the
+// third row's line; afterwards hovering picks rows again. Enter and "X" end the editor too.
+TEST(PhrasesPanel, EditorKeepsTheLineOfTheRightClick) {
+    PhrasesFixture f;
+    f.Open();
+    f.Hover(f.panel->Row(2));
+    QTest::mouseClick(f.panel->Row(2), Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                           f.panel->Row(2)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.panel->Row(2), &menu);
+    EXPECT_TRUE(f.panel->PanFrRed()->isVisible());
+    EXPECT_FALSE(f.panel->HoverPick());
+    f.Hover(f.panel->Row(6));
+    EXPECT_EQ(f.panel->EditLine(), 50u);
+    f.panel->EditFr()->setText(QStringLiteral("Новая фраза"));
+    QTest::keyClicks(f.panel->EditFr(), QStringLiteral(" & 100%"));
+    QTest::mouseClick(f.panel->XPButton43(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    EXPECT_EQ(f.config.Read(50), "Новая фраза & 100%"_w);
+    EXPECT_EQ(f.config.Read(54), DefaultConfigLines()[54]);
+    EXPECT_EQ(f.Stored(50), "Новая фраза & 100%"_w);
+    EXPECT_EQ(f.panel->Row(2)->text(), QStringLiteral("Новая фраза & 100%"));
+    EXPECT_TRUE(f.panel->HoverPick());
+    f.Hover(f.panel->Row(5));
+    EXPECT_EQ(f.panel->EditLine(), 53u);
+
+    // Enter in the field finishes the same way, and goes no further.
+    QApplication::sendEvent(f.panel->Row(5), &menu);
+    f.panel->EditFr()->setText(QStringLiteral("по Enter"));
+    QTest::keyClick(f.panel->EditFr(), Qt::Key_Return);
+    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    EXPECT_EQ(f.Stored(53), "по Enter"_w);
+    EXPECT_TRUE(f.panel->HoverPick());
+
+    // "X" leaves the line alone.
+    f.Hover(f.panel->Row(1));
+    QApplication::sendEvent(f.panel->Row(1), &menu);
+    f.panel->XPPanel49Click();
+    f.panel->EditFr()->setText(QStringLiteral("забыть"));
+    QTest::mouseClick(f.panel->XPButton42(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    EXPECT_EQ(f.config.Read(49), DefaultConfigLines()[49]);
+    EXPECT_TRUE(f.panel->HoverPick());
+}
+
+TEST(PhrasesPanel, PaletteChoosesTheColour) {
+    PhrasesFixture f;
+    f.Open();
+    // The twelve buttons in the table's order, four to a row, 17 × 17.
+    for (int k = 0; k < 12; ++k) {
+        ColourSquare* b = f.panel->PaletteButton(k);
+        EXPECT_EQ(b->objectName(), QString::fromLatin1(kChatColours[std::size_t(k)].button));
+        EXPECT_EQ(b->size(), QSize(17, 17));
+        EXPECT_EQ(b->x() > f.panel->PaletteButton(k - k % 4)->x(), k % 4 != 0);
+    }
+    QTest::mouseClick(f.panel->XPPanel49(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->XPPanel36()->isVisible());
+    QTest::mouseClick(f.panel->PaletteButton(11), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    EXPECT_EQ(f.config.Read(58), "Chocolate");
+    EXPECT_EQ(f.Stored(58), "Chocolate");
+    const QColor chocolate(0x80, 0x40, 0x40);
+    EXPECT_EQ(f.panel->PhraseColour(), chocolate);
+    EXPECT_EQ(f.panel->XPPanel49()->Colour(), chocolate);
+    for (int k = 0; k < PhrasesPanel::kRows; ++k)
+        EXPECT_EQ(TextColour(f.panel->Row(k)), chocolate);
+    f.panel->SendPhrase("x");
+    EXPECT_EQ(Navigations(f.webChat).back(), f.Sent("Chocolate", "x", 1));
+
+    // A name outside the table is still sent, and the rows keep their colour.
+    f.config.Write(58, "navy");
+    f.panel->LoadPhrases();
+    EXPECT_EQ(f.panel->PhraseColour(), chocolate);
+    f.panel->SendPhrase("x");
+    EXPECT_EQ(Navigations(f.webChat).back(), f.Sent("navy", "x", 2));
+}
+
+TEST(PhrasesPanel, MinutesTypedAreClampedAndShown) {
+    PhrasesFixture f;
+    QSpinBox* spin = f.panel->SpinEdit1();
+    f.panel->XPLabel32Click();
+    ASSERT_TRUE(f.panel->XPPanel43()->isVisible());
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("75"));
+    EXPECT_EQ(spin->value(), 59);
+    EXPECT_EQ(spin->text(), QStringLiteral("59"));
+    EXPECT_EQ(f.panel->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз (59)"));
+    spin->setValue(0);
+    EXPECT_EQ(f.panel->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз"));
+    spin->setValue(7);
+    QTest::mouseClick(f.panel->XPButton56(), Qt::LeftButton);
+    EXPECT_EQ(f.Stored(73), "7");
+    EXPECT_TRUE(f.panel->XPPanel43()->isHidden());
+    EXPECT_TRUE(f.panel->TimerFlud().Enabled());
+}
+
+TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
+    struct Case {
+        std::string line;
+        int minutes;
+        const char* caption;
+    } cases[] = {{"5", 5, "Автоматическое повторение фраз (5)"},
+                 {"75", 59, "Автоматическое повторение фраз (59)"},
+                 {"0", 0, "Автоматическое повторение фраз"}};
+    for (const auto& c : cases) {
+        PhrasesFixture f;
+        f.config.Write(73, c.line);
+        f.panel->RestoreSpinEdit1();
+        EXPECT_EQ(f.panel->SpinEdit1()->value(), c.minutes);
+        EXPECT_EQ(f.panel->XPLabel32()->text(), QString::fromUtf8(c.caption));
+    }
+    PhrasesFixture f;
+    f.config.Write(73, "пять"_w);
+    EXPECT_ANY_THROW(f.panel->RestoreSpinEdit1());
+}
+
+// Before any send the repeat ticks every 2000 ms and sends the still empty last phrase; a
+// send sets the minutes as the interval; with 0 minutes ticks send nothing.
+TEST(PhrasesPanel, RepeatSendsTheLastPhrase) {
+    PhrasesFixture f;
+    f.panel->SetMinuteForTests(20);
+    EXPECT_FALSE(f.panel->TimerFlud().Enabled());
+    EXPECT_EQ(f.panel->TimerFlud().Interval(), 2000);
+    f.panel->TimerFludTimer();
+    EXPECT_TRUE(f.webChat.Requests().empty());
+    f.panel->SpinEdit1()->setValue(2);
+    f.panel->XPLabel32Click();
+    EXPECT_TRUE(f.panel->TimerFlud().Running());
+    EXPECT_EQ(f.panel->TimerFlud().Interval(), 2000);
+    f.panel->TimerFludTimer();
+    // No LoadPhrases yet: the colour is still empty.
+    EXPECT_EQ(Navigations(f.webChat), std::vector<std::string>{f.Sent("", "", 1)});
+    EXPECT_EQ(f.panel->TimerFlud().Interval(), 40);
+    f.panel->SendPhrase("again");
+    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.webChat).size() >= 4, 5000);
+    EXPECT_EQ(Navigations(f.webChat)[2], f.Sent("", "again", 3));
+    EXPECT_EQ(Navigations(f.webChat)[3], f.Sent("", "again", 4));
+    // Minutes to 0: the next send stops the ticks, a tick that still comes sends nothing.
+    f.panel->SpinEdit1()->setValue(0);
+    f.panel->SendPhrase("last");
+    EXPECT_FALSE(f.panel->TimerFlud().Running());
+    const auto count = Navigations(f.webChat).size();
+    f.panel->TimerFludTimer();
+    QTest::qWait(100);
+    EXPECT_EQ(Navigations(f.webChat).size(), count);
+}
+
+TEST(PhrasesPanel, CaptionsAreAccessibleNames) {
+    PhrasesFixture f;
+    f.Open();
+    auto name = [](QObject* o) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(name(f.panel->findChild<QGroupBox*>("XPGroupBox1")), QStringLiteral("Фразы:"));
+    EXPECT_EQ(name(f.panel->PanFrRed()->findChild<QGroupBox*>("XPGroupBox2")),
+              QStringLiteral("Редактор фраз:"));
+    EXPECT_EQ(name(f.panel->XPPanel43()->findChild<QGroupBox*>("XPGroupBox3")),
+              QStringLiteral("Автомат. повторение фраз:"));
+    EXPECT_EQ(name(f.panel->XPButton43()), QStringLiteral("Готово"));
+    EXPECT_EQ(name(f.panel->XPButton41()), QStringLiteral("X"));
+    EXPECT_EQ(name(f.panel->XPLabel32()), QStringLiteral("Автоматическое повторение фраз"));
+    EXPECT_EQ(name(f.panel->Row(0)), f.panel->Row(0)->text());
+    EXPECT_EQ(f.panel->Row(0)->size(), QSize(239, 17));
+    EXPECT_EQ(f.panel->XPPanel49()->size(), QSize(7, 7));
+    EXPECT_EQ(f.panel->SpinEdit1()->minimum(), 0);
+    EXPECT_EQ(f.panel->SpinEdit1()->maximum(), 59);
+}
+
+namespace {
+
+struct ChatLogFixture : ShellFixture {
+    ChatLogFixture() {
+        ShowCity("suncity");
+        saver = new ChatLogSaver(
+            *ctx, [this] { return login; }, &host);
+    }
+    std::filesystem::path File() const { return Dir() / "logchat.htm"; }
+    std::string login;
+    ChatLogSaver* saver;
+};
+
+const char* kChatPage =
+    "<html><head><script>function am(s) {}</script></head><body>"
+    "<script>am('<font class=date>12:00</font> <img src=\"i/lock.gif\"> [Ann] "
+    "<font color=\"Navy\">it\\'s ok</font><BR>'+'<font>Bye</font>');"
+    "  top.rld&&top.rld();</script></body></html>";
+
+}  // namespace
+
+TEST(ChatLogSaver, SavesTheNextChatPageOnceALoginIsKnown) {
+    ChatLogFixture f;
+    f.saver->N39Click();
+    ASSERT_EQ(Navigations(f.webChat).size(), 1u);
+    const std::string url = Navigations(f.webChat)[0];
+    EXPECT_EQ(url.rfind("http://127.0.0.1:1/suncity/ch.pl?show=", 0), 0u) << url;
+    EXPECT_NE(url.find("&sys=0&om=1&lid=0"), std::string::npos);
+    // No login yet: the request waits for a later page.
+    f.webChat.CompleteDocument(kChatPage);
+    EXPECT_FALSE(std::filesystem::exists(f.File()));
+    EXPECT_TRUE(f.saver->ChatSaveRequested());
+    f.login = "Ann";
+    f.webChat.CompleteDocument(kChatPage);
+    EXPECT_FALSE(f.saver->ChatSaveRequested());
+    const std::string saved = ReadFile(f.File());
+    EXPECT_EQ(saved.find("function"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("top.rld"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find('\''), std::string::npos) << saved;
+    EXPECT_NE(saved.find("src=\"http://127.0.0.1:1/capitalcity/i/lock.gif\""), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("href=\"http://127.0.0.1:1/capitalcity/i/main.css\""), std::string::npos);
+    EXPECT_NE(saved.find("<body bgcolor=#f2f0f0>"), std::string::npos);
+    EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n");
+    // Further pages are not saved until asked again; a second save replaces the file.
+    f.webChat.CompleteDocument("<html><body>other</body></html>");
+    EXPECT_EQ(ReadFile(f.File()), saved);
+    f.saver->N39Click();
+    f.webChat.CompleteDocument("<html><body>second</body></html>");
+    // Without "<SCRIPT" the page text is written as it is.
+    std::string page;
+    EXPECT_EQ(ReadFile(f.File()), DocumentText(f.webChat, page));
+    EXPECT_NE(page.find("second"), std::string::npos);
+}
+
+TEST(ChatLogSaver, AFailedSaveIsLogged) {
+    ChatLogFixture f;
+    f.login = "Ann";
+    std::filesystem::create_directory(f.File());
+    f.saver->N39Click();
+    f.webChat.CompleteDocument(kChatPage);
+    EXPECT_FALSE(f.saver->ChatSaveRequested());
+    ASSERT_EQ(f.errorLog->Lines().size(), 1u);
+    EXPECT_NE(f.errorLog->Lines()[0].find("logchat.htm"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(f.File()));
+}

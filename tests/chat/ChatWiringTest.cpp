@@ -1,0 +1,107 @@
+// The chat inside the real main window (fake browsers): the toolbar label, the start-up restore
+// of the minutes, "Save окно чата..." at the end of the menu "Информация", the login it waits for.
+#include "app/Base64Unit.h"
+#include "app/ClickLabel.h"
+#include "app/ConfigLines.h"
+#include "app/TForm1.h"
+#include "chat/ChatLogSaver.h"
+#include "chat/PhrasesPanel.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "program/Composition.h"
+#include "session/AutorizePanel.h"
+#include "support/Files.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program {
+    Program(const fs::path& dir, const std::string& minutes) {
+        std::vector<std::string> lines = DefaultConfigLines();
+        lines[cfg::Phrase(0)] = "Привет & до встречи"_w;
+        lines[cfg::kChatColour] = "Navy";
+        lines[cfg::kRepeatMinutes] = minutes;
+        std::ofstream(dir / "config.ex", std::ios::binary)
+            << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        form = std::make_unique<TForm1>(FakeShellServices(dir, dialogs));
+        WireFeatures(*form);
+        form->Start();
+        form->show();
+        phrases = form->PanelHost()->findChild<PhrasesPanel*>("PanelFr");
+        static_cast<FakeBrowser&>(form->Context().webB)
+            .SetLocation("http://127.0.0.1:1/capitalcity/index.pl", "game");
+    }
+    FakeBrowser& WebChat() { return static_cast<FakeBrowser&>(form->Context().webChat); }
+
+    RecordingDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    PhrasesPanel* phrases = nullptr;
+};
+
+}  // namespace
+
+TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString(), "5");
+    ASSERT_TRUE(p.phrases);
+    EXPECT_FALSE(p.phrases->isVisible());
+    EXPECT_EQ(p.phrases->SpinEdit1()->value(), 5);
+    EXPECT_EQ(p.phrases->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз (5)"));
+    EXPECT_EQ(p.phrases->ChatColour(), "");  // until the panel first loads the phrases
+
+    QTest::mouseClick(p.form->ToolbarLabel("XPLabel6"), Qt::LeftButton);
+    EXPECT_TRUE(p.phrases->isVisible());
+    EXPECT_EQ(p.phrases->ChatColour(), "Navy");
+    EXPECT_EQ(p.phrases->Row(0)->text(), QStringLiteral("Привет & до встречи"));
+    QTest::mouseClick(p.phrases->Row(0), Qt::LeftButton);
+    ASSERT_EQ(p.WebChat().Requests().size(), 1u);
+    EXPECT_EQ(p.WebChat().Requests()[0].url,
+              "http://127.0.0.1:1/capitalcity/ch.pl?color=Navy&sys=&om=&lid=&text="
+              "%CF%F0%E8%E2%E5%F2%20%26%20%E4%EE%20%E2%F1%F2%F0%E5%F7%E8+");
+    EXPECT_FALSE(p.phrases->isVisible());
+
+    // The last item of "Информация".
+    const QList<QAction*> n3 = p.form->Menu("N3")->actions();
+    ASSERT_FALSE(n3.isEmpty());
+    QAction* n39 = n3.back();
+    EXPECT_EQ(n39->objectName(), QStringLiteral("N39"));
+    EXPECT_EQ(n39->text(), QStringLiteral("Save окно чата..."));
+
+    // The save waits for a login, then takes the next chat page.
+    auto* saver = p.form->findChild<ChatLogSaver*>("ChatLogSaver");
+    ASSERT_TRUE(saver);
+    n39->trigger();
+    ASSERT_EQ(p.WebChat().Requests().size(), 2u);
+    p.WebChat().CompleteDocument(
+        "<html><head><script>x</script></head><body><font>m</font>"
+        "<img src=\"i/a.gif\"></body></html>");
+    const fs::path file = tmp.path().toStdString() + "/logchat.htm";
+    EXPECT_FALSE(fs::exists(file));
+    AutorizePanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
+    p.WebChat().CompleteDocument(
+        "<html><head><script>x</script></head><body><font>m</font>"
+        "<img src=\"i/a.gif\"></body></html>");
+    EXPECT_FALSE(saver->ChatSaveRequested());
+    EXPECT_NE(ReadFile(file).find("src=\"http://127.0.0.1:1/capitalcity/i/a.gif\""),
+              std::string::npos);
+}
+
+TEST(ChatWiring, MinutesThatAreNoNumberEndTheRestore) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString(), "пять"_w);
+    EXPECT_EQ(p.phrases->SpinEdit1()->value(), 0);
+    EXPECT_EQ(p.phrases->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз"));
+    EXPECT_NE(
+        ReadFile(tmp.path().toStdString() + "/BugsReport.txt").find("Ошибка в файле config.ex"_w),
+        std::string::npos);
+}

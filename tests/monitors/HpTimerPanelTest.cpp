@@ -1,0 +1,360 @@
+#include "monitors/HpTimerPanel.h"
+
+#include "app/ConfigStore.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Every output of an alarm in the order it happened; the sound runs on its worker and waits
+// until the test lets it end.
+struct AlarmRecorder : Dialogs {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::string> events;
+    bool releaseSound = true;
+    bool inTray = false;
+    bool active = true;
+
+    void Add(std::string e) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(e));
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            releaseSound = true;
+        }
+        cv.notify_all();
+    }
+    void Message(const std::string& text) override { Add("message " + cp1251::ToUtf8(text)); }
+    void Warning(const std::string& text) override { Add("warning " + cp1251::ToUtf8(text)); }
+    void Error(const std::string& text) override { Add("error " + cp1251::ToUtf8(text)); }
+
+    HpAlarmOutputs Outputs() {
+        HpAlarmOutputs o;
+        o.playSound = [this](const std::string& name) {
+            Add("sound " + name);
+            std::unique_lock lock(mutex);
+            cv.wait(lock, [this] { return releaseSound; });
+            events.push_back("sound finished");
+        };
+        o.mainWindowShowing = [this] { return !inTray; };
+        o.showMainWindow = [this] {
+            inTray = false;
+            Add("window restored");
+        };
+        o.mainWindowActive = [this] { return active; };
+        o.notify = [this](const std::string& text) { Add("notify " + cp1251::ToUtf8(text)); };
+        return o;
+    }
+};
+
+class HpTimerPanelTest : public ::testing::Test {
+protected:
+    HpTimerPanelTest() {
+        // The fixture's services with the recorder's message boxes.
+        const ShellContext& c = *f.ctx;
+        ctx.reset(new ShellContext{c.config,
+                                   c.errorLog,
+                                   recorder,
+                                   c.settings,
+                                   c.http,
+                                   c.nav,
+                                   c.webB,
+                                   c.webChat,
+                                   c.webRuk,
+                                   c.webOnC,
+                                   c.webB2,
+                                   c.settingsPanel,
+                                   c.programDir,
+                                   {}});
+        panel = new HpTimerPanel(&f.host, *ctx, recorder.Outputs());
+    }
+    template <class T>
+    T* Child(const char* name) {
+        T* w = panel->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString Text(const char* label) { return Child<QLabel>(label)->text(); }
+    QString Countdown() { return Text("XPLabel25") + Text("XPLabel27") + Text("XPLabel28"); }
+    void Click(const char* button) {
+        QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton);
+    }
+
+    ShellFixture f;
+    AlarmRecorder recorder;
+    std::unique_ptr<ShellContext> ctx;
+    HpTimerPanel* panel;
+};
+
+}  // namespace
+
+TEST_F(HpTimerPanelTest, ControlsCaptionsAndDesignState) {
+    EXPECT_EQ(panel->objectName(), "XPPanel38");
+    EXPECT_EQ(panel->size(), QSize(196, 153));
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(Child<QGroupBox>("XPGroupBox20")->title(), "Таймер HP");
+    EXPECT_EQ(Child<QGroupBox>("XPGroupBox21")->title(), "Бидильник:");
+    auto* gau = Child<HpGauge>("Gau");
+    auto* image = Child<QWidget>("Image1");
+    EXPECT_EQ(gau->width(), 137);
+    EXPECT_EQ(image->geometry(), gau->geometry());
+    EXPECT_EQ(Text("XPLabel23"), "999");
+    EXPECT_EQ(Text("XPLabel26"), "999");
+    EXPECT_EQ(Countdown(), "30:59");
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
+    EXPECT_EQ(Child<QPushButton>("XPButton55")->text(), "X");
+    EXPECT_EQ(Child<QRadioButton>("RB33")->text(), "33%");
+    EXPECT_EQ(Child<QRadioButton>("RB100")->text(), "100%");
+    EXPECT_EQ(Child<QRadioButton>("RBHP")->text(), "HP");
+    for (const char* rb : {"RB33", "RB100", "RBHP"}) {
+        EXPECT_FALSE(Child<QRadioButton>(rb)->isChecked());
+        EXPECT_EQ(Child<QRadioButton>(rb)->parentWidget()->objectName(), "XPPanel39");
+    }
+    EXPECT_FALSE(Child<QLineEdit>("XPEdit1")->isEnabled());
+    EXPECT_EQ(Child<QCheckBox>("SoundMess")->text(), "Звук");
+    EXPECT_EQ(Child<QCheckBox>("Syste")->text(), "Сообщение");
+    EXPECT_TRUE(Child<QSpinBox>("Spin1")->isHidden());
+    EXPECT_EQ(Child<QSpinBox>("Spin2")->value(), 101);
+    EXPECT_EQ(panel->TimerRHp()->interval(), 1000);
+    EXPECT_FALSE(panel->TimerHP()->isActive());
+}
+
+TEST_F(HpTimerPanelTest, SpinBoxesLabelsAndGauge) {
+    f.host.show();
+    panel->show();
+    auto* spin1 = Child<QSpinBox>("Spin1");
+    auto* spin2 = Child<QSpinBox>("Spin2");
+    QTest::mouseClick(Child<QLabel>("XPLabel23"), Qt::LeftButton);
+    EXPECT_TRUE(spin1->isVisible());
+    spin1->setValue(50);
+    EXPECT_EQ(Text("XPLabel23"), "50");
+    EXPECT_EQ(Text("XPLabel26"), "101");
+    EXPECT_EQ(Countdown(), "15:06");
+    auto* gau = Child<HpGauge>("Gau");
+    EXPECT_EQ(gau->Progress(), 50);
+    EXPECT_EQ(gau->FillColour(), QColor(255, 255, 0));
+    QTest::keyClick(spin1, Qt::Key_Return);
+    EXPECT_TRUE(spin1->isHidden());
+
+    QTest::mouseClick(Child<QLabel>("XPLabel26"), Qt::LeftButton);
+    EXPECT_TRUE(spin2->isVisible());
+    spin2->setValue(40);  // below the start HP: the start HP follows
+    EXPECT_EQ(spin1->value(), 40);
+    EXPECT_EQ(Text("XPLabel23"), "40");
+    EXPECT_EQ(Countdown(), "0:00");
+    EXPECT_EQ(gau->FillColour(), QColor(0, 0x5E, 0));
+    spin2->setValue(0);
+    EXPECT_EQ(spin2->value(), 1);
+    QTest::keyClick(spin2, Qt::Key_Enter);
+    EXPECT_TRUE(spin2->isHidden());
+    spin2->setValue(101);
+    spin1->setValue(0);
+    EXPECT_EQ(gau->FillColour(), QColor(255, 0, 0));
+    EXPECT_EQ(Countdown(), "30:00");
+}
+
+TEST_F(HpTimerPanelTest, DraggingOverTheGauge) {
+    f.host.show();
+    panel->show();
+    auto* image = Child<QWidget>("Image1");
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(10, 8));
+    QTest::mouseMove(image, QPoint(68, 8));
+    EXPECT_EQ(Text("XPLabel23"), "50");
+    EXPECT_EQ(Child<QSpinBox>("Spin1")->value(), 50);
+    EXPECT_EQ(Child<HpGauge>("Gau")->Progress(), 50);
+    QTest::mouseMove(image, QPoint(200, 8));
+    EXPECT_EQ(Text("XPLabel23"), "101");
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(200, 8));
+    QTest::mouseMove(image, QPoint(20, 8));  // no button held: nothing changes
+    EXPECT_EQ(Text("XPLabel23"), "101");
+}
+
+TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
+    Child<QSpinBox>("Spin2")->setValue(120);
+    Child<QSpinBox>("Spin1")->setValue(30);
+    QTest::mouseClick(Child<QRadioButton>("RBHP"), Qt::LeftButton);
+    EXPECT_TRUE(Child<QLineEdit>("XPEdit1")->isEnabled());
+    Child<QLineEdit>("XPEdit1")->setText("");
+    Child<QCheckBox>("SoundMess")->setChecked(false);
+    Child<QCheckBox>("Syste")->setChecked(true);
+    Click("XPButton54");
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Stop");
+    EXPECT_TRUE(panel->TimerHP()->isActive());
+    EXPECT_TRUE(panel->TimerRHp()->isActive());
+    EXPECT_EQ(panel->TimerHP()->interval(), 15000);
+    EXPECT_EQ(Child<QLineEdit>("XPEdit1")->text(), "0");
+    EXPECT_EQ(f.config.Read(69), "30");
+    EXPECT_EQ(f.config.Read(70), "120");
+    EXPECT_EQ(f.config.Read(71), "0");
+    EXPECT_EQ(f.config.Read(74), "no");
+    EXPECT_EQ(f.config.Read(75), "ok");
+    EXPECT_TRUE(std::filesystem::exists(f.Dir() / "config.ex"));
+
+    ConfigStore reread;
+    ASSERT_EQ(reread.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(reread.Read(70), "120");
+
+    Click("XPButton54");
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
+    EXPECT_FALSE(panel->TimerHP()->isActive());
+    // No mode selected: line 71 stays as it was.
+    HpTimerPanel other(&f.host, *ctx, {});
+    f.config.Write(71, "keep");
+    QTest::mouseClick(other.findChild<QPushButton*>("XPButton54"), Qt::LeftButton);
+    EXPECT_EQ(f.config.Read(71), "keep");
+    // At full HP Start does not start.
+    Child<QSpinBox>("Spin1")->setValue(120);
+    Click("XPButton54");
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
+    EXPECT_FALSE(panel->TimerRHp()->isActive());
+}
+
+TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
+    f.config.Write(69, "50");
+    f.config.Write(70, "101");  // the design value: still applied
+    f.config.Write(71, "70");
+    f.config.Write(74, "no");
+    f.config.Write(75, "ok");
+    panel->RestoreHpTimer();
+    EXPECT_EQ(Text("XPLabel23"), "50");
+    EXPECT_EQ(Text("XPLabel26"), "101");
+    EXPECT_EQ(Countdown(), "15:06");
+    EXPECT_TRUE(Child<QRadioButton>("RBHP")->isChecked());
+    EXPECT_TRUE(Child<QLineEdit>("XPEdit1")->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>("XPEdit1")->text(), "70");
+    EXPECT_FALSE(Child<QCheckBox>("SoundMess")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>("Syste")->isChecked());
+    EXPECT_EQ(Child<HpGauge>("Gau")->FillColour(), QColor(255, 255, 0));
+
+    HpTimerPanel p2(&f.host, *ctx, {});
+    f.config.Write(71, "33%");
+    p2.RestoreHpTimer();
+    EXPECT_TRUE(p2.findChild<QRadioButton*>("RB33")->isChecked());
+    EXPECT_FALSE(p2.findChild<QLineEdit*>("XPEdit1")->isEnabled());
+    EXPECT_EQ(p2.findChild<QLineEdit*>("XPEdit1")->text(), "0");
+}
+
+TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLater) {
+    f.config.Write(70, "сто"_w);
+    EXPECT_THROW(panel->RestoreHpTimer(), std::exception);
+    f.config.Write(70, "101");
+    f.config.Write(69, "x");
+    HpTimerPanel p2(&f.host, *ctx, {});
+    EXPECT_THROW(p2.RestoreHpTimer(), std::exception);
+    for (HpTimerPanel* p : {panel, &p2}) {
+        auto* start = p->findChild<QPushButton*>("XPButton54");
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_EQ(start->text(), "Stop");
+        EXPECT_TRUE(p->TimerHP()->isActive());
+        EXPECT_EQ(f.config.Read(69), std::to_string(p->Model().StartHp()));
+        EXPECT_EQ(f.config.Read(70), std::to_string(p->Model().MaxHp()));
+        for (int i = 0; i < 5; ++i)
+            p->TimerHPTimer();
+        EXPECT_EQ(p->findChild<QLabel*>("XPLabel23")->text(),
+                  QString::number(p->Model().StartHp() + 5));
+        QTest::mouseClick(start, Qt::LeftButton);
+    }
+}
+
+// A whole short run at a test time scale: the alarm stops the timers, its sound plays to the end
+// on a worker while the window goes on, then the window comes back from the tray, then the
+// message box.
+TEST_F(HpTimerPanelTest, AWholeRunEndsInTheAlarmInItsOrder) {
+    panel->SetTimeScaleForTest(1000);
+    Child<QSpinBox>("Spin2")->setValue(10);  // 180000 ms a point, 180 ms here
+    Child<QSpinBox>("Spin1")->setValue(7);
+    QTest::mouseClick(Child<QRadioButton>("RB100"), Qt::LeftButton);
+    Child<QCheckBox>("SoundMess")->setChecked(true);
+    Child<QCheckBox>("Syste")->setChecked(true);
+    recorder.releaseSound = false;
+    recorder.inTray = true;
+    recorder.active = false;
+    Click("XPButton54");
+    ASSERT_TRUE(panel->TimerHP()->isActive());
+
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Events().size() >= 2; }, 10000));
+    // The sound is playing: the timers are off, the caption reads "Start", and the user
+    // interface goes on (a timer of its own keeps ticking).
+    EXPECT_FALSE(panel->TimerHP()->isActive());
+    EXPECT_FALSE(panel->TimerRHp()->isActive());
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
+    EXPECT_EQ(Text("XPLabel23"), "10");
+    int ticks = 0;
+    QTimer ui;
+    QObject::connect(&ui, &QTimer::timeout, [&] { ++ticks; });
+    ui.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 5; }, 5000));
+    EXPECT_TRUE(recorder.inTray);
+    auto events = recorder.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "notify Уровень HP = 100%");
+    EXPECT_TRUE(events[1] == "sound 0" || events[1] == "sound 1" || events[1] == "sound 2")
+        << events[1];
+
+    QSignalSpy done(panel, &HpTimerPanel::AlarmDone);
+    recorder.Release();
+    ASSERT_TRUE(WaitUntil([&] { return done.size() == 1; }, 5000));
+    events = recorder.Events();
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[2], "sound finished");
+    EXPECT_EQ(events[3], "window restored");
+    EXPECT_EQ(events[4], "message Уровень HP = 100%");
+
+    // Pressing Start again at full HP does nothing; the next run starts from the shown HP.
+    Click("XPButton54");
+    EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
+}
+
+TEST_F(HpTimerPanelTest, AnAlarmWithoutSoundWhileTheWindowIsActive) {
+    Child<QSpinBox>("Spin2")->setValue(101);
+    Child<QSpinBox>("Spin1")->setValue(50);
+    QTest::mouseClick(Child<QRadioButton>("RB33"), Qt::LeftButton);
+    Child<QCheckBox>("SoundMess")->setChecked(false);
+    Child<QCheckBox>("Syste")->setChecked(true);
+    Click("XPButton54");
+    EXPECT_TRUE(recorder.Events().empty());  // not at Start, inside the band
+    panel->TimerHPTimer();
+    const auto events = recorder.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "message Уровень HP = 33%");
+    EXPECT_FALSE(panel->TimerHP()->isActive());
+}
+
+TEST_F(HpTimerPanelTest, TheHpTargetFiresOnTheClockTick) {
+    Child<QSpinBox>("Spin1")->setValue(69);
+    QTest::mouseClick(Child<QRadioButton>("RBHP"), Qt::LeftButton);
+    QTest::keyClicks(Child<QLineEdit>("XPEdit1"), "70");
+    Child<QCheckBox>("Syste")->setChecked(true);
+    Click("XPButton54");
+    panel->TimerHPTimer();
+    EXPECT_TRUE(recorder.Events().empty());
+    panel->TimerRHpTimer();
+    const auto events = recorder.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "message Уровень HP = 70 HP");
+    EXPECT_EQ(Countdown(), "9:29");  // 9:30 from Start, one second down
+}

@@ -1,0 +1,186 @@
+#include "monitors/OnlineMonitor.h"
+
+#include "app/ClickLabel.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+constexpr const char* kOnline = "<HTML><BODY><PRE>login=x\nlogin_online=1\n</PRE></BODY></HTML>";
+constexpr const char* kOffline = "<HTML><BODY><PRE>login=x\nlogin_online=0\n</PRE></BODY></HTML>";
+
+class OnlineMonitorTest : public ::testing::Test {
+protected:
+    OnlineMonitorTest() {
+        f.ShowCity("angelscity");  // the checks go to the capital all the same
+        label = new ClickLabel(&f.host, "XPLabel7", QStringLiteral("Знакомых OnLine - 0"));
+        monitor = new OnlineMonitor(&f.host, *f.ctx, label,
+                                    {[this](int k) {
+                                         const auto it = entries.find(k);
+                                         return it == entries.end() ? std::string() : it->second;
+                                     },
+                                     [this] { return checkOnline; }, [this] { return login; }});
+        monitor->HidePopOn();
+    }
+    std::vector<std::string> Checks() {
+        std::vector<std::string> urls;
+        for (const auto& r : f.webOnC.Requests())
+            if (r.kind == FakeBrowser::Kind::Navigate)
+                urls.push_back(r.url);
+        return urls;
+    }
+    void Answer(const std::string& url, const char* page) {
+        f.webOnC.SetLocation(url);
+        f.webOnC.CompleteDocument(page);
+    }
+    std::vector<QString> Visible() {
+        std::vector<QString> names;
+        for (int k = 0; k < 30; ++k)
+            if (monitor->Item(k)->isVisible())
+                names.push_back(QString::number(k) + " " + monitor->Item(k)->text());
+        return names;
+    }
+    std::string Capital() { return f.settings.cities.Capital(); }
+
+    ShellFixture f;
+    std::map<int, std::string> entries{{2, "Strelok"}, {5, "Лучник"_w}};
+    bool checkOnline = true;
+    std::string login = "demo";
+    ClickLabel* label;
+    OnlineMonitor* monitor;
+};
+
+}  // namespace
+
+TEST_F(OnlineMonitorTest, MenusTimersAndNames) {
+    EXPECT_EQ(label->text(), "Знакомых OnLine -");
+    QMenu* popOn = monitor->PopOn();
+    EXPECT_EQ(popOn->objectName(), "PopOn");
+    ASSERT_EQ(popOn->actions().size(), 30);
+    EXPECT_EQ(popOn->actions()[0]->objectName(), "Up1");
+    EXPECT_EQ(popOn->actions()[1]->objectName(), "N36");
+    EXPECT_EQ(popOn->actions()[2]->objectName(), "N41");
+    EXPECT_EQ(popOn->actions()[3]->objectName(), "N43");
+    EXPECT_EQ(popOn->actions()[29]->objectName(), "N69");
+    EXPECT_TRUE(Visible().empty());
+    ASSERT_EQ(monitor->PopOnRefer()->actions().size(), 1);
+    EXPECT_EQ(monitor->PopOnRefer()->actions()[0]->objectName(), "N37");
+    EXPECT_EQ(monitor->PopOnRefer()->actions()[0]->text(), "Обновить...");
+    EXPECT_EQ(monitor->TimerIOnl()->interval(), 5000);
+    EXPECT_FALSE(monitor->TimerIOnl()->isActive());
+    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+    EXPECT_EQ(monitor->CheckIndex(), 1);
+}
+
+TEST_F(OnlineMonitorTest, APassChecksTheUsedEntriesOnePerTick) {
+    monitor->StartOnlineCheck();
+    EXPECT_EQ(monitor->TimerOnChar()->interval(), 300000);
+    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+    EXPECT_TRUE(monitor->TimerIOnl()->isActive());
+    auto checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);  // entry 2 at once, entry 1 skipped without a tick
+    EXPECT_EQ(checks[0].rfind(Capital() + "inf.pl?short=1&login=Strelok&", 0), 0u) << checks[0];
+    monitor->TimerIOnlTimer();
+    checks = Checks();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[1].rfind(Capital() + "inf.pl?short=1&login=%CB%F3%F7%ED%E8%EA&", 0), 0u)
+        << checks[1];
+    monitor->TimerIOnlTimer();  // nothing left: the pass is over
+    EXPECT_EQ(Checks().size(), 2u);
+    EXPECT_FALSE(monitor->TimerIOnl()->isActive());
+    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+
+    // The answer for entry 5 comes first, the late one for entry 2 after it.
+    Answer(checks[1], kOnline);
+    Answer(checks[0], kOffline);
+    EXPECT_EQ(Visible(), (std::vector<QString>{"5 Лучник"}));
+    EXPECT_EQ(label->text(), "Знакомых OnLine - 1");
+
+    // Choosing the name: the private tag on the clipboard, pasted into the game page.
+    f.webB.ClearRequests();
+    monitor->Item(5)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "private [Лучник] ");
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    EXPECT_EQ(f.webB.Requests()[0].kind, FakeBrowser::Kind::Paste);
+
+    // The next pass empties the menu first.
+    monitor->TimerOnCharTimer();
+    EXPECT_TRUE(Visible().empty());
+    EXPECT_EQ(label->text(), "Знакомых OnLine - 0");
+    EXPECT_EQ(Checks().size(), 3u);
+}
+
+TEST_F(OnlineMonitorTest, AnAnswerWhoseEntryChangedIsDroppedAndEntry30IsNeverChecked) {
+    entries = {{29, "Last"}, {30, "Never"}};
+    monitor->StartOnlineCheck();
+    auto checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks[0].find("login=Last&"), std::string::npos);
+    monitor->TimerIOnlTimer();
+    EXPECT_EQ(Checks().size(), 1u);
+    entries[29] = "Other";
+    Answer(checks[0], kOnline);
+    EXPECT_TRUE(Visible().empty());
+    // A page that is no check answer adds nothing either.
+    Answer("about:blank", kOnline);
+    EXPECT_TRUE(Visible().empty());
+}
+
+TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
+    checkOnline = false;
+    monitor->StartOnlineCheck();
+    EXPECT_TRUE(Checks().empty());
+    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+    EXPECT_EQ(label->text(), "Знакомых OnLine - 0");
+
+    // "Обновить..." runs one pass with the setting off, and no further passes follow.
+    monitor->PopOnRefer()->actions()[0]->trigger();
+    EXPECT_EQ(Checks().size(), 1u);
+    EXPECT_TRUE(monitor->TimerIOnl()->isActive());
+    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+
+    // XPCheckBox1's click before the first login only changes the box.
+    f.webOnC.ClearRequests();
+    checkOnline = true;
+    login.clear();
+    monitor->XPCheckBox1Click();
+    EXPECT_TRUE(Checks().empty());
+    login = "demo";
+    monitor->XPCheckBox1Click();
+    EXPECT_EQ(Checks().size(), 1u);
+    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+}
+
+TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsStoppedAndLeftOut) {
+    EXPECT_EQ(monitor->CheckTimeout()->interval(), 10000);
+    monitor->CheckTimeout()->setInterval(20);
+    entries = {{3, "Slow"}};
+    monitor->StartOnlineCheck();
+    const auto checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);
+    auto stopped = [this] {
+        const auto& r = f.webOnC.Requests();
+        return !r.empty() && r.back().kind == FakeBrowser::Kind::Stop;
+    };
+    ASSERT_TRUE(WaitUntil(stopped, 5000));
+    Answer(checks[0], kOnline);  // too late: dropped
+    EXPECT_TRUE(Visible().empty());
+
+    // An answer in time ends the wait: nothing is stopped.
+    f.webOnC.ClearRequests();
+    monitor->N37Click();
+    Answer(Checks().at(0), kOnline);
+    EXPECT_FALSE(monitor->CheckTimeout()->isActive());
+    EXPECT_EQ(Visible(), (std::vector<QString>{"3 Slow"}));
+}

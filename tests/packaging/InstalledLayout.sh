@@ -1,0 +1,47 @@
+#!/bin/sh
+# `cmake --install` into a scratch prefix and the Debian package made by CPack: the files land where
+# the layout says, the program finds libtalvik.so by $ORIGIN alone (also through bin/varsel), and
+# --help/--version work. $1: the build folder.
+set -eu
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "install"; }
+for f in lib/varsel-lite/varsel lib/varsel-lite/libtalvik.so \
+         share/varsel-lite/sound/0.wav share/varsel-lite/sound/1.wav share/varsel-lite/sound/2.wav \
+         share/applications/example.varsel.VarselLite.desktop \
+         share/icons/hicolor/scalable/apps/example.varsel.VarselLite.svg \
+         share/metainfo/example.varsel.VarselLite.metainfo.xml share/man/man1/varsel.1.gz; do
+    [ -f "$prefix/$f" ] || fail "missing $f"
+done
+[ "$(readlink "$prefix/bin/varsel")" = "../lib/varsel-lite/varsel" ] || fail "bin/varsel link"
+
+for f in lib/varsel-lite/varsel lib/varsel-lite/libtalvik.so; do
+    runpath=$(readelf -d "$prefix/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [ "$runpath" = '$ORIGIN' ] || fail "$f RUNPATH is '$runpath'"
+done
+ldd "$prefix/lib/varsel-lite/varsel" | grep -q "libtalvik.so => $prefix/lib/varsel-lite/libtalvik.so" ||
+    fail "the installed program does not resolve the installed library"
+
+version=$(env -u LD_LIBRARY_PATH "$prefix/bin/varsel" --version) || fail "--version"
+case "$version" in "Varsel - Lite "[0-9]*) ;; *) fail "--version printed '$version'" ;; esac
+env -u LD_LIBRARY_PATH "$prefix/bin/varsel" --help | grep -q -- "--user-data" || fail "--help"
+gzip -dc "$prefix/share/man/man1/varsel.1.gz" | grep -q -- 'user\\-data' || fail "manual page"
+
+# the package holds the same tree under /usr and asks for the libraries it links
+(cd "$build" && cpack -G DEB -B "$scratch/deb" > "$scratch/cpack.log") || { cat "$scratch/cpack.log"; fail "cpack"; }
+deb=$(ls "$scratch"/deb/varsel-lite_*.deb) || fail "no package"
+dpkg-deb -c "$deb" > "$scratch/contents"
+for f in ./usr/lib/varsel-lite/varsel ./usr/lib/varsel-lite/libtalvik.so ./usr/bin/varsel \
+         ./usr/share/applications/example.varsel.VarselLite.desktop \
+         ./usr/share/metainfo/example.varsel.VarselLite.metainfo.xml \
+         ./usr/share/varsel-lite/sound/2.wav ./usr/share/man/man1/varsel.1.gz; do
+    grep -q " $f\( ->.*\)\?\$" "$scratch/contents" || fail "package lacks $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in *libqt6webenginewidgets6*) ;; *) fail "Depends: $depends" ;; esac
+[ "$(dpkg-deb -f "$deb" Package)" = varsel-lite ] || fail "package name"
+echo "installed layout and package ok"
