@@ -221,6 +221,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
                 return;
             }
             m_loadingUrl = url;
+            BeginReplacement();  // a redirect too: the next server gets the whole time
             emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
         },
         [this] { OnDocumentCreated(); });
@@ -272,7 +273,7 @@ QWebEnginePage* WebEngineBrowser::Page() const {
 }
 
 void WebEngineBrowser::Navigate(const std::string& url) {
-    m_replacing = true;  // frame requests from now on are for the page to come
+    BeginReplacement();  // frame requests from now on are for the page to come
     m_page->load(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode));
 }
 
@@ -311,7 +312,7 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
-        m_replacing = true;
+        BeginReplacement();
         m_page->load(request);
         return;
     }
@@ -371,6 +372,14 @@ void WebEngineBrowser::SetAnswerTimeout(int ms, const std::string& title) {
         m_answerTimer->stop();
 }
 
+// A top-level navigation starts: frame requests wait for its document, which has the answer
+// time-out to come.
+void WebEngineBrowser::BeginReplacement() {
+    m_replacing = true;
+    if (m_answerTimer->interval() > 0)
+        m_answerTimer->start();
+}
+
 // The top document is there to stay: the server has answered, the held requests can go.
 void WebEngineBrowser::EndReplacement() {
     m_replacing = false;
@@ -400,9 +409,7 @@ void WebEngineBrowser::OnNoAnswer() {
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_written = false;
-        m_replacing = true;
-        if (m_answerTimer->interval() > 0)
-            m_answerTimer->start();
+        BeginReplacement();
         return;
     }
     // Stopped: Stop() or a load superseded by the next navigation; nothing completed. The held

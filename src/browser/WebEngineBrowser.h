@@ -13,9 +13,8 @@
 //   page over (a non-engine browser is sent to the URL instead), cancel drops it, neither opens
 //   a plain window of the engine's own.
 // - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
-//
-// - AnswerTimedOut(url): see SetAnswerTimeout; NavigateComplete and DocumentComplete of the
-//   page shown instead follow.
+// - AnswerTimedOut(url): see Browser::SetAnswerTimeout; NavigateComplete and DocumentComplete
+//   of the page shown instead follow.
 //
 // NavigateFrame and frame posts go through one FIFO queue in the top document (see
 // WebEngineFrameQueue.js): each waits until the server has answered the request before it (the
@@ -95,6 +94,7 @@ private:
     // Runs a frame queue call now, or holds it while the top document is being replaced.
     void QueueFrameCall(const QString& call);
     void ReleaseFrameCalls();
+    void BeginReplacement();
     void EndReplacement();
 
     QWebEngineProfile* m_profile;
