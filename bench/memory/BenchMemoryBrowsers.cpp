@@ -1,10 +1,18 @@
-// Loads pages from the game emulator and waits, so measure.py can read the memory of this
-// process and its engine processes.
-//   bench_memory_browsers --base http://127.0.0.1:PORT/capitalcity/ --mode five|bare
-//                         [--process-model per-site|default|limit1]
-// Prints "ready" on stdout once every page has completed, then runs until stdin closes.
+// Opens pages of the game emulator and waits, so measure.py can read the memory of this process
+// and its engine processes.
+//   bench_memory_browsers --mode bare|login|all [--process-model per-site|default|limit1]
+//   bare  - one plain engine view showing the frameset after a login;
+//   login - the real main window (every feature wired), logged in from its panel, nothing else
+//           used: the hidden browsers are not made;
+//   all   - as login, then every browser used: WebRuk the inventory, WebChat the chat, WebOnC
+//           an online check, WebB2 an information page.
+// Prints "ready" on stdout once every page has completed, then runs until stdin closes; the
+// browsers made so far go to stderr. The emulator runs as a child named gamesim.
 #include "browser/WebEngineBrowser.h"
-#include "common/Cp1251.h"
+#include "session/GameNav.h"
+#include "support/GameSim.h"
+#include "support/LiveShell.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -17,10 +25,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -36,14 +44,37 @@ void Ready() {
     std::fflush(stdout);
 }
 
+void Fail(const char* what) {
+    std::fprintf(stderr, "bench_memory_browsers: %s\n", what);
+    std::exit(1);
+}
+
+// Loads `url` into `b` and waits for its document.
+bool Load(Browser& b, const std::string& url) {
+    bool complete = false;
+    const auto c = QObject::connect(&b, &Browser::DocumentComplete, [&] { complete = true; });
+    b.Navigate(url);
+    const bool ok = WaitUntil([&] { return complete; }, 20000);
+    QObject::disconnect(c);
+    return ok;
+}
+
+void ReportMade(ShellContext& ctx) {
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2}) {
+        // A browser made on first use holds the real one once it is made.
+        const bool lazy = std::strcmp(b->metaObject()->className(), "LazyBrowser") == 0;
+        const bool made = !lazy || b->findChild<Browser*>() != nullptr;
+        std::fprintf(stderr, "%s %s\n", qPrintable(b->objectName()), made ? "made" : "not made");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string base = Arg(argc, argv, "--base", "");
-    const std::string mode = Arg(argc, argv, "--mode", "five");
+    const std::string mode = Arg(argc, argv, "--mode", "login");
     const std::string model = Arg(argc, argv, "--process-model", "per-site");
-    if (base.empty()) {
-        std::fprintf(stderr, "usage: %s --base URL --mode five|bare\n", argv[0]);
+    if (mode != "bare" && mode != "login" && mode != "all") {
+        std::fprintf(stderr, "usage: %s --mode bare|login|all\n", argv[0]);
         return 2;
     }
     PrepareEngineEnvironment();
@@ -59,63 +90,44 @@ int main(int argc, char** argv) {
         if (read(STDIN_FILENO, buf, sizeof buf) <= 0)
             app.quit();
     });
-    QTimer::singleShot(120000, &app, &QApplication::quit);  // never outlive the measurement
-
-    QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
-    std::vector<std::unique_ptr<WebEngineBrowser>> browsers;
-    std::unique_ptr<QWebEngineView> bare;
-    const std::string login = "login=demo&psw=demo";
+    QTimer::singleShot(180000, &app, &QApplication::quit);  // never outlive the measurement
 
     if (mode == "bare") {
-        // One plain engine view showing the frameset, as a browser would.
-        bare = std::make_unique<QWebEngineView>();
+        GameSim sim;
+        QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
+        // One plain engine view showing the frameset, as a browser would after the login.
+        auto bare = std::make_unique<QWebEngineView>();
         auto* page = new QWebEnginePage(profile, bare.get());
         bare->setPage(page);
         QObject::connect(page, &QWebEnginePage::loadFinished, &app, [page](bool) {
-            if (page->url().toString().contains("index.pl"))
+            if (page->url().toString().contains(QStringLiteral("index.pl")))
                 Ready();
         });
-        QWebEngineHttpRequest request(QUrl(QString::fromStdString(base + "enter.pl")),
+        QWebEngineHttpRequest request(QUrl(QString::fromStdString(sim.BaseUrl() + "enter.pl")),
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        request.setPostData(QByteArray::fromStdString(login));
-        bare->resize(1000, 700);
+        request.setPostData("login=demo&psw=demo");
+        bare->resize(697, 505);
         bare->show();
         page->load(request);
-        return app.exec();
+        const int rc = app.exec();
+        bare.reset();
+        return rc;
     }
 
-    // The program's five: WebB (shown, the frameset), W2's browser (shown, an information page)
-    // and the hidden WebChat, WebRuk and WebOnC with their pages.
-    for (int i = 0; i < 5; ++i)
-        browsers.push_back(std::make_unique<WebEngineBrowser>(profile));
-    auto pending = std::make_shared<int>(5);
-    for (auto& b : browsers)
-        QObject::connect(b.get(), &Browser::DocumentComplete, &app,
-                         [pending, done = false]() mutable {
-                             if (done)
-                                 return;
-                             done = true;
-                             if (--*pending == 0)
-                                 Ready();
-                         });
-    browsers[0]->View()->resize(1000, 700);
-    browsers[0]->View()->show();
-    browsers[1]->View()->resize(800, 600);
-    browsers[1]->View()->show();
-    // Log in first so the other pages share the session cookie.
-    QObject::connect(browsers[0].get(), &Browser::DocumentComplete, &app,
-                     [&, once = false]() mutable {
-                         if (once)
-                             return;
-                         once = true;
-                         browsers[1]->Navigate(base + "inf.pl?login=demo");
-                         browsers[2]->Navigate(base + "ch.pl?show=0&sys=0&om=1&lid=0");
-                         browsers[3]->Navigate(base + "main.pl?edit=1&1");
-                         browsers[4]->Navigate(base + "inf.pl?short=1&login=demo&1");
-                     });
-    browsers[0]->Post(base + "enter.pl", "", login);
-    const int rc = app.exec();
-    browsers.clear();
-    return rc;
+    LiveShell shell;
+    if (!shell.LoginFromPanel("demo", "demo"))
+        Fail("the login did not reach the frameset");
+    ShellContext& ctx = shell.Ctx();
+    if (mode == "all") {
+        const std::string base = ctx.nav.CityBaseUrl();
+        if (!Load(ctx.webRuk, base + "/main.pl?edit=1&1") ||
+            !Load(ctx.webChat, base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
+            !Load(ctx.webOnC, base + "/inf.pl?short=1&login=demo&1") ||
+            !Load(ctx.webB2, base + "/inf.pl?login=demo"))
+            Fail("a page did not complete");
+    }
+    ReportMade(ctx);
+    Ready();
+    return app.exec();
 }

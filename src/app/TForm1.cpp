@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -165,10 +166,16 @@ void TForm1::BuildToolbar() {
     m_panelMenu = new QWidget(m_toolBar1);
     m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
     m_panelMenu->setGeometry(0, 0, m_toolBar1->width(), 22);
-    // The labels keep their fixed left edges; a slightly smaller face keeps them apart with the
-    // wider fonts of Linux desktops.
+    // The labels keep their fixed left edges; the narrow face of the desktop's standard fonts
+    // keeps them apart (the package depends on it). Without it, the plain face one size
+    // smaller is as wide.
     QFont small = m_panelMenu->font();
+    small.setFamily(QStringLiteral("DejaVu Sans Condensed"));
     small.setPointSizeF(7.5);
+    if (QFontInfo(small).family() != small.family()) {
+        small.setFamily(QStringLiteral("DejaVu Sans"));
+        small.setPointSizeF(7);
+    }
     m_panelMenu->setFont(small);
     for (const auto& e : kToolbar) {
         auto* label = new ClickLabel(m_panelMenu, e.name, QString::fromUtf8(e.caption), e.hover);
@@ -290,8 +297,8 @@ void TForm1::FormCreate() {
 
     // The engine version stands in for the classic engine's registry value.
     const std::string version = m_services.engineVersion;
-    m_panelNtr->XPGroupBox11()->setTitle(QStringLiteral("System: IE version - ") +
-                                         ToQString(version.substr(0, 3)));
+    SetGroupBoxTitle(m_panelNtr->XPGroupBox11(),
+                     QStringLiteral("System: IE version - ") + ToQString(version.substr(0, 3)));
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
                                                               : m_services.builtEngineMajor;
     m_ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
@@ -305,7 +312,12 @@ void TForm1::FormCreate() {
     const auto loaded = m_config.LoadConfig(m_services.programDir);
     if (loaded != ConfigStore::LoadResult::Loaded) {
         m_errorLog->LogError("I/O - config.ex");
-        m_dialogs->Warning("I/O - config.ex");
+        // At a first start the file is simply not there yet: say what happens then.
+        m_dialogs->Warning(loaded == ConfigStore::LoadResult::Missing
+                               ? "I/O - config.ex\n"
+                                 "Файл настроек config.ex не найден, используются настройки по "
+                                 "умолчанию."_w
+                               : std::string("I/O - config.ex"));
         if (m_closed)
             return;  // the program was ended while the warning was open
     }

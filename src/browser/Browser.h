@@ -51,10 +51,22 @@ public:
     // The widget that shows the page; none for browsers without a view (tests).
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
+    // Zoom of the pages (1.0 = as designed) and their sound, kept across navigations.
+    virtual void SetZoomFactor(double factor) { (void)factor; }
+    virtual void SetAudioMuted(bool muted) { (void)muted; }
+
     // A top-level load with no answer after `ms` (0: no limit, the default) is given up: the
     // browser shows a short page of its own, titled `title`, with the address, and emits
     // AnswerTimedOut. Frame loads have no such limit.
-    virtual void SetAnswerTimeout(int /*ms*/, const std::string& /*title*/) {}
+    virtual void SetAnswerTimeout(int ms, const std::string& title) {
+        (void)ms;
+        (void)title;
+    }
+
+    // Links of the program's own pages (written with WriteDocument) point below this address;
+    // the browser never loads them and reports them through LocalLinkClicked instead. The host
+    // is of the reserved top-level domain "invalid", so no such site can exist.
+    static constexpr const char* kLocalLinkPrefix = "http://varsel-lite.invalid/";
 
 signals:
     void BeforeNavigate(const std::string& url);
@@ -62,6 +74,7 @@ signals:
     void DocumentComplete();
     void NewWindow(NewWindowRequest& request);
     void StatusTextChange(const std::string& text);
+    void LocalLinkClicked(const std::string& url);
     // A top-level load got no answer within the answer time-out; `url` is its address.
     void AnswerTimedOut(const std::string& url);
 };

@@ -158,14 +158,16 @@ std::string DecodeEngineUrl(const QByteArray& encoded) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Reports main-frame navigations before they start, and the creation of each new top document:
-// the script injected into it logs `createdMarker`, a random text no page can know.
+// Reports main-frame navigations before they start; the program's local links never load. Also
+// reports the creation of each new top document: the script injected into it logs
+// `createdMarker`, a random text no page can know.
 class WebEngineBrowser::EnginePage : public QWebEnginePage {
 public:
     EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate,
-               std::function<void()> documentCreated)
+               std::function<void(const QUrl&)> localLink, std::function<void()> documentCreated)
         : QWebEnginePage(profile),
           m_beforeNavigate(std::move(beforeNavigate)),
+          m_localLink(std::move(localLink)),
           m_documentCreated(std::move(documentCreated)),
           m_createdMarker(
               QStringLiteral("varsel-document-created:%1")
@@ -175,6 +177,10 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (url.toEncoded().startsWith(Browser::kLocalLinkPrefix)) {
+            m_localLink(url);
+            return false;
+        }
         if (isMainFrame)
             m_beforeNavigate(url);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -191,6 +197,7 @@ protected:
 
 private:
     std::function<void(const QUrl&)> m_beforeNavigate;
+    std::function<void(const QUrl&)> m_localLink;
     std::function<void()> m_documentCreated;
     QString m_createdMarker;
 };
@@ -223,6 +230,12 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
             m_loadingUrl = url;
             BeginReplacement();  // a redirect too: the next server gets the whole time
             emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
+        },
+        [this](const QUrl& url) {
+            // Reported after the engine's call returns: the handler may navigate at once.
+            QMetaObject::invokeMethod(
+                this, [this, u = DecodeEngineUrl(url.toEncoded())] { emit LocalLinkClicked(u); },
+                Qt::QueuedConnection);
         },
         [this] { OnDocumentCreated(); });
     m_page->setUrlRequestInterceptor(m_interceptor.get());
@@ -268,6 +281,14 @@ WebEngineBrowser::~WebEngineBrowser() {
 QWidget* WebEngineBrowser::View() {
     return m_view;
 }
+void WebEngineBrowser::SetZoomFactor(double factor) {
+    m_page->setZoomFactor(factor);
+}
+
+void WebEngineBrowser::SetAudioMuted(bool muted) {
+    m_page->setAudioMuted(muted);
+}
+
 QWebEnginePage* WebEngineBrowser::Page() const {
     return m_page;
 }

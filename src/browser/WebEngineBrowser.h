@@ -13,6 +13,8 @@
 //   page over (a non-engine browser is sent to the URL instead), cancel drops it, neither opens
 //   a plain window of the engine's own.
 // - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
+// - LocalLinkClicked(url): a link below kLocalLinkPrefix was followed; nothing is loaded and no
+//   BeforeNavigate is reported.
 // - AnswerTimedOut(url): see Browser::SetAnswerTimeout; NavigateComplete and DocumentComplete
 //   of the page shown instead follow.
 //
@@ -77,6 +79,8 @@ public:
     bool Stop() override;
     void Paste() override;
     [[nodiscard]] QWidget* View() override;
+    void SetZoomFactor(double factor) override;
+    void SetAudioMuted(bool muted) override;
     void SetAnswerTimeout(int ms, const std::string& title) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;

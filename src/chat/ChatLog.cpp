@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -26,57 +27,147 @@ void ReplaceBody(std::string& t) {
         t.replace(b, 6, kBodyTag);
 }
 
-// Removes, in place, every `c` that directly follows `prev` in the text as it becomes: with
-// `withPrev` the `prev` goes too. Deleting such pairs until none is left has one result whatever
-// the order (neither pair can overlap itself), so one pass with the kept text as a stack gives
-// it. The kept text never outgrows the read part, so it is written over the same buffer.
-void DropAfter(std::string& t, char prev, char c, bool withPrev) {
-    char* d = t.data();
-    const std::size_t n = t.size();
-    std::size_t w = 0, r = 0;
-    while (r < n) {
-        const void* hit = std::memchr(d + r, c, n - r);
-        const std::size_t p = hit ? std::size_t(static_cast<const char*>(hit) - d) : n;
-        if (w != r)
-            std::memmove(d + w, d + r, p - r);
-        w += p - r;
-        if (p == n)
-            break;
-        if (w > 0 && d[w - 1] == prev) {
-            if (withPrev)
-                --w;
-        } else {
-            d[w++] = c;
-        }
-        r = p + 1;
+// Steps 4 to 7 in one pass. Each step reads only the text the step before it leaves, and each
+// can be decided with a few characters of state, so the characters flow through the four steps
+// one by one:
+//   4  drops every "'";
+//   5a drops each "+" with the double quote after it: a run of "+" waits, and a double quote
+//      takes one "+" of it away (so "++\"\"" vanishes whole, as repeated deletion has it);
+//   5b likewise for a double quote with the "+" after it;
+//   6  drops every "+" that follows ">" in what is kept;
+//   7  puts the base after every double quote that stands before "i/".
+// Deleting such pairs until none is left has one result whatever the order, so this is the
+// result of the repeated steps.
+class RewritePipe {
+public:
+    RewritePipe(std::string_view text, std::string_view base)
+        : m_in(text.data()), m_end(text.data() + text.size()), m_base(base) {
+        // Every character in gives at most one out, but for the bases of step 7.
+        std::size_t images = 0;
+        for (auto p = text.find("\"i/"); p != std::string_view::npos; p = text.find("\"i/", p + 3))
+            ++images;
+        m_buf.resize(text.size() + images * base.size() + 64);
+        m_w = m_buf.data();
     }
-    t.resize(w);
-}
 
-// Puts `base` after every double quote that stands before "i/", filling the text from its end.
-void AbsoluteImages(std::string& t, std::string_view base) {
-    constexpr std::string_view kRelative = "\"i/";
-    std::size_t count = 0;
-    for (auto p = t.find(kRelative); p != std::string::npos; p = t.find(kRelative, p + 1))
-        ++count;
-    if (count == 0 || base.empty())
-        return;
-    std::size_t r = t.size();
-    t.resize(t.size() + count * base.size());
-    char* d = t.data();
-    std::size_t w = t.size();
-    while (count > 0) {
-        // The last relative path before r: its quote at q.
-        const std::size_t q = std::string_view(d, r).rfind(kRelative);
-        const std::size_t tail = r - (q + 1);
-        w -= tail;
-        std::memmove(d + w, d + q + 1, tail);
-        w -= base.size();
-        std::memcpy(d + w, base.data(), base.size());
-        r = q + 1;
-        --count;
+    [[nodiscard]] std::string Run() {
+        while (m_in < m_end) {
+            // With every step at rest, plain characters pass through all of them unchanged.
+            if (AtRest()) {
+                const char* q = m_in;
+                while (q < m_end && !kMarker[static_cast<unsigned char>(*q)])
+                    ++q;
+                std::memcpy(m_w, m_in, std::size_t(q - m_in));
+                m_w += q - m_in;
+                m_in = q;
+                if (m_in == m_end)
+                    break;
+            }
+            Step4(*m_in++);
+        }
+        for (; m_pluses > 0; --m_pluses)
+            Step5b('+');
+        for (; m_quotes > 0; --m_quotes)
+            Step6('"');
+        if (m_image == Image::QuoteI)
+            *m_w++ = 'i';
+        m_buf.resize(std::size_t(m_w - m_buf.data()));
+        return std::move(m_buf);
     }
-}
+
+private:
+    enum class Image { None, Quote, QuoteI };
+
+    static constexpr auto kMarker = [] {
+        std::array<bool, 256> m{};
+        for (unsigned char c : {'\'', '+', '"', '>'})
+            m[c] = true;
+        return m;
+    }();
+
+    [[nodiscard]] bool AtRest() const {
+        return m_pluses == 0 && m_quotes == 0 && !m_afterGt && m_image == Image::None;
+    }
+
+    void Step4(char c) {
+        if (c != '\'')
+            Step5a(c);
+    }
+    void Step5a(char c) {
+        if (c == '+') {
+            ++m_pluses;
+        } else if (c == '"' && m_pluses > 0) {
+            --m_pluses;
+        } else {
+            for (; m_pluses > 0; --m_pluses)
+                Step5b('+');
+            Step5b(c);
+        }
+    }
+    void Step5b(char c) {
+        if (c == '"') {
+            ++m_quotes;
+        } else if (c == '+' && m_quotes > 0) {
+            --m_quotes;
+        } else {
+            for (; m_quotes > 0; --m_quotes)
+                Step6('"');
+            Step6(c);
+        }
+    }
+    void Step6(char c) {
+        if (c == '+' && m_afterGt)
+            return;
+        m_afterGt = c == '>';
+        Step7(c);
+    }
+    void Step7(char c) {
+        switch (m_image) {
+            case Image::None:
+                break;
+            case Image::Quote:
+                if (c == 'i') {
+                    m_image = Image::QuoteI;  // held until the next character shows what it is
+                    return;
+                }
+                break;
+            case Image::QuoteI:
+                if (c == '/') {
+                    PutBase();
+                    *m_w++ = 'i';
+                    *m_w++ = '/';
+                    m_image = Image::None;
+                    return;
+                }
+                *m_w++ = 'i';
+                break;
+        }
+        *m_w++ = c;
+        m_image = c == '"' ? Image::Quote : Image::None;
+    }
+    // A deletion can make a relative path the text did not show ("\"'i/"): room is made when
+    // the counted ones are used up. What waits in the steps never outgrows what was read.
+    void PutBase() {
+        const std::size_t used = std::size_t(m_w - m_buf.data());
+        const std::size_t need = used + m_base.size() + 2 + std::size_t(m_end - m_in) + 64;
+        if (need > m_buf.size()) {
+            m_buf.resize(std::max(need, m_buf.size() * 2));
+            m_w = m_buf.data() + used;
+        }
+        std::memcpy(m_w, m_base.data(), m_base.size());
+        m_w += m_base.size();
+    }
+
+    const char* m_in;
+    const char* const m_end;
+    std::string_view m_base;
+    std::string m_buf;
+    char* m_w = nullptr;
+    std::size_t m_pluses = 0;  // step 5a: "+" not yet known to stay
+    std::size_t m_quotes = 0;  // step 5b: double quotes not yet known to stay
+    bool m_afterGt = false;    // step 6: the last kept character is ">"
+    Image m_image = Image::None;
+};
 
 }  // namespace
 
@@ -84,10 +175,7 @@ std::string RewriteChatLog(std::string_view page, std::string_view capitalBase) 
     const auto script = page.find("<SCRIPT");
     if (script == std::string_view::npos)
         return std::string(page);
-    // Room for the inserted tags and some image paths, so the steps work in one buffer.
-    std::string t;
-    t.reserve(page.size() + page.size() / 8 + 256);
-    t = page;
+    std::string t(page);
 
     // 1: the script code before the first message.
     const auto font = t.find("<font");
@@ -96,15 +184,8 @@ std::string RewriteChatLog(std::string_view page, std::string_view capitalBase) 
     // 2, 3
     InsertAfterHead(t, capitalBase);
     ReplaceBody(t);
-    // 4: every single quote.
-    std::erase(t, '\'');
-    // 5: the "+" joins of the script's strings.
-    DropAfter(t, '+', '"', true);
-    DropAfter(t, '"', '+', true);
-    // 6: a "+" after ">" goes; so does the next, which then follows ">" again.
-    DropAfter(t, '>', '+', false);
-    // 7: the relative image paths.
-    AbsoluteImages(t, capitalBase);
+    // 4 to 7
+    t = RewritePipe(t, capitalBase).Run();
     // 8: the closing script, from four characters before "top.rld" through its "</SCRIPT>".
     const auto rld = t.find("top.rld");
     if (rld != std::string::npos) {

@@ -62,6 +62,10 @@ PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top) : QLabel(
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+void PhraseRow::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void PhraseRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
@@ -100,6 +104,10 @@ void ColourSquare::SetColour(QColor colour) {
 void ColourSquare::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_colour);
+}
+
+void ColourSquare::mousePressEvent(QMouseEvent* event) {
+    event->accept();  // a button of its own, not a handle of the panel
 }
 
 void ColourSquare::mouseReleaseEvent(QMouseEvent* event) {

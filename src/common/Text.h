@@ -72,6 +72,10 @@ namespace text {
 // Every byte for which `keep` is false becomes %XX (upper-case hex); the others stay.
 [[nodiscard]] std::string PercentEscape(std::string_view text, bool (*keep)(unsigned char));
 
+// Text for HTML content and quoted attribute values, byte by byte (any ASCII-compatible
+// encoding): & < > " ' \ become character references, CR and LF spaces.
+[[nodiscard]] std::string HtmlEscape(std::string_view text);
+
 // Value of a hexadecimal digit; -1 for any other character.
 [[nodiscard]] constexpr int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')

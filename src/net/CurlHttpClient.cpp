@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -21,17 +24,26 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// A transfer in progress ends as soon as its client is being destroyed.
+int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 }  // namespace
 
 struct CurlHttpClient::Impl {
+    std::mutex handleMutex;  // the blocking and the asynchronous form share the handle
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     long connectTimeoutMs;
     long totalTimeoutMs;
     std::string proxyUrl;
+    std::atomic<bool> stopping{false};
+    std::unique_ptr<FetchWorker> worker;
 };
 
-CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, std::string proxyUrl)
+CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, std::string proxyUrl,
+                               Deliver deliver)
     : m_impl(std::make_unique<Impl>()) {
     GlobalInitOnce();
     m_impl->connectTimeoutMs = connectTimeoutMs;
@@ -40,15 +52,20 @@ CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, std::
     // One handle for the run: its cookie engine keeps the cookies between requests.
     m_impl->curl = curl_easy_init();
     m_impl->headers = curl_slist_append(nullptr, kAccept);
+    m_impl->worker = std::make_unique<FetchWorker>(
+        [this](const std::string& url) { return Get(url); }, std::move(deliver));
 }
 
 CurlHttpClient::~CurlHttpClient() {
+    m_impl->stopping = true;  // ends a transfer in progress
+    m_impl->worker.reset();
     if (m_impl->curl)
         curl_easy_cleanup(m_impl->curl);
     curl_slist_free_all(m_impl->headers);
 }
 
 std::string CurlHttpClient::Get(const std::string& url) {
+    const std::lock_guard lock(m_impl->handleMutex);
     CURL* curl = m_impl->curl;
     if (curl == nullptr)
         throw HttpError("HTTP client not available");
@@ -71,6 +88,9 @@ std::string CurlHttpClient::Get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_impl->connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_impl->totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_impl->stopping);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
@@ -84,4 +104,8 @@ std::string CurlHttpClient::Get(const std::string& url) {
     if (status >= 400)
         throw HttpError("HTTP " + std::to_string(status) + ": " + url);
     return body;
+}
+
+void CurlHttpClient::GetAsync(const std::string& url, HttpDone done) {
+    m_impl->worker->Enqueue(url, std::move(done));
 }

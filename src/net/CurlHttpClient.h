@@ -1,9 +1,11 @@
-// The main window's web client: blocking GET over libcurl with the shell's user-agent and
-// accept texts, cookies kept in memory for the run, no proxy unless one is given (settings.ini
-// network/proxy), TLS verified, and time-outs so a stalled server never freezes the window for
-// good.
+// The main window's web client over libcurl with the shell's user-agent and accept texts,
+// cookies kept in memory for the run, no proxy unless one is given (settings.ini network/proxy),
+// TLS verified, and time-outs so a stalled server never holds a request for good. Asynchronous
+// requests run one after another on a worker thread of the client; their answers are handed to
+// `deliver`, which runs them on the window's thread.
 #pragma once
 
+#include "net/FetchWorker.h"
 #include "net/HttpClient.h"
 
 #include <memory>
@@ -13,17 +15,20 @@ class CurlHttpClient : public HttpClient {
 public:
     static constexpr long kDefaultConnectTimeoutMs = 10000;
     static constexpr long kDefaultTotalTimeoutMs = 30000;
+    using Deliver = FetchWorker::Deliver;
 
     // proxyUrl: libcurl's form (ProxySetting::CurlUrl); empty = none, whatever the environment.
     explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
-                            long totalTimeoutMs = kDefaultTotalTimeoutMs,
-                            std::string proxyUrl = {});
+                            long totalTimeoutMs = kDefaultTotalTimeoutMs, std::string proxyUrl = {},
+                            Deliver deliver = {});
+    // Stops a request in progress and drops the waiting ones; their `done` is never called.
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     // Throws HttpError on a connection failure, a time-out or a status of 400 and above.
     std::string Get(const std::string& url) override;
+    void GetAsync(const std::string& url, HttpDone done) override;
 
 private:
     struct Impl;

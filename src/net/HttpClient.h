@@ -1,7 +1,8 @@
-// Blocking GET for pages whose text is needed at once. Implementations keep cookies for the run
+// GET for pages whose text the program reads itself. Implementations keep cookies for the run
 // and give up after their time-outs.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -10,10 +11,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The outcome of an asynchronous GET: the body, or the error text.
+struct HttpReply {
+    bool ok = false;
+    std::string body;   // bytes as sent, normally Windows-1251
+    std::string error;  // set when !ok
+};
+using HttpDone = std::function<void(const HttpReply&)>;
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // Returns the reply body (bytes as sent, normally Windows-1251); throws HttpError on any
-    // failure, a time-out or an error status included.
+    // Blocking: returns the reply body; throws HttpError on any failure, a time-out or an error
+    // status included. Never for the window's thread.
     virtual std::string Get(const std::string& url) = 0;
+    // Fetches off the calling thread; `done` runs later on the window's thread, never inside this
+    // call. Requests are answered in the order they were made. Once the client is destroyed no
+    // `done` runs any more; a caller whose object may go first checks it is still alive in `done`.
+    virtual void GetAsync(const std::string& url, HttpDone done) = 0;
 };

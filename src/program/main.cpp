@@ -5,9 +5,11 @@
 #include "app/SignalWatcher.h"
 #include "app/TForm1.h"
 #include "browser/EngineVersion.h"
+#include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
-#include "net/CurlHttpClient.h"
+#include "desktop/FolderInstance.h"
+#include "net/LazyHttpClient.h"
 #include "net/ProxySetting.h"
 #include "program/Composition.h"
 #include "session/GameNav.h"
@@ -67,8 +69,13 @@ int main(int argc, char** argv) {
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("varsel-lite"));
+    app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry and icon
     app.setApplicationDisplayName(TForm1::ProgramCaption());
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
+    // A second program in this folder shows the first one's window and ends untouched.
+    const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
+    if (!instance)
+        return 0;
 
     ShellServices services;
     services.programDir = ProgramDir();
@@ -81,13 +88,23 @@ int main(int argc, char** argv) {
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
     // One profile for the five browsers: one cookie store, kept for the run only.
     QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
-    services.makeBrowser = [profile](QObject* parent, const char*) -> Browser* {
-        return new WebEngineBrowser(profile, parent);
+    services.makeBrowser = [profile](QObject* parent, const char* name) -> Browser* {
+        return MakeNamedBrowser(name, parent, [profile](QObject* owner) -> Browser* {
+            return new WebEngineBrowser(profile, owner);
+        });
     };
     services.makeNav = MakeGameNav;
-    services.http = std::make_unique<CurlHttpClient>(services.settings.httpConnectTimeout * 1000L,
-                                                     services.settings.httpTotalTimeout * 1000L,
-                                                     proxy ? proxy->CurlUrl() : std::string());
+    // Page fetches run on the client's thread; their answers come back through the event loop.
+    // The client (and the HTTP stack with it) is made on the first request.
+    services.http = std::make_unique<LazyHttpClient>(
+        [dir = QCoreApplication::applicationDirPath().toStdString(),
+         options =
+             CurlModuleOptions{services.settings.httpConnectTimeout * 1000L,
+                               services.settings.httpTotalTimeout * 1000L,
+                               proxy ? proxy->CurlUrl() : std::string(), DeliverOnEventLoop}] {
+            return LoadCurlHttpClient(dir, options);
+        },
+        DeliverOnEventLoop);
 
     auto form = std::make_unique<TForm1>(std::move(services));
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),
@@ -99,6 +116,7 @@ int main(int argc, char** argv) {
                      [&form] { form->FormClose(); });
 
     WireFeatures(*form);
+    instance->AttachTo(*form);
     form->Start();
     if (!proxy)  // after the start-up, which begins the error log anew
         form->Context().LogError(

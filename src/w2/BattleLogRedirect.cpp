@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr std::string_view kDarclanPath = "cgi-bin/analizator.pl?Log=";
-constexpr std::string_view kShPath = "logs/?bkurl=";
-
 bool StartsWith(std::string_view s, std::string_view head) {
     return s.size() >= head.size() && s.substr(0, head.size()) == head;
 }
@@ -15,9 +12,9 @@ bool StartsWith(std::string_view s, std::string_view head) {
 // early enough to match again.
 bool IsAnalyzerTarget(std::string_view address, const CityTable& cities, const std::string& shBase,
                       const std::string& darclanBase) {
-    if (StartsWith(address, darclanBase + std::string(kDarclanPath)))
+    if (StartsWith(address, darclanBase + std::string(kDarclanAnalyzerPath)))
         return true;
-    if (StartsWith(address, shBase + std::string(kShPath)))
+    if (StartsWith(address, shBase + std::string(kShAnalyzerPath)))
         return true;
     for (const City& c : cities.cities)
         if (StartsWith(address, c.baseUrl + "logs.pl?analiz="))
@@ -46,15 +43,5 @@ std::string RedirectBattleLog(std::string_view addressField, const CityTable& ci
     }
     if (!found)
         return {};
-    switch (analyzerChoice) {
-        case kAnalyzerDarclan:
-            return darclanBase + std::string(kDarclanPath) + logBase + "log=" + logId +
-                   "&Score=on&Graph=on&GraphType=1";
-        case kAnalyzerSH:
-            return shBase + std::string(kShPath) + logBase + "log=" + logId;
-        case kAnalyzerBK:
-            return logBase + "analiz=" + logId;
-        default:
-            return {};
-    }
+    return AnalyzerTarget(analyzerChoice, logBase, logId, shBase, darclanBase);
 }

@@ -1,19 +1,12 @@
 // A battle log that completes in W2 goes on to the log analyzer chosen in the settings.
 #pragma once
 
+#include "app/AnalyzerTargets.h"
+
 #include <string>
 #include <string_view>
 
 struct CityTable;
-
-// Analyzer choice as the settings panel numbers it.
-enum AnalyzerChoice {
-    kAnalyzerNone = 0,
-    kAnalyzerSH = 1,
-    kAnalyzerDarclan = 2,
-    kAnalyzerBK = 3,
-    kAnalyzerOff = 4
-};
 
 // The address W2 goes to for the completed address `addressField`, or empty: a city's base URL
 // + "logs.pl?log=" within its first 57 characters makes it a battle log of that city (a later

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -322,26 +323,59 @@ void TForm2::WebB2DocumentComplete() {
     BuildInfoPage(page);
 }
 
-std::string TForm2::FetchAvatarList() {
-    return FetchAvatar(m_ctx.settings.homeSite + "/varsel/foto/all2.htm").value_or(std::string());
-}
-
-std::optional<std::string> TForm2::FetchAvatar(const std::string& url) {
-    try {
-        return m_ctx.http.Get(url);
-    } catch (const std::exception&) {
-        m_ctx.LogError(std::string(kAvatarUnavailable));
-        return std::nullopt;
-    }
+void TForm2::FetchAvatar(const std::string& url, unsigned page,
+                         std::function<void(std::optional<std::string>)> then) {
+    ++m_infoFetches;
+    QPointer<TForm2> self(this);
+    m_ctx.http.GetAsync(url, [self, page, then = std::move(then)](const HttpReply& reply) {
+        if (!self)
+            return;
+        --self->m_infoFetches;
+        if (!reply.ok)
+            self->m_ctx.LogError(std::string(kAvatarUnavailable));
+        if (page == self->m_pageSerial)
+            then(reply.ok ? std::optional<std::string>(reply.body) : std::nullopt);
+    });
 }
 
 void TForm2::BuildInfoPage(const std::string& page) {
+    const unsigned serial = ++m_pageSerial;
     if (!IsInfoPageToRebuild(page))
         return;
-    if (m_avatarListPending) {
-        m_avatarList = FetchAvatarList();
-        m_avatarListPending = false;  // once per run, whatever the outcome
+    if (m_avatarListArriving) {
+        // A later page: the list's answer goes on with this one.
+        m_pageAwaitingList = page;
+        m_pageAwaitingSerial = serial;
+        return;
     }
+    if (!m_avatarListPending) {
+        RebuildInfoPage(page, serial);
+        return;
+    }
+    m_avatarListPending = false;  // once per run, whatever the outcome
+    m_avatarListArriving = true;
+    m_pageAwaitingList = page;
+    m_pageAwaitingSerial = serial;
+    ++m_infoFetches;
+    QPointer<TForm2> self(this);
+    m_ctx.http.GetAsync(m_ctx.settings.homeSite + "/varsel/foto/all2.htm",
+                        [self](const HttpReply& reply) {
+                            if (!self)
+                                return;
+                            --self->m_infoFetches;
+                            self->m_avatarListArriving = false;
+                            if (!reply.ok)
+                                self->m_ctx.LogError(std::string(kAvatarUnavailable));
+                            self->m_avatarList = reply.ok ? reply.body : std::string();
+                            // The page the list was waited for, if W2 still shows it.
+                            const std::string page = std::move(self->m_pageAwaitingList);
+                            self->m_pageAwaitingList.clear();
+                            if (self->m_pageAwaitingSerial == self->m_pageSerial)
+                                self->RebuildInfoPage(page, self->m_pageSerial);
+                        });
+}
+
+void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
     m_viewedNick = InfoNick(page);
     CopyPrivateTag(m_viewedNick);
 
@@ -352,11 +386,31 @@ void TForm2::BuildInfoPage(const std::string& page) {
     in.avatarList = m_avatarList;
     in.viewedNick = m_viewedNick;
     in.bd1dll = m_bd1dll;
-    in.fetch = [this](const std::string& url) { return FetchAvatar(url); };
     in.markRebuilt = true;
+    // First without the avatar fragment: the rewrite asks for it only when the page has its place.
+    std::string avatarUrl;
+    in.fetch = [&avatarUrl](const std::string& url) -> std::optional<std::string> {
+        avatarUrl = url;
+        return std::nullopt;
+    };
+    std::string rebuilt = RewriteInfoPage(page, in);
+    if (avatarUrl.empty()) {
+        WriteRebuilt(rebuilt);
+        return;
+    }
+    FetchAvatar(avatarUrl, serial,
+                [this, page, in, rebuilt](std::optional<std::string> fragment) mutable {
+                    if (fragment) {
+                        in.fetch = [&fragment](const std::string&) { return fragment; };
+                        rebuilt = RewriteInfoPage(page, in);
+                    }
+                    WriteRebuilt(rebuilt);
+                });
+}
+
+void TForm2::WriteRebuilt(const std::string& rebuilt) {
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
-    const std::string rebuilt = RewriteInfoPage(page, in);
     m_memo1 = rebuilt;
     m_ctx.webB2.WriteDocument(rebuilt);
 }

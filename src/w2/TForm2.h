@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 class Contacts;
@@ -55,9 +57,12 @@ public:
     void ToggleWindowMode();
     void FillContactMenu();
     void RedirectBattleLog();
-    // Rebuilds an information page in place; any other page is left alone.
+    // Rebuilds an information page in place; any other page is left alone. The avatar list and
+    // fragment are fetched without blocking the window: the steps after a fetch run when its
+    // answer arrives, and only while the page is still W2's latest document.
     void BuildInfoPage(const std::string& page);
-    std::string FetchAvatarList();
+    // An avatar list or fragment is on its way.
+    [[nodiscard]] bool InfoPageFetching() const { return m_infoFetches > 0; }
 
     [[nodiscard]] bool SelfMode() const { return m_selfMode; }
     [[nodiscard]] const std::string& LastStatusText() const { return m_lastStatusText; }
@@ -83,8 +88,13 @@ private:
     void BuildMenu(Contacts& contacts, InfoLinks& links);
     void FormCreate();
     void ShowHistoryCaptions();
-    // A page of the home site; a failed download is logged as the avatars being unavailable.
-    std::optional<std::string> FetchAvatar(const std::string& url);
+    // Fetches a page of the home site; a failed download is logged as the avatars being
+    // unavailable. `then` gets the body or nullopt, unless a later document came since `page`.
+    void FetchAvatar(const std::string& url, unsigned page,
+                     std::function<void(std::optional<std::string>)> then);
+    // The steps after the avatar list: the nick, the private tag, the rewrite.
+    void RebuildInfoPage(const std::string& page, unsigned serial);
+    void WriteRebuilt(const std::string& rebuilt);
 
     ShellContext& m_ctx;
     Contacts& m_contacts;
@@ -105,5 +115,12 @@ private:
     std::string m_viewedNick;
     std::string m_avatarList;
     bool m_avatarListPending = true;
+    bool m_avatarListArriving = false;
+    // Every document W2 completes gets the next number; an answer for an older one is dropped.
+    unsigned m_pageSerial = 0;
+    // The latest information page while the list is on its way, and its number.
+    std::string m_pageAwaitingList;
+    unsigned m_pageAwaitingSerial = 0;
+    int m_infoFetches = 0;
     std::string m_memo1;
 };

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -30,43 +31,20 @@ fs::path MakeDir() {
     return p;
 }
 
-// Starts the program in `dir`, lets it come up, sends SIGTERM and returns its exit status.
-int RunAndTerminate(const fs::path& dir) {
+// Starts the program in `cwd` with `args` and extra environment `env` ("NAME=value"); its error
+// output goes to `errFile` when one is named.
+pid_t Start(const fs::path& cwd, const std::vector<std::string>& args = {},
+            const std::vector<std::string>& env = {}, const fs::path& errFile = {}) {
     const char* bin = std::getenv("VARSEL_BIN_DIR");
     const std::string program = std::string(bin ? bin : ".") + "/varsel";
     EXPECT_TRUE(fs::exists(program)) << program;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
-    return status;
-}
-
-// Starts the program in `cwd` with `args` and extra environment `env` ("NAME=value"), waits until
-// `ready` holds (60 s at most), sends SIGTERM and returns its exit status.
-int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& args,
-                          const std::vector<std::string>& env, const std::function<bool()>& ready) {
-    const char* bin = std::getenv("VARSEL_BIN_DIR");
-    const std::string program = std::string(bin ? bin : ".") + "/varsel";
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        if (!errFile.empty() && !freopen(errFile.c_str(), "w", stderr))
             _exit(126);
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
@@ -77,29 +55,60 @@ int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& a
         execv(program.c_str(), raw.data());
         _exit(127);
     }
+    return pid;
+}
+
+// The exit status once the program has ended within `ms`; nothing while it still runs.
+std::optional<int> WaitForEnd(pid_t pid, int ms) {
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ready(); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_FALSE(ended) << "the program ended by itself: " << status;
-    EXPECT_TRUE(ready()) << "not ready within 60 s";
-    if (ended)
-        return status;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
+    for (int waited = 0;; waited += 100) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             return status;
+        if (waited >= ms)
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+// SIGTERM, then the exit status; a program still running 30 s later is killed and fails.
+int Terminate(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (const auto status = WaitForEnd(pid, 30000))
+        return *status;
     kill(pid, SIGKILL);
+    int status = 0;
     waitpid(pid, &status, 0);
     ADD_FAILURE() << "the program did not end within 30 s of SIGTERM";
     return status;
+}
+
+// Starts the program in `dir`, lets it come up, sends SIGTERM and returns its exit status.
+int RunAndTerminate(const fs::path& dir) {
+    const pid_t pid = Start(dir);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    return Terminate(pid);
+}
+
+// Starts the program, waits until `ready` holds (60 s at most), then ends it as above.
+int RunUntilThenTerminate(const fs::path& cwd, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const std::function<bool()>& ready) {
+    const pid_t pid = Start(cwd, args, env);
+    std::optional<int> ended;
+    for (int i = 0; i < 600 && !ready() && !(ended = WaitForEnd(pid, 0)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ended) << "the program ended by itself: " << *ended;
+    EXPECT_TRUE(ready()) << "not ready within 60 s";
+    return ended ? *ended : Terminate(pid);
+}
+
+// Waits until `ready` holds, 60 s at most.
+bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 600; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return ready();
 }
 
 }  // namespace
@@ -188,5 +197,39 @@ TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
                 report.compare(report.size() - expected.size(), expected.size(), expected) == 0)
         << report;
     EXPECT_EQ(report.find("user"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// A second start in the folder of a running program brings the first one's window forward and
+// ends at once without touching config.ex; a program that crashed leaves no lock behind.
+TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string before = ReadFile(dir / "config.ex");
+    const auto stamp = fs::last_write_time(dir / "config.ex");
+    // A wrong proxy writes the error log once the program is up.
+    const std::vector<std::string> args = {"--set", "network/proxy=wrong"};
+    const auto up = [&] { return fs::exists(dir / "BugsReport.txt"); };
+
+    const pid_t first = Start(dir, args);
+    ASSERT_TRUE(WaitFor(up));
+    const std::string report = ReadFile(dir / "BugsReport.txt");
+    const pid_t second = Start(dir, {}, {}, dir / "second.err");
+    const std::optional<int> status = WaitForEnd(second, 20000);
+    ASSERT_TRUE(status) << "the second program did not end by itself";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_NE(ReadFile(dir / "second.err").find("already runs in"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "second.err").find("brought to the front"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "config.ex"), before);
+    EXPECT_EQ(fs::last_write_time(dir / "config.ex"), stamp);
+    EXPECT_EQ(ReadFile(dir / "BugsReport.txt"), report);
+    EXPECT_FALSE(WaitForEnd(first, 0)) << "the first program ended";
+
+    kill(first, SIGKILL);
+    ASSERT_TRUE(WaitForEnd(first, 10000));
+    fs::remove(dir / "BugsReport.txt");
+    const int again = RunUntilThenTerminate(dir, args, {}, up);
+    EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << again;
     fs::remove_all(dir);
 }

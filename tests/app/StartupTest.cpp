@@ -86,11 +86,24 @@ TEST(Startup, MissingConfigWarnsOnceAndRunsOnTheDefaults) {
     p.form->Start();
     ASSERT_EQ(p.dialogs.shown.size(), 1u);
     EXPECT_EQ(p.dialogs.shown[0].kind, RecordingDialogs::Shown::Warning);
-    EXPECT_EQ(p.dialogs.shown[0].text, "I/O - config.ex");
+    EXPECT_EQ(p.dialogs.shown[0].text,
+              "I/O - config.ex\nФайл настроек config.ex не найден, используются настройки по "
+              "умолчанию."_w);
     const std::string report = ReadFile(dir / "BugsReport.txt");
     EXPECT_EQ(report.substr(report.find(' ')), " I/O - config.ex\r\n");
     EXPECT_TRUE(popOnHidden);  // the defaults hold numbers where numbers belong
     EXPECT_FALSE(p.form->TimerEsc().IsEnabled());
+}
+
+// Only a missing file is a first start; a config.ex that cannot be read keeps the bare warning.
+TEST(Startup, AnUnreadableConfigKeepsTheBareWarning) {
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    fs::create_directory(dir / "config.ex");
+    Program p(dir);
+    p.form->Start();
+    ASSERT_EQ(p.dialogs.shown.size(), 1u);
+    EXPECT_EQ(p.dialogs.shown[0].text, "I/O - config.ex");
 }
 
 TEST(Startup, EngineVersionDecidesIeVersionOk) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -138,6 +139,8 @@ TEST(ChatLogRewrite, Steps) {
         {"relative images", "<SCRIPT><IMG src=\"i/a.gif\"><IMG src=\"/i/b.gif\">\"i/",
          body + link + "<SCRIPT><IMG src=\"" + kCap + "i/a.gif\"><IMG src=\"/i/b.gif\">\"" + kCap +
              "i/"},
+        {"a relative path that a deletion makes", "<SCRIPT>\"'i/a \"+\"i/b \"i'/c",
+         body + link + "<SCRIPT>\"" + kCap + "i/a \"" + kCap + "i/b \"" + kCap + "i/c"},
         {"top.rld cut through its </SCRIPT>",
          "<SCRIPT>x<font>m</font>');\r\nif (top.rld) top.rld();\r\n</SCRIPT></HEAD>",
          body + link + "<font>m</font>);\r\n</HEAD>"},
@@ -171,6 +174,22 @@ TEST(ChatLogRewrite, ChatPageKeepsOnlyTheMessages) {
     EXPECT_EQ(saved.find("top."), std::string::npos);
     EXPECT_EQ(saved.find("SCRIPT"), std::string::npos);
     EXPECT_EQ(saved.find('\''), std::string::npos);
+}
+
+// The emulator's chat page as the engine writes it out (tests/fixtures/chat).
+TEST(ChatLogRewrite, FixturePage) {
+    const char* fixtures = std::getenv("VARSEL_FIXTURES");
+    ASSERT_NE(fixtures, nullptr);
+    const std::string page = ReadFile(std::filesystem::path(fixtures) / "chat" / "chat_page.txt");
+    ASSERT_FALSE(page.empty());
+    const std::string saved = RewriteChatLog(page, kCap);
+    EXPECT_EQ(saved, chatref::RewriteChatLog(page, kCap));
+    EXPECT_EQ(saved.find("SCRIPT"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("top.rld"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Тёмный Рыцарь] <font color=\"Maroon\">Кто на бой?</font>"_w),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<font color=Green>"), std::string::npos) << saved;
 }
 
 // Pages made of the markers' pieces in random order, against the literal steps.

@@ -31,12 +31,13 @@ std::vector<std::string> ChatSends(const GameSim& sim) {
     return out;
 }
 
-// The texts of the room's chat as the game keeps them (UTF-8).
-std::vector<std::string> ChatTexts(const GameSim& sim) {
+// The texts `login` said in the room's chat as the game keeps them (UTF-8).
+std::vector<std::string> ChatTexts(const GameSim& sim, const std::string& login) {
     std::vector<std::string> out;
     const nlohmann::json world = sim.World();
     for (const auto& line : world["chat"])
-        out.push_back(Utf8(line["text"]));
+        if (Utf8(line["login"]) == login)
+            out.push_back(Utf8(line["text"]));
     return out;
 }
 
@@ -96,12 +97,13 @@ TEST(ChatE2E, PhraseRowsSendTheirTextAsTyped) {
                                         c.Expected("Navy", second, 3)}));
 
     // The game's chat holds the phrase as typed; the run arrives as trailing blanks.
-    ASSERT_TRUE(WaitUntil([&] { return ChatTexts(c.shell.sim).size() >= 5; }, 5000));
-    const auto texts = ChatTexts(c.shell.sim);
-    EXPECT_EQ(WithoutTrailingBlanks(texts[texts.size() - 3]), cp1251::ToUtf8(typed));
-    EXPECT_EQ(texts[texts.size() - 3], cp1251::ToUtf8(typed) + " ");
-    EXPECT_EQ(texts[texts.size() - 2], cp1251::ToUtf8(typed) + "  ");
-    EXPECT_EQ(WithoutTrailingBlanks(texts.back()), cp1251::ToUtf8(second));
+    ASSERT_TRUE(WaitUntil([&] { return ChatTexts(c.shell.sim, "demo").size() >= 3; }, 5000));
+    const auto texts = ChatTexts(c.shell.sim, "demo");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(WithoutTrailingBlanks(texts[0]), cp1251::ToUtf8(typed));
+    EXPECT_EQ(texts[0], cp1251::ToUtf8(typed) + " ");
+    EXPECT_EQ(texts[1], cp1251::ToUtf8(typed) + "  ");
+    EXPECT_EQ(texts[2], cp1251::ToUtf8(second) + "   ");
 }
 
 TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {

@@ -89,6 +89,29 @@ TEST(PhrasesPanel, ClickSendsThePhraseWithAGrowingRun) {
     EXPECT_FALSE(f.panel->TimerFlud().Running());
 }
 
+// The panel is dragged by its body; a press on a row or a colour button is that control's own.
+TEST(PhrasesPanel, DraggedByItsBodyOnly) {
+    PhrasesFixture f;
+    f.Open();
+    f.panel->move(10, 10);
+    auto drag = [](QWidget* w, QPoint from) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 20)),
+                         QPointF(w->mapToGlobal(from + QPoint(30, 20))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(w, &move);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(30, 20));
+    };
+    drag(f.panel->Row(1), QPoint(5, 5));
+    EXPECT_EQ(f.panel->pos(), QPoint(10, 10));
+    f.panel->XPPanel49Click();
+    f.panel->XPPanel36()->move(300, 10);
+    drag(f.panel->PaletteButton(0), QPoint(5, 5));
+    EXPECT_EQ(f.panel->XPPanel36()->pos(), QPoint(300, 10));
+    drag(f.panel, QPoint(240, 205));
+    EXPECT_EQ(f.panel->pos(), QPoint(40, 30));
+}
+
 TEST(PhrasesPanel, CloseButtonHidesWithoutReloading) {
     PhrasesFixture f;
     f.Open();

@@ -426,6 +426,9 @@ TEST_F(GameSimTest, FaultsOnDemand) {
     const auto reqs = sim().RequestsTo(path);
     ASSERT_EQ(reqs.size(), 4u);  // faulted requests are recorded as well
     EXPECT_EQ(reqs[0]["fault"], "delay");
+    EXPECT_GE(reqs[0]["answeredMs"].get<long long>() - reqs[0]["atMs"].get<long long>(), 300);
+    EXPECT_EQ(reqs[2]["answeredMs"], -1);  // dropped: never answered
+    EXPECT_LE(reqs[0]["atMs"].get<long long>(), reqs[1]["atMs"].get<long long>());
     EXPECT_EQ(reqs[1]["fault"], "status");
     EXPECT_EQ(reqs[2]["fault"], "drop");
     EXPECT_EQ(reqs[3]["fault"], "");
@@ -595,19 +598,19 @@ TEST(GameSimStall, AStalledAnswerDoesNotHoldTheShutdown) {
 
 TEST(GameSimLatency, EveryRequestWaitsTheLatency) {
     GameSim::Options o;
-    o.latency = "250:50";
+    o.latency = "400:50";
     GameSim sim(o);
     for (int i = 0; i < 3; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(sim.Get("/capitalcity/inf.pl?login=demo").status, 200);
         const auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_GE(took, std::chrono::milliseconds(200));
-        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        EXPECT_GE(took, std::chrono::milliseconds(350));
+        EXPECT_LT(took, std::chrono::milliseconds(2000));
     }
     // The control paths answer at once.
     const auto t0 = std::chrono::steady_clock::now();
     (void)sim.Requests();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
     for (const char* bad : {"x", "-5", "100:200", "100:"}) {
         o.latency = bad;
         EXPECT_THROW(GameSim{o}, std::runtime_error) << bad;

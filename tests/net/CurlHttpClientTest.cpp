@@ -1,4 +1,5 @@
 #include "net/CurlHttpClient.h"
+#include "net/LazyHttpClient.h"
 #include "net/ProxySetting.h"
 
 #include "support/TestProxy.h"
@@ -8,7 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -114,6 +120,212 @@ TEST(CurlHttpClient, AStalledServerTimesOut) {
     const auto took = std::chrono::steady_clock::now() - start;
     release = true;
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// Stands in for the window's event queue: answers wait here until the test thread runs them.
+class TaskQueue {
+public:
+    CurlHttpClient::Deliver Deliver() {
+        return [this](std::function<void()> task) {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            m_wake.notify_all();
+        };
+    }
+    // Waits until a task is queued; false when none came within `wait`.
+    bool WaitForTask(std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
+        std::unique_lock lock(m_mutex);
+        return m_wake.wait_for(lock, wait, [this] { return !m_tasks.empty(); });
+    }
+    // Runs the next task on this thread; false when none came within `wait`.
+    bool RunNext(std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) {
+        if (!WaitForTask(wait))
+            return false;
+        std::unique_lock lock(m_mutex);
+        auto task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        lock.unlock();
+        task();
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+};
+
+TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliverInOrder) {
+    LocalServer server;
+    std::string seenCookie;
+    server->Get("/enter.pl", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "battle=abc123; Path=/");
+        res.set_content("in", "text/html");
+    });
+    server->Get("/logs.pl", [&](const httplib::Request& req, httplib::Response& res) {
+        seenCookie = req.get_header_value("Cookie");
+        res.set_content("log " + req.get_param_value("log"), "text/html");
+    });
+    TaskQueue window;
+    CurlHttpClient http(2000, 5000, {}, window.Deliver());
+    http.Get(server.Url("/enter.pl"));
+    std::vector<std::string> got;
+    const auto threadId = std::this_thread::get_id();
+    const auto record = [&](const HttpReply& r) {
+        EXPECT_EQ(std::this_thread::get_id(), threadId);
+        got.push_back(r.ok ? r.body : "error");
+    };
+    http.GetAsync(server.Url("/logs.pl?log=1"), record);
+    http.GetAsync("http://127.0.0.1:1/closed", record);
+    http.GetAsync(server.Url("/logs.pl?log=2"), record);
+    EXPECT_TRUE(got.empty());  // never inside the call
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window.RunNext());
+    EXPECT_EQ(got, (std::vector<std::string>{"log 1", "error", "log 2"}));
+    EXPECT_EQ(seenCookie, "battle=abc123");  // one cookie jar for both forms
+}
+
+TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
+    LocalServer server;
+    std::atomic<bool> release{false};
+    std::atomic<int> arrived{0};
+    server->Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+        ++arrived;
+        for (int i = 0; i < 200 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        res.set_content("late", "text/html");
+    });
+    TaskQueue window;
+    {
+        CurlHttpClient http(1000, 700, {}, window.Deliver());
+        HttpReply reply;
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply& r) { reply = r; });
+        ASSERT_TRUE(window.RunNext());
+        EXPECT_FALSE(reply.ok);
+        EXPECT_NE(reply.error.find("/stall"), std::string::npos) << reply.error;
+    }
+    bool called = false;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CurlHttpClient http(1000, 20000, {}, window.Deliver());
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
+        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
+        // Destroyed while the first request is on the wire.
+        for (int i = 0; i < 5000 && arrived < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(arrived, 2);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    release = true;
+    EXPECT_FALSE(window.RunNext(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(called);
+
+    // An answer already handed to the window's queue when the client goes is not run either.
+    {
+        CurlHttpClient http(1000, 700, {}, window.Deliver());
+        http.GetAsync("http://127.0.0.1:1/closed", [&](const HttpReply&) { called = true; });
+        ASSERT_TRUE(window.WaitForTask());
+    }
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(called);
+}
+
+// A client that answers with the number of the client made, so a test sees which one serves.
+class CountingClient : public HttpClient {
+public:
+    explicit CountingClient(int number) : m_number(number) {}
+    std::string Get(const std::string&) override { return std::to_string(m_number); }
+    void GetAsync(const std::string& url, HttpDone done) override { done({true, Get(url), {}}); }
+
+private:
+    int m_number;
+};
+
+TEST(LazyHttpClient, MakesOneClientOnTheFirstRequestEvenFromSeveralThreads) {
+    TaskQueue window;
+    std::atomic<int> made{0};
+    LazyHttpClient http(
+        [&]() -> std::unique_ptr<HttpClient> {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // widen the race
+            return std::make_unique<CountingClient>(++made);
+        },
+        window.Deliver());
+    EXPECT_EQ(made, 0);
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(8);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = http.Get("http://127.0.0.1/"); });
+    for (auto& t : threads)
+        t.join();
+    std::string async;
+    http.GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { async = r.body; });
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(answers, std::vector<std::string>(8, "1"));
+    EXPECT_EQ(async, "1");
+}
+
+TEST(LazyHttpClient, AFailedMakeFailsThatRequestAndIsTriedAgain) {
+    TaskQueue window;
+    int calls = 0;
+    auto http = std::make_unique<LazyHttpClient>(
+        [&]() -> std::unique_ptr<HttpClient> {
+            ++calls;
+            if (calls == 1 || calls == 3)
+                throw std::runtime_error("module gone");
+            if (calls == 2)
+                return nullptr;
+            return std::make_unique<CountingClient>(calls);
+        },
+        window.Deliver());
+    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
+    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
+    // Asynchronous: the failure comes through the window's queue, never inside the call.
+    HttpReply reply{true, "unset", {}};
+    http->GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { reply = r; });
+    EXPECT_EQ(reply.body, "unset");
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "module gone");
+    EXPECT_EQ(http->Get("http://127.0.0.1/"), "4");
+    EXPECT_EQ(calls, 4);
+
+    // A failure still queued when the client goes is not delivered.
+    LazyHttpClient failing([]() -> std::unique_ptr<HttpClient> { return nullptr; },
+                           window.Deliver());
+    bool called = false;
+    {
+        auto gone = std::make_unique<LazyHttpClient>(
+            []() -> std::unique_ptr<HttpClient> { return nullptr; }, window.Deliver());
+        gone->GetAsync("http://127.0.0.1/", [&](const HttpReply&) { called = true; });
+    }
+    ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(called);
+}
+
+TEST(LazyHttpClient, TheModuleBesideTheProgramServesAndItsErrorsAreHttpErrors) {
+    const char* bin = std::getenv("VARSEL_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    LocalServer server;
+    server->Get("/inf.pl", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("User-Agent"), "text/html");
+    });
+    server->Get("/missing",
+                [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    TaskQueue window;
+    LazyHttpClient http(
+        [&] {
+            return LoadCurlHttpClient(bin, CurlModuleOptions{2000, 5000, {}, window.Deliver()});
+        },
+        window.Deliver());
+    EXPECT_EQ(http.Get(server.Url("/inf.pl")), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_THROW(http.Get(server.Url("/missing")), HttpError);  // thrown inside the module
+    HttpReply reply;
+    http.GetAsync(server.Url("/inf.pl"), [&](const HttpReply& r) { reply = r; });
+    ASSERT_TRUE(window.RunNext());
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.body, "Mozilla/3.0 (compatible; Indy Library)");
+
+    EXPECT_THROW((void)LoadCurlHttpClient("/nonexistent", CurlModuleOptions{}), HttpError);
 }
 
 }  // namespace

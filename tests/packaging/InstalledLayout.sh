@@ -43,5 +43,7 @@ for f in ./usr/lib/varsel-lite/varsel ./usr/lib/varsel-lite/libtalvik.so ./usr/b
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libqt6webenginewidgets6*) ;; *) fail "Depends: $depends" ;; esac
+case "$depends" in *qt6-qpa-plugins*fonts-dejavu-extra*|*fonts-dejavu-extra*qt6-qpa-plugins*) ;;
+    *) fail "Depends lacks the platform plugin or the toolbar font: $depends" ;; esac
 [ "$(dpkg-deb -f "$deb" Package)" = varsel-lite ] || fail "package name"
 echo "installed layout and package ok"

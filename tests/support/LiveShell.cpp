@@ -2,6 +2,7 @@
 
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
 #include "net/CurlHttpClient.h"
@@ -39,11 +40,13 @@ LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& ad
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
     m_profile = MakeBrowserProfile(QString());
-    s.makeBrowser = [this](QObject* parent, const char*) -> Browser* {
-        return new WebEngineBrowser(m_profile, parent);
+    s.makeBrowser = [this](QObject* parent, const char* name) -> Browser* {
+        return MakeNamedBrowser(name, parent, [this](QObject* owner) -> Browser* {
+            return new WebEngineBrowser(m_profile, owner);
+        });
     };
     s.makeNav = MakeGameNav;
-    s.http = std::make_unique<CurlHttpClient>(5000, 10000);
+    s.http = std::make_unique<CurlHttpClient>(5000, 10000, std::string(), DeliverOnEventLoop);
     s.dialogs = &dialogs;
     m_form = std::make_unique<TForm1>(std::move(s));
     WireFeatures(*m_form);

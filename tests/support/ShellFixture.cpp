@@ -1,5 +1,7 @@
 #include "support/ShellFixture.h"
 
+#include <QCoreApplication>
+
 std::string FakeHttp::Get(const std::string& url) {
     requested.push_back(url);
     if (failing.count(url))
@@ -8,6 +10,45 @@ std::string FakeHttp::Get(const std::string& url) {
     if (it == pages.end())
         throw HttpError("not found: " + url);
     return it->second;
+}
+
+HttpReply FakeHttp::Answer(const std::string& url) const {
+    if (failing.count(url))
+        return {false, {}, "failed: " + url};
+    auto it = pages.find(url);
+    if (it == pages.end())
+        return {false, {}, "not found: " + url};
+    return {true, it->second, {}};
+}
+
+void FakeHttp::GetAsync(const std::string& url, HttpDone done) {
+    requested.push_back(url);
+    if (holdAsync) {
+        held.emplace_back(url, std::move(done));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this, url, done = std::move(done)] { done(Answer(url)); },
+        Qt::QueuedConnection);
+}
+
+bool FakeHttp::Release(const std::string& url) {
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->first == url) {
+            HttpDone done = std::move(it->second);
+            held.erase(it);
+            done(Answer(url));
+            return true;
+        }
+    }
+    return false;
+}
+
+void FakeHttp::ReleaseHeld() {
+    auto waiting = std::move(held);
+    held.clear();
+    for (auto& [url, done] : waiting)
+        done(Answer(url));
 }
 
 namespace {

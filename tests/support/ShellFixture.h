@@ -25,9 +25,19 @@
 class FakeHttp : public HttpClient {
 public:
     std::string Get(const std::string& url) override;
+    // Answers from the event loop, as the real client does; with `holdAsync` the answers wait
+    // until the test calls ReleaseHeld.
+    void GetAsync(const std::string& url, HttpDone done) override;
+    void ReleaseHeld();
+    // Answers the first held request for `url` alone; false when none is held.
+    bool Release(const std::string& url);
+    [[nodiscard]] HttpReply Answer(const std::string& url) const;
+
     std::map<std::string, std::string> pages;  // url -> body; a missing url fails
     std::set<std::string> failing;
     std::vector<std::string> requested;
+    bool holdAsync = false;
+    std::vector<std::pair<std::string, HttpDone>> held;
 };
 
 // Services for a real TForm1 in `dir` on fake browsers, a FakeHttp and `dialogs`, with the

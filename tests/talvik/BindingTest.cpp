@@ -84,7 +84,9 @@ TEST(Binding, LibraryExportsExactlyItsThreeEntries) {
         EXPECT_EQ(n.find("Qt"), std::string::npos) << n;
         EXPECT_EQ(n.find("varsel"), std::string::npos) << n;
     }
-    EXPECT_TRUE(view.needed.count("libasound.so.2"));
+    // The sound system comes with the first sound (SoundNoDeviceTest), not with the library.
+    EXPECT_FALSE(view.needed.count("libasound.so.2"));
+    EXPECT_FALSE(view.needed.count("libsndfile.so.1"));
 }
 
 TEST(Binding, RunPathIsExactlyTheOwnFolderBuiltAndInstalled) {

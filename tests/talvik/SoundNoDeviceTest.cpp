@@ -29,6 +29,9 @@ TEST(SoundNoDevice, ReturnsQuietly) {
     ASSERT_TRUE(fs::exists(shipped));
     fs::copy_file(shipped, dir.path() / "sound" / "1.wav");
     ASSERT_TRUE(Library::Get().Complete()) << Library::Get().error;
+    // The sound system is loaded by the first sound, not with the library.
+    for (const char* soname : {"libasound.so.2", "libsndfile.so.1"})
+        EXPECT_EQ(dlopen(soname, RTLD_LAZY | RTLD_NOLOAD), nullptr) << soname;
 
     const auto errors = dir.path() / "stderr.txt";
     std::fflush(stderr);
@@ -48,6 +51,7 @@ TEST(SoundNoDevice, ReturnsQuietly) {
     close(saved);
     std::fclose(sink);
 
+    EXPECT_NE(dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr);
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_EQ(talvik_test::ReadFile(errors), "");
 }

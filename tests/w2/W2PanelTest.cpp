@@ -98,6 +98,11 @@ struct W2Fixture : ShellFixture {
         webB2.SetLocation(url, title);
         webB2.CompleteDocument(html);
     }
+    // Completes a page and waits until the fetches it started are answered.
+    void CompleteAndWait(const std::string& url, const std::string& html) {
+        Complete(url, html);
+        ASSERT_TRUE(WaitUntil([this] { return !w2->InfoPageFetching(); }));
+    }
 
     QMenu n3, n4;
     Contacts* contacts;
@@ -341,7 +346,7 @@ TEST(W2Window, InformationPageRebuiltOnce) {
     const std::string location = f.settings.cities.BaseUrl("suncity") + "inf.pl?login=x";
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-    f.Complete(location, Fixture("info_tester.html"));
+    f.CompleteAndWait(location, Fixture("info_tester.html"));
     EXPECT_EQ(f.w2->ViewedNick(), "Тестер"_w);
     EXPECT_EQ(Clipboard(), "private [Тестер] "_w);
     EXPECT_FALSE(f.w2->AvatarListPending());
@@ -366,7 +371,7 @@ TEST(W2Window, InformationPageRebuiltOnce) {
     EXPECT_EQ(Written(f.webB2).size(), 1u);
 
     // A second page: no second request for the avatar list.
-    f.Complete(location, Fixture("info_plain.html"));
+    f.CompleteAndWait(location, Fixture("info_plain.html"));
     EXPECT_EQ(Written(f.webB2).size(), 2u);
     EXPECT_EQ(Clipboard(), "private [Новичок] "_w);
     EXPECT_EQ(f.http.requested.size(), 2u);
@@ -376,8 +381,8 @@ TEST(W2Window, AvatarListFailsOnceForTheRun) {
     W2Fixture f;
     f.http.failing.insert(f.settings.homeSite + "/varsel/foto/all2.htm");
     const std::string location = f.Capital() + "inf.pl?login=x";
-    f.Complete(location, Fixture("info_tester.html"));
-    f.Complete(location, Fixture("info_plain.html"));
+    f.CompleteAndWait(location, Fixture("info_tester.html"));
+    f.CompleteAndWait(location, Fixture("info_plain.html"));
     EXPECT_EQ(f.http.requested.size(), 1u);
     ASSERT_EQ(f.errorLog->Lines().size(), 1u);
     EXPECT_NE(f.errorLog->Lines()[0].find("Varsel-Avatar - не доступно!!!"_w), std::string::npos);
@@ -388,12 +393,45 @@ TEST(W2Window, AvatarListFailsOnceForTheRun) {
 TEST(W2Window, AvatarPageThatCannotBeFetched) {
     W2Fixture f;
     f.http.pages[f.settings.homeSite + "/varsel/foto/all2.htm"] = "Тестер=av009"_w;
-    f.Complete(f.Capital() + "inf.pl?login=x", Fixture("info_tester.html"));
+    f.CompleteAndWait(f.Capital() + "inf.pl?login=x", Fixture("info_tester.html"));
     const auto written = Written(f.webB2);
     ASSERT_EQ(written.size(), 1u);  // rebuilt without the avatar
     EXPECT_NE(written[0].find("<!--шлем-->"_w), std::string::npos);
     EXPECT_EQ(written[0].find("<TD vAlign=top width=62><TABLE"), std::string::npos);
     EXPECT_EQ(f.errorLog->Lines().size(), 1u);
+}
+
+TEST(W2Window, FetchesNeverHoldTheWindowAndAnswersForAPageGoneAreDropped) {
+    W2Fixture f;
+    const std::string home = f.settings.homeSite;
+    const std::string list = home + "/varsel/foto/all2.htm";
+    const std::string avatar = home + "/varsel/foto/av001.htm";
+    f.http.pages[list] = "Тестер=av001<BR>"_w;
+    f.http.pages[avatar] = "<IMG src=\"http://av.example/av001.gif\">";
+    f.http.holdAsync = true;
+    const std::string location = f.Capital() + "inf.pl?login=x";
+
+    // The list is on its way: nothing is written yet, and a second page waits with the first.
+    f.Complete(location, Fixture("info_plain.html"));
+    EXPECT_TRUE(Written(f.webB2).empty());
+    f.Complete(location, Fixture("info_tester.html"));
+    EXPECT_EQ(f.http.requested, std::vector<std::string>{list});
+    ASSERT_TRUE(f.http.Release(list));
+    EXPECT_TRUE(Written(f.webB2).empty());  // the avatar comes next
+    EXPECT_EQ(f.w2->ViewedNick(), "Тестер"_w);
+    EXPECT_EQ(Clipboard(), "private [Тестер] "_w);
+    ASSERT_TRUE(f.http.Release(avatar));
+    const auto written = Written(f.webB2);
+    ASSERT_EQ(written.size(), 1u);  // only the latest page
+    EXPECT_NE(written[0].find("<TD vAlign=top><IMG src=\"http://av.example/av001.gif\"></TD>"),
+              std::string::npos);
+
+    // Another document comes before the avatar: the old page is not written over it.
+    f.Complete(location, Fixture("info_tester.html"));
+    f.Complete("http://x/forum", Fixture("not_info.html"));
+    ASSERT_TRUE(f.http.Release(avatar));
+    EXPECT_EQ(Written(f.webB2).size(), 1u);
+    EXPECT_FALSE(f.w2->InfoPageFetching());
 }
 
 TEST(W2Window, OtherPagesAreLeftAlone) {

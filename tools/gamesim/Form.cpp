@@ -51,37 +51,7 @@ std::optional<int> Params::NumberedKey(std::string_view prefix) const {
 }
 
 std::string HtmlEscape(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            case '\\':
-                out += "&#92;";
-                break;
-            case '\r':
-            case '\n':
-                out += ' ';
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return text::HtmlEscape(utf8);
 }
 
 std::string UrlPart(std::string_view utf8) {

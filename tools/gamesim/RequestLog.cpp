@@ -5,9 +5,16 @@
 
 namespace gamesim {
 
+long long RequestLog::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 m_start)
+        .count();
+}
+
 long long RequestLog::Add(RecordedRequest r) {
     std::lock_guard lock(m_mutex);
     r.number = m_next++;
+    r.atMs = NowMs();
     m_list.push_back(std::move(r));
     return m_list.back().number;
 }
@@ -17,6 +24,12 @@ RecordedRequest* RequestLog::Find(long long number) {
         if (r.number == number)
             return &r;
     return nullptr;  // cleared in between
+}
+
+void RequestLog::SetAnswered(long long number) {
+    std::lock_guard lock(m_mutex);
+    if (RecordedRequest* r = Find(number))
+        r->answeredMs = NowMs();
 }
 
 void RequestLog::SetRefused(long long number, const std::string& reason) {
@@ -70,7 +83,9 @@ nlohmann::json RequestLog::ToJson() const {
                        {"noCache", r.noCache},
                        {"fault", r.fault},
                        {"retries", r.retries},
-                       {"refused", r.refused}});
+                       {"refused", r.refused},
+                       {"atMs", r.atMs},
+                       {"answeredMs", r.answeredMs}});
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // What reached the emulator, in arrival order, and the faults a test asked for.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,17 +23,20 @@ struct RecordedRequest {
     std::string body;      // raw
     std::string cookie;
     std::string contentType;
-    std::string cacheControl;  // the Cache-Control header as sent
-    bool noCache = false;      // Cache-Control or Pragma asked for "no-cache"
-    std::string fault;         // the fault that met it: "delay", "status", "drop", "stall"
-    int retries = 0;           // a dropped request the client sent again (not recorded again)
-    std::string refused;       // why the game refused it; empty when it was served
+    std::string cacheControl;   // the Cache-Control header as sent
+    bool noCache = false;       // Cache-Control or Pragma asked for "no-cache"
+    std::string fault;          // the fault that met it: "delay", "status", "drop", "stall"
+    int retries = 0;            // a dropped request the client sent again (not recorded again)
+    std::string refused;        // why the game refused it; empty when it was served
+    long long atMs = 0;         // taken in, in ms since the log began
+    long long answeredMs = -1;  // its answer made (written right after); -1: none (yet)
 };
 
 class RequestLog {
 public:
-    // Stores the request and returns its arrival number.
+    // Stores the request, stamped with its arrival time, and returns its arrival number.
     long long Add(RecordedRequest r);
+    void SetAnswered(long long number);
     void SetRefused(long long number, const std::string& reason);
     void SetFault(long long number, const std::string& fault);
     void AddRetry(long long number);
@@ -42,6 +46,9 @@ public:
 private:
     RecordedRequest* Find(long long number);  // caller holds the lock
 
+    [[nodiscard]] long long NowMs() const;
+
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_list;
     long long m_next = 1;

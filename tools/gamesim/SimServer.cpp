@@ -300,6 +300,7 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res) {
     if (fault)
         a.caching = Caching::None;  // a slow answer stays slow
     Send(a, res);
+    m_log.SetAnswered(n);
 }
 
 bool SimServer::ApplyFault(const Fault& f, long long number, const std::string& dropKey,
@@ -333,6 +334,7 @@ bool SimServer::ApplyFault(const Fault& f, long long number, const std::string& 
     if (f.status > 0) {
         m_log.SetFault(number, "status");
         Send(PageAnswer(ErrorStatusPage(f.status), f.status), res);
+        m_log.SetAnswered(number);
         return false;
     }
     return true;
@@ -345,6 +347,8 @@ bool SimServer::DropRepeated(const std::string& dropKey, const httplib::Request&
         return false;
     it->second.at = std::chrono::steady_clock::now();
     m_log.AddRetry(it->second.number);
+    if (!m_quiet)
+        std::fprintf(stderr, "gamesim #%lld sent again, dropped again\n", it->second.number);
     DropConnection(req);
     return true;
 }

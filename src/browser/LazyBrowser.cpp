@@ -1,0 +1,85 @@
+#include "browser/LazyBrowser.h"
+
+#include <QWidget>
+
+#include <cstring>
+
+LazyBrowser::LazyBrowser(Factory make, QObject* parent)
+    : Browser(parent), m_make(std::move(make)) {}
+
+Browser& LazyBrowser::Real() {
+    if (m_real == nullptr) {
+        m_real = m_make(this);
+        m_real->setObjectName(objectName());
+        if (QWidget* view = m_real->View())
+            view->hide();  // a hidden browser stays hidden
+        connect(m_real, &Browser::BeforeNavigate, this, &Browser::BeforeNavigate);
+        connect(m_real, &Browser::NavigateComplete, this, &Browser::NavigateComplete);
+        connect(m_real, &Browser::DocumentComplete, this, &Browser::DocumentComplete);
+        // Direct, so a handler's answer in the request reaches the real browser.
+        connect(m_real, &Browser::NewWindow, this, &Browser::NewWindow, Qt::DirectConnection);
+        connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
+        connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
+        m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
+    }
+    return *m_real;
+}
+
+void LazyBrowser::SetAnswerTimeout(int ms, const std::string& title) {
+    m_answerTimeoutMs = ms;
+    m_noAnswerTitle = title;
+    if (m_real != nullptr)
+        m_real->SetAnswerTimeout(ms, title);
+}
+
+void LazyBrowser::Navigate(const std::string& url) {
+    Real().Navigate(url);
+}
+
+void LazyBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
+    Real().NavigateFrame(frame, url);
+}
+
+void LazyBrowser::Post(const std::string& url, const std::string& frame, const std::string& body) {
+    Real().Post(url, frame, body);
+}
+
+std::string LazyBrowser::LocationUrl() const {
+    return m_real != nullptr ? m_real->LocationUrl() : std::string();
+}
+
+std::string LazyBrowser::LocationName() const {
+    return m_real != nullptr ? m_real->LocationName() : std::string();
+}
+
+std::string LazyBrowser::DocumentMarkup() const {
+    return m_real != nullptr ? m_real->DocumentMarkup() : std::string();
+}
+
+void LazyBrowser::WriteDocument(const std::string& html) {
+    Real().WriteDocument(html);
+}
+
+bool LazyBrowser::GoForward() {
+    return m_real != nullptr && m_real->GoForward();
+}
+
+bool LazyBrowser::Stop() {
+    return m_real == nullptr || m_real->Stop();
+}
+
+void LazyBrowser::Paste() {
+    if (m_real != nullptr)
+        m_real->Paste();
+}
+
+QWidget* LazyBrowser::View() {
+    return m_real != nullptr ? m_real->View() : nullptr;
+}
+
+Browser* MakeNamedBrowser(const char* name, QObject* parent, const LazyBrowser::Factory& make) {
+    for (const char* hidden : {"WebChat", "WebRuk", "WebOnC"})
+        if (std::strcmp(name, hidden) == 0)
+            return new LazyBrowser(make, parent);
+    return make(parent);
+}

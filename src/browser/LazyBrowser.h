@@ -1,0 +1,47 @@
+// A browser made on its first request. The hidden browsers then cost no engine page (and no
+// share of the renderer) in a run that never uses them, and nothing at start-up.
+#pragma once
+
+#include "browser/Browser.h"
+
+#include <functional>
+
+class LazyBrowser : public Browser {
+    Q_OBJECT
+public:
+    using Factory = std::function<Browser*(QObject* parent)>;
+
+    // `make` builds the real browser (as a child of this one) on the first load, post or write.
+    explicit LazyBrowser(Factory make, QObject* parent = nullptr);
+
+    void Navigate(const std::string& url) override;
+    void NavigateFrame(const std::string& frame, const std::string& url) override;
+    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    // Before the first request: no document, as a fresh engine page has none.
+    [[nodiscard]] std::string LocationUrl() const override;
+    [[nodiscard]] std::string LocationName() const override;
+    [[nodiscard]] std::string DocumentMarkup() const override;
+    void WriteDocument(const std::string& html) override;
+    // Before the first request: nothing to go forward to, nothing to stop or paste into.
+    bool GoForward() override;
+    bool Stop() override;
+    void Paste() override;
+    [[nodiscard]] QWidget* View() override;
+    // Kept for the real browser until it is made.
+    void SetAnswerTimeout(int ms, const std::string& title) override;
+
+    [[nodiscard]] bool Made() const { return m_real != nullptr; }
+
+private:
+    Browser& Real();
+
+    Factory m_make;
+    Browser* m_real = nullptr;
+    int m_answerTimeoutMs = 0;
+    std::string m_noAnswerTitle;
+};
+
+// The browser the main window asks for by `name`: the hidden WebChat, WebRuk and WebOnC are made
+// on first use, the shown WebB and WebB2 at once.
+[[nodiscard]] Browser* MakeNamedBrowser(const char* name, QObject* parent,
+                                        const LazyBrowser::Factory& make);

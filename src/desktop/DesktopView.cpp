@@ -1,0 +1,181 @@
+#include "desktop/DesktopView.h"
+
+#include "app/ShellContext.h"
+#include "app/ShellHost.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "common/QtText.h"
+#include "desktop/DesktopCore.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+
+namespace {
+
+constexpr int kStatusMs = 10000;
+
+QString SettingsFile(const ShellContext& ctx) {
+    return QString::fromStdString((ctx.programDir / "settings.ini").string());
+}
+
+}  // namespace
+
+DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
+    : QObject(host.MainWindow()), m_host(host) {
+    setObjectName(QStringLiteral("DesktopView"));
+    ShellContext& ctx = host.Context();
+    {
+        const QSettings file(SettingsFile(ctx), QSettings::IniFormat);
+        m_gameZoom = desktop::ParseZoom(FromQString(file.value("view/zoom").toString()));
+        m_w2Zoom = desktop::ParseZoom(FromQString(file.value("w2/zoom").toString()));
+        m_muted = file.value("view/mute").toString() == QLatin1String("true");
+    }
+    ctx.webB.SetZoomFactor(m_gameZoom);
+    ctx.webB2.SetZoomFactor(m_w2Zoom);
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
+        b->SetAudioMuted(m_muted);
+
+    QMainWindow* window = host.MainWindow();
+    m_menu = new QMenu(QStringLiteral("Вид"), window);
+    m_menu->setObjectName(QStringLiteral("NView"));
+    QAction* in = AddAction("ViewZoomIn", QStringLiteral("Увеличить"));
+    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* out = AddAction("ViewZoomOut", QStringLiteral("Уменьшить"));
+    out->setShortcut(QKeySequence::ZoomOut);
+    QAction* reset = AddAction("ViewZoomReset", QStringLiteral("Обычный размер"));
+    reset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    m_menu->addSeparator();
+    m_mute = AddAction("ViewMute", QStringLiteral("Без звука"));
+    m_mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_mute->setCheckable(true);
+    m_mute->setChecked(m_muted);
+    QAction* shot = AddAction("ViewScreenshot", QStringLiteral("Снимок экрана"));
+    shot->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(in, &QAction::triggered, this, [this] { ZoomGame(+1); });
+    connect(out, &QAction::triggered, this, [this] { ZoomGame(-1); });
+    connect(reset, &QAction::triggered, this, [this] { ZoomGame(0); });
+    connect(m_mute, &QAction::triggered, this, [this](bool on) { SetMuted(on); });
+    connect(shot, &QAction::triggered, this, [this] { TakeScreenshot(); });
+    window->menuBar()->addMenu(m_menu);
+    if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
+        tray->contextMenu()->addMenu(m_menu);
+
+    // W2 has its own zoom on the same keys.
+    if (w2Window) {
+        const struct {
+            const char* name;
+            QList<QKeySequence> keys;
+            int direction;
+        } w2Keys[] = {
+            {"W2ZoomIn", {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, +1},
+            {"W2ZoomOut", {QKeySequence(QKeySequence::ZoomOut)}, -1},
+            {"W2ZoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)}, 0},
+        };
+        for (const auto& k : w2Keys) {
+            auto* a = new QAction(w2Window);
+            a->setObjectName(QLatin1String(k.name));
+            a->setShortcuts(k.keys);
+            w2Window->addAction(a);
+            const int direction = k.direction;
+            connect(a, &QAction::triggered, this, [this, direction] { ZoomW2(direction); });
+        }
+    }
+
+    // The status line shows only while it has something to say.
+    m_status = window->statusBar();
+    m_status->setObjectName(QStringLiteral("ViewStatus"));
+    m_status->setSizeGripEnabled(false);
+    m_status->hide();
+    connect(m_status, &QStatusBar::messageChanged, m_status,
+            [this](const QString& text) { m_status->setVisible(!text.isEmpty()); });
+}
+
+DesktopView* DesktopView::Find(const QObject* mainWindow) {
+    return mainWindow ? mainWindow->findChild<DesktopView*>(QStringLiteral("DesktopView"),
+                                                            Qt::FindDirectChildrenOnly)
+                      : nullptr;
+}
+
+QAction* DesktopView::AddAction(const char* name, const QString& caption) {
+    QAction* a = m_menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+void DesktopView::Store(const char* key, const QString& value) {
+    QSettings file(SettingsFile(m_host.Context()), QSettings::IniFormat);
+    file.setValue(QLatin1String(key), value);
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        m_host.Context().LogError("Ошибка записи settings.ini: "_w + key);
+}
+
+void DesktopView::ZoomGame(int direction) {
+    m_gameZoom = direction == 0 ? 1.0 : desktop::StepZoom(m_gameZoom, direction);
+    m_host.Context().webB.SetZoomFactor(m_gameZoom);
+    Store("view/zoom", QString::fromStdString(desktop::ZoomText(m_gameZoom)));
+    ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(m_gameZoom * 100)));
+}
+
+void DesktopView::ZoomW2(int direction) {
+    m_w2Zoom = direction == 0 ? 1.0 : desktop::StepZoom(m_w2Zoom, direction);
+    m_host.Context().webB2.SetZoomFactor(m_w2Zoom);
+    Store("w2/zoom", QString::fromStdString(desktop::ZoomText(m_w2Zoom)));
+}
+
+void DesktopView::SetMuted(bool muted) {
+    m_muted = muted;
+    m_mute->setChecked(muted);
+    ShellContext& ctx = m_host.Context();
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
+        b->SetAudioMuted(muted);
+    Store("view/mute", muted ? QStringLiteral("true") : QStringLiteral("false"));
+    ShowStatus(muted ? QStringLiteral("Звук игры выключен") : QStringLiteral("Звук игры включён"));
+}
+
+QString DesktopView::ScreenshotFolder() {
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        pictures = QDir::homePath();
+    return pictures + QStringLiteral("/varsel-lite");
+}
+
+QString DesktopView::TakeScreenshot() {
+    const QString folder = ScreenshotFolder();
+    QWidget* view = m_host.Context().webB.View();
+    const QString base =
+        folder + QStringLiteral("/varsel-lite-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString path = base + QStringLiteral(".png");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QStringLiteral("-%1.png").arg(n);
+    const bool saved = view != nullptr && QDir().mkpath(folder) && view->grab().save(path, "PNG");
+    if (!saved) {
+        m_host.Context().LogError("Снимок экрана не сохранён: "_w + FromQString(path));
+        ShowStatus(QStringLiteral("Снимок экрана не сохранён: ") + path);
+        return {};
+    }
+    ShowStatus(QStringLiteral("Снимок экрана сохранён: ") + path);
+    return path;
+}
+
+void DesktopView::ShowStatus(const QString& text) {
+    QSystemTrayIcon* tray = m_host.Tray();
+    if (tray && tray->isVisible() && !m_host.MainWindow()->isVisible() &&
+        QSystemTrayIcon::supportsMessages()) {
+        tray->showMessage(QStringLiteral("Varsel - Lite"), text, QSystemTrayIcon::Information,
+                          kStatusMs);
+        return;
+    }
+    m_status->showMessage(text, kStatusMs);
+}

@@ -1,0 +1,55 @@
+// The menu "Вид" of the main window (also in the tray menu): zoom of the game view, the sound of
+// the game pages, screenshots of the game view; W2 zooms its own browser with the same keys.
+// Zoom and sound are kept in settings.ini (view/zoom, view/mute, w2/zoom).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QStatusBar;
+class QWidget;
+class ShellHost;
+
+class DesktopView : public QObject {
+    Q_OBJECT
+public:
+    // `w2Window`: the window of the second browser (its zoom keys go there); may be null.
+    DesktopView(ShellHost& host, QWidget* w2Window);
+
+    // The one WireDesktop put on the main window; null when there is none.
+    [[nodiscard]] static DesktopView* Find(const QObject* mainWindow);
+
+    // direction +1: one step larger, -1: one step smaller, 0: as designed. Stored at once.
+    void ZoomGame(int direction);
+    void ZoomW2(int direction);
+    void SetMuted(bool muted);
+    [[nodiscard]] double GameZoom() const { return m_gameZoom; }
+    [[nodiscard]] double W2Zoom() const { return m_w2Zoom; }
+    [[nodiscard]] bool Muted() const { return m_muted; }
+
+    // Writes the game view as PNG into the user's pictures folder under varsel-lite/ and says
+    // where; the path written, or empty when nothing could be written.
+    QString TakeScreenshot();
+    // The pictures folder of the user (XDG) + "/varsel-lite".
+    [[nodiscard]] static QString ScreenshotFolder();
+
+    // A short message: a tray balloon while the window is hidden in the tray, otherwise the
+    // status line under the game view for a few seconds.
+    void ShowStatus(const QString& text);
+
+    [[nodiscard]] QMenu* Menu() const { return m_menu; }
+
+private:
+    void Store(const char* key, const QString& value);
+    QAction* AddAction(const char* name, const QString& caption);
+
+    ShellHost& m_host;
+    QMenu* m_menu = nullptr;
+    QAction* m_mute = nullptr;
+    QStatusBar* m_status = nullptr;
+    double m_gameZoom = 1.0;
+    double m_w2Zoom = 1.0;
+    bool m_muted = false;
+};

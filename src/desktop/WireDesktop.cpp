@@ -1,0 +1,65 @@
+#include "desktop/WireDesktop.h"
+
+#include "app/CommandLine.h"
+#include "app/ConfigStore.h"
+#include "app/ShellContext.h"
+#include "app/ShellHost.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "desktop/DesktopCore.h"
+#include "desktop/DesktopView.h"
+#include "session/AutorizePanel.h"
+#include "session/SavedLogins.h"
+#include "session/WireSession.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <memory>
+
+namespace {
+
+// The start page of our own, from the program's resources, with the saved logins of now.
+std::string StartPage(const ShellContext& ctx) {
+    QFile file(QStringLiteral(":/desktop/StartPage.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray utf8 = file.readAll();
+    std::vector<std::pair<int, std::string>> logins;
+    for (int k = 1; k <= saved_logins::kSlots; ++k)
+        logins.emplace_back(k, ctx.config.Read(saved_logins::LoginLine(k)));
+    return desktop::BuildStartPage(cp1251::FromUtf8(std::string_view(utf8.data(), utf8.size())),
+                                   Browser::kLocalLinkPrefix, logins, ProgramVersion());
+}
+
+}  // namespace
+
+DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget* w2Window) {
+    ShellContext& ctx = host.Context();
+    auto* view = new DesktopView(host, w2Window);
+
+    // Before the first login the game view shows the start page: after the configuration is
+    // loaded, so the saved logins are there. Its links count only while it is shown: a game
+    // page linking to the same addresses logs nobody in.
+    auto shown = std::make_shared<bool>(false);
+    host.OnStartup(StartupStep::LoadLoginsMenu, [&ctx, shown] {
+        const std::string page = StartPage(ctx);
+        if (!page.empty())
+            ctx.webB.WriteDocument(page);
+        *shown = !page.empty();
+    });
+    QObject::connect(&ctx.webB, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
+    if (AutorizePanel* autorize = session.autorize) {
+        QObject::connect(&ctx.webB, &Browser::LocalLinkClicked, autorize,
+                         [autorize, shown](const std::string& url) {
+                             if (!*shown)
+                                 return;
+                             const desktop::StartLink link =
+                                 desktop::ParseStartLink(Browser::kLocalLinkPrefix, url);
+                             if (link.kind == desktop::StartLink::Kind::Saved)
+                                 autorize->N0Click(link.slot);  // as N01..N05 do
+                             else if (link.kind == desktop::StartLink::Kind::New)
+                                 autorize->N2Click();
+                         });
+    }
+    return view;
+}

@@ -1,0 +1,129 @@
+// The battle tools inside the real main window: the toolbar label, the hotkey poll's fight
+// applications, the login and the chat's colour they use.
+#include "app/ClickLabel.h"
+#include "app/HotkeyTimer.h"
+#include "app/TForm1.h"
+#include "battle/BattlePanel.h"
+#include "battle/WireBattle.h"
+#include "chat/PhrasesPanel.h"
+#include "chat/WireChat.h"
+#include "common/Cp1251.h"
+#include "session/AutorizePanel.h"
+#include "session/WireSession.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+namespace {
+
+using Kind = FakeBrowser::Kind;
+
+struct Window {
+    Window() : form(FakeShellServices(tmp.path().toStdString(), dialogs)) {
+        session = WireSession(form);
+        chat = WireChat(form, session);
+        battle = WireBattle(form, session, chat);
+        form.Start();
+        form.show();
+        static_cast<FakeBrowser&>(form.Context().webB).SetLocation(base + "main.pl", "main");
+    }
+    FakeHttp& Http() { return static_cast<FakeHttp&>(form.Context().http); }
+    FakeBrowser& Browser(Browser& b) { return static_cast<FakeBrowser&>(b); }
+    std::vector<FakeBrowser::Request> Posts() {
+        std::vector<FakeBrowser::Request> out;
+        for (const auto& r : Browser(form.Context().webB).Requests())
+            if (r.kind == Kind::Post)
+                out.push_back(r);
+        return out;
+    }
+    // Holds `keys` for `ms` milliseconds in the window, then lets them go.
+    void Hold(std::initializer_list<Qt::Key> keys, int ms) {
+        for (Qt::Key k : keys)
+            QTest::keyPress(&form, k);
+        QTest::qWait(ms);
+        for (Qt::Key k : keys)
+            QTest::keyRelease(&form, k);
+    }
+
+    const std::string base = "http://127.0.0.1:1/capitalcity/";
+    QTemporaryDir tmp;
+    RecordingDialogs dialogs;
+    TForm1 form;
+    SessionFeature session;
+    ChatFeature chat;
+    BattleFeature battle;
+};
+
+}  // namespace
+
+TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
+    Window w;
+    BattlePanel* panel = w.form.PanelHost()->findChild<BattlePanel*>("XPPanelPrBatt");
+    ASSERT_EQ(panel, w.battle.panel);
+    EXPECT_FALSE(panel->isVisible());
+    ClickLabel* label = w.form.ToolbarLabel("XPLabel16");
+    EXPECT_EQ(panel->x(), label->x());
+    EXPECT_EQ(panel->mapTo(&w.form, QPoint()).y() - w.form.centralWidget()->y(), 26);
+
+    w.chat.phrases->SetChatColour("Red");
+    w.session.autorize->EnterGame("Strelok", "pw");
+    w.Http().pages[w.base + "inf.pl?short=1&login=Strelok"] = "battle_id=123456789\nlevel=8\n";
+    w.Http().pages[w.base + "logs.pl?log=123456789"] =
+        "Тип боя <B>Mag</B> [10]</font> и <B>Strelok</B> [8]"_w;
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return panel->List1()->count() == 1; }));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->XPGroupBox15()->title(), "Союзники: - (1)");
+
+    panel->MemoChatInBattle()->setPlainText(QStringLiteral(" private [Mag] hi"));
+    QTest::keyClick(panel->MemoChatInBattle(), Qt::Key_Return);
+    const auto& chat = w.Browser(w.form.Context().webChat).Requests();
+    ASSERT_EQ(chat.size(), 1u);
+    EXPECT_EQ(chat[0].url, w.base + "ch.pl?color=Red&sys=&om=&lid=&text=private%20%5BMag%5D%20hi");
+
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    const std::size_t asked = w.Http().requested.size();
+    QTest::mouseClick(label, Qt::RightButton);  // shows the panel as it is
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(w.Http().requested.size(), asked);
+}
+
+TEST(BattleWiring, HeldFunctionKeysPostFightApplicationsEveryTick) {
+    Window w;
+    w.Hold({Qt::Key_F1}, 60);  // the poll is off: nothing
+    EXPECT_TRUE(w.Posts().empty());
+
+    w.form.TimerEsc().SetEnabled(true);
+    w.Hold({Qt::Key_F1}, 80);
+    const auto fiz = w.Posts();
+    ASSERT_GE(fiz.size(), 3u);
+    std::set<std::string> bodies;
+    for (const auto& p : fiz) {
+        EXPECT_EQ(p.url, w.base + "zayavka.pl");
+        EXPECT_EQ(p.frame, "main");
+        ASSERT_EQ(p.body.rfind("level=fiz&tmp=", 0), 0u) << p.body;
+        bodies.insert(p.body);
+    }
+    EXPECT_EQ(bodies.size(), fiz.size());  // a fresh number each time
+    QTest::qWait(30);
+    EXPECT_EQ(w.Posts().size(), fiz.size());  // released: no more
+
+    // Two keys in one tick each post, in the poll's order.
+    w.Browser(w.form.Context().webB).ClearRequests();
+    QTest::keyPress(&w.form, Qt::Key_F3);
+    QTest::keyPress(&w.form, Qt::Key_F2);
+    ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() >= 2; }));
+    QTest::keyRelease(&w.form, Qt::Key_F3);
+    QTest::keyRelease(&w.form, Qt::Key_F2);
+    const auto both = w.Posts();
+    EXPECT_EQ(both[0].body.rfind("level=group&tmp=", 0), 0u) << both[0].body;
+    EXPECT_EQ(both[1].body.rfind("level=haos&tmp=", 0), 0u) << both[1].body;
+}

@@ -1,0 +1,115 @@
+// The desktop conveniences with the real engine in the real main window against the emulator:
+// the start page and its login link, zoom and sound kept across pages, the screenshot file.
+#include "app/Base64Unit.h"
+#include "app/ConfigStore.h"
+#include "browser/WebEngineBrowser.h"
+#include "common/QtText.h"
+#include "desktop/DesktopView.h"
+#include "session/PasswordVault.h"
+#include "support/Files.h"
+#include "support/LiveShell.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QImage>
+#include <QStatusBar>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <cstdlib>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QVariant RunJs(Browser& browser, const QString& script) {
+    auto& engine = static_cast<WebEngineBrowser&>(browser);
+    QVariant out;
+    bool done = false;
+    engine.Page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                 [&](const QVariant& v) {
+                                     out = v;
+                                     done = true;
+                                 });
+    WaitUntil([&] { return done; }, 10000);
+    return out;
+}
+
+QWebEnginePage* PageOf(Browser& browser) {
+    return static_cast<WebEngineBrowser&>(browser).Page();
+}
+
+TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
+    LiveShell live(false);
+    // The saved demo login, its password protected with the test user's key.
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines[0] = "demo";
+    lines[1] = PasswordVault(PasswordVault::DefaultKeyPath()).Protect("demo");
+    WriteFile(live.Dir() / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
+    WriteFile(xdg / "user-dirs.dirs",
+              "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
+    live.Start();
+    Browser& webB = live.Ctx().webB;
+
+    // The start page, written before any load.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RunJs(webB, QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("Сохранённые логины"));
+        },
+        15000));
+    const QString text = RunJs(webB, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Авторизация → Другой..."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("demo")));
+    EXPECT_EQ(live.sim.Requests().size(), 0u);  // nothing fetched for it
+
+    // Zoom and sound before the first page: the engine keeps them for every page after.
+    DesktopView* view = DesktopView::Find(&live.Form());
+    ASSERT_NE(view, nullptr);
+    live.Form().findChild<QAction*>(QStringLiteral("ViewZoomIn"))->trigger();
+    live.Form().findChild<QAction*>(QStringLiteral("ViewZoomIn"))->trigger();
+    live.Form().findChild<QAction*>(QStringLiteral("ViewMute"))->trigger();
+
+    // The saved login's link enters the game.
+    RunJs(webB, QStringLiteral("document.querySelector('a[href$=\"login/1\"]').click()"));
+    ASSERT_TRUE(live.WaitForRequest("/capitalcity/enter.pl"));
+    ASSERT_TRUE(WaitUntil([&] { return webB.LocationUrl().find("/index.pl") != std::string::npos; },
+                          20000));
+    EXPECT_DOUBLE_EQ(PageOf(webB)->zoomFactor(), 1.25);
+    EXPECT_TRUE(PageOf(webB)->isAudioMuted());
+    // The page is laid out at the zoom: its CSS width is the view's width over the factor.
+    QWidget* v = webB.View();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const int inner = RunJs(webB, QStringLiteral("window.innerWidth")).toInt();
+            return std::abs(inner - v->width() / 1.25) <= 2;
+        },
+        10000))
+        << RunJs(webB, QStringLiteral("window.innerWidth")).toInt() << " for " << v->width();
+
+    const QString path = view->TakeScreenshot();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(
+        path.startsWith(QString::fromStdString((live.Dir() / "pics/varsel-lite/").string())))
+        << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), v->size() * v->devicePixelRatio());
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 8; y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GE(colours.size(), 8u) << "the screenshot is blank";
+    EXPECT_TRUE(live.Form().statusBar()->currentMessage().contains(path));
+    // A second one in the same second gets a name of its own.
+    const QString again = view->TakeScreenshot();
+    EXPECT_NE(again, path);
+    EXPECT_TRUE(QImage(again).size() == image.size());
+}
+
+}  // namespace

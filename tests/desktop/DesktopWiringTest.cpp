@@ -1,0 +1,202 @@
+// The desktop conveniences on the real main window with fake browsers: the start page, the menu
+// "Вид" and what it keeps in settings.ini across a restart.
+#include "app/Base64Unit.h"
+#include "app/TForm1.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
+#include "desktop/DesktopView.h"
+#include "program/Composition.h"
+#include "session/AutorizePanel.h"
+#include "support/Files.h"
+#include "support/ShellFixture.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program {
+    explicit Program(const fs::path& dir) : form(FakeShellServices(dir, dialogs)) {
+        WireFeatures(form);
+        form.Start();
+    }
+    FakeBrowser& Fake(Browser& b) { return static_cast<FakeBrowser&>(b); }
+    FakeBrowser& WebB() { return Fake(form.Context().webB); }
+    FakeBrowser& WebB2() { return Fake(form.Context().webB2); }
+    QAction* Action(const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
+
+    RecordingDialogs dialogs;
+    TForm1 form;
+};
+
+class DesktopWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = tmp.path().toStdString();
+        ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
+    void WriteLogins(const std::vector<std::pair<int, std::string>>& logins) {
+        std::vector<std::string> lines = DefaultConfigLines();
+        for (const auto& [line, text] : logins)
+            lines[static_cast<std::size_t>(line)] = text;
+        WriteFile(dir / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    }
+    QTemporaryDir tmp;
+    fs::path dir;
+};
+
+TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
+    WriteLogins({{0, "hero"}, {1, "plain pw"}, {4, "<i>x&y</i>"}, {5, "pw2"}});
+    Program p(dir);
+    const auto& written = p.WebB().Requests();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].kind, FakeBrowser::Kind::WriteDocument);
+    const std::string& page = written[0].body;
+    EXPECT_NE(page.find("Авторизация &rarr; Другой..."_w), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"http://varsel-lite.invalid/login/1\">hero</a>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("login/3\">&lt;i&gt;x&amp;y&lt;/i&gt;</a>"), std::string::npos);
+    EXPECT_EQ(page.find("login/2\""), std::string::npos);
+    EXPECT_NE(page.find(VARSEL_TEST_VERSION), std::string::npos);
+    EXPECT_EQ(page.find("<!--"), std::string::npos);
+
+    // "Другой..." opens the login panel; an address of no link does nothing.
+    p.WebB().ClearRequests();
+    AutorizePanel* autorize = AutorizePanel::Find(p.form.PanelHost());
+    ASSERT_NE(autorize, nullptr);
+    EXPECT_FALSE(autorize->isVisible());
+    p.form.show();
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
+    EXPECT_TRUE(autorize->isVisible());
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
+    EXPECT_TRUE(p.WebB().Requests().empty());
+    // A saved login's link enters the game as its menu item does.
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    ASSERT_EQ(p.WebB().Requests().size(), 1u);
+    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::Post);
+    EXPECT_EQ(p.WebB().Requests()[0].url, p.form.Context().settings.cities.Capital() + "enter.pl");
+    EXPECT_EQ(p.WebB().Requests()[0].body, "login=hero&psw=plain%20pw");
+    // Once the game shows (the login's post navigated), a page's link to the same address is
+    // no login.
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    EXPECT_EQ(p.WebB().Requests().size(), 1u);
+}
+
+TEST_F(DesktopWiring, TheKeysReachTheViewMenu) {
+    Program p(dir);
+    p.form.show();
+    p.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.form));
+    QTest::keyClick(&p.form, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(p.WebB().Muted());
+    QTest::keyClick(&p.form, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.1);
+    QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 0.9);
+    QTest::keyClick(&p.form, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+}
+
+TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
+    Program p(dir);
+    const QList<QAction*> top = p.form.menuBar()->actions();
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_EQ(top.back()->text(), QStringLiteral("Вид"));
+    EXPECT_EQ(top[top.size() - 2]->objectName(), QStringLiteral("N38"));
+    const QList<QAction*> tray = p.form.Tray()->contextMenu()->actions();
+    ASSERT_FALSE(tray.isEmpty());
+    EXPECT_EQ(tray.back()->menu(), DesktopView::Find(&p.form)->Menu());
+    EXPECT_EQ(tray[tray.size() - 2]->objectName(), QStringLiteral("N42"));
+
+    const struct {
+        const char* action;
+        const char* text;
+        QKeySequence key;
+    } items[] = {
+        {"ViewZoomIn", "Увеличить", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"ViewZoomOut", "Уменьшить", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"ViewZoomReset", "Обычный размер", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"ViewMute", "Без звука", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"ViewScreenshot", "Снимок экрана", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+    };
+    for (const auto& item : items) {
+        QAction* a = p.Action(item.action);
+        ASSERT_NE(a, nullptr) << item.action;
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.text));
+        EXPECT_TRUE(a->shortcuts().contains(item.key)) << item.action;
+    }
+}
+
+TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
+    {
+        Program p(dir);
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+        p.Action("ViewZoomIn")->trigger();
+        p.Action("ViewZoomIn")->trigger();
+        p.Action("ViewMute")->trigger();
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
+        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 1.0);
+        EXPECT_TRUE(p.WebB().Muted());
+        EXPECT_TRUE(p.WebB2().Muted());
+        QAction* w2Out = p.form.findChild<QAction*>(QStringLiteral("W2ZoomOut"));
+        ASSERT_NE(w2Out, nullptr);
+        EXPECT_EQ(w2Out->parent()->objectName(), QStringLiteral("TForm2"));
+        w2Out->trigger();
+        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 0.9);
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
+        p.form.FormClose();
+    }
+    const QSettings file(QString::fromStdString((dir / "settings.ini").string()),
+                         QSettings::IniFormat);
+    EXPECT_EQ(file.value("view/zoom").toString(), QStringLiteral("1.25"));
+    EXPECT_EQ(file.value("w2/zoom").toString(), QStringLiteral("0.9"));
+    EXPECT_EQ(file.value("view/mute").toString(), QStringLiteral("true"));
+    {
+        Program p(dir);
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
+        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 0.9);
+        EXPECT_TRUE(p.WebB().Muted());
+        EXPECT_TRUE(p.Action("ViewMute")->isChecked());
+        p.Action("ViewZoomReset")->trigger();
+        p.Action("ViewMute")->trigger();
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+        EXPECT_FALSE(p.WebB().Muted());
+        EXPECT_FALSE(p.Fake(p.form.Context().webOnC).Muted());
+        p.form.FormClose();
+    }
+    {
+        Program p(dir);
+        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+        EXPECT_FALSE(p.WebB().Muted());
+        p.form.FormClose();
+    }
+}
+
+// Without a view there is nothing to grab: the log and the status line say so.
+TEST_F(DesktopWiring, AScreenshotWithoutAViewIsReportedNotWritten) {
+    Program p(dir);
+    DesktopView* view = DesktopView::Find(&p.form);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->TakeScreenshot().isEmpty());
+    EXPECT_NE(ReadFile(dir / "BugsReport.txt").find("Снимок экрана не сохранён"_w),
+              std::string::npos);
+    EXPECT_TRUE(p.form.statusBar()->currentMessage().startsWith(
+        QStringLiteral("Снимок экрана не сохранён: ")));
+}
+
+}  // namespace
