@@ -25,8 +25,14 @@ QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& 
 
 QGroupBox* MakeGroupBox(QWidget* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h) {
-    auto* g = new QGroupBox(caption, parent);
+    auto* g = new QGroupBox(parent);
     g->setObjectName(QLatin1String(objectName));
     g->setGeometry(x, y, w, h);
+    SetGroupBoxTitle(g, caption);
     return g;
+}
+
+void SetGroupBoxTitle(QGroupBox* box, const QString& caption) {
+    box->setTitle(caption);
+    box->setAccessibleName(caption);
 }

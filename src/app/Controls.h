@@ -16,5 +16,9 @@ void UseClassicFont(QWidget* window);
 // A push button with the given object name, caption and geometry.
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h);
+// A group box whose caption is also its accessible name (a box inside another would otherwise
+// report the outer caption).
 QGroupBox* MakeGroupBox(QWidget* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h);
+// A new caption of a group box, its accessible name following.
+void SetGroupBoxTitle(QGroupBox* box, const QString& caption);

@@ -38,19 +38,6 @@ QListWidget* MakeTeamList(QWidget* parent, const char* objectName, const QColor&
     return list;
 }
 
-// A group box inside another would report the outer caption as its accessible name.
-void SetCaption(QGroupBox* box, const QString& caption) {
-    box->setTitle(caption);
-    box->setAccessibleName(caption);
-}
-
-QGroupBox* MakeInnerBox(QGroupBox* parent, const char* objectName, const QString& caption, int x,
-                        int y, int w, int h) {
-    QGroupBox* box = MakeGroupBox(parent, objectName, caption, x, y, w, h);
-    SetCaption(box, caption);
-    return box;
-}
-
 void FillList(QListWidget* list, const std::vector<std::string>& entries) {
     for (const std::string& e : entries)
         list->addItem(ToQString(e));
@@ -68,13 +55,13 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
     QGroupBox* frame =
         MakeGroupBox(this, "XPGroupBox14", QStringLiteral("Приват в бою:"), 4, 2, 318, 364);
     // Left: the first team of the log (List2); right: the second (List1).
-    m_box16 = MakeInnerBox(frame, "XPGroupBox16", QStringLiteral("Команда:"), 6, 16, 150, 218);
-    m_box15 = MakeInnerBox(frame, "XPGroupBox15", QStringLiteral("Команда:"), 162, 16, 150, 218);
+    m_box16 = MakeGroupBox(frame, "XPGroupBox16", QStringLiteral("Команда:"), 6, 16, 150, 218);
+    m_box15 = MakeGroupBox(frame, "XPGroupBox15", QStringLiteral("Команда:"), 162, 16, 150, 218);
     m_list2 = MakeTeamList(m_box16, "List2", QColor(0x00, 0x40, 0x80));
     m_list1 = MakeTeamList(m_box15, "List1", QColor(0xAF, 0x67, 0x32));
 
     QGroupBox* chat =
-        MakeInnerBox(frame, "XPGroupBox17", QStringLiteral("Окно привата:"), 6, 238, 306, 120);
+        MakeGroupBox(frame, "XPGroupBox17", QStringLiteral("Окно привата:"), 6, 238, 306, 120);
     m_memo = new QPlainTextEdit(chat);
     m_memo->setObjectName(QStringLiteral("MemoChatInBattle"));
     m_memo->setGeometry(6, 16, 294, 98);
@@ -188,8 +175,8 @@ void BattlePanel::LogPageAnswered(const std::string& base, const std::string& lo
     FillList(m_list2, teams.list2);
     m_loadedBattleId = battleId;
     const TeamCaptions captions = CaptionTeams(teams.list1, teams.list2, login);
-    SetCaption(m_box15, ToQString(captions.list1Caption));
-    SetCaption(m_box16, ToQString(captions.list2Caption));
+    SetGroupBoxTitle(m_box15, ToQString(captions.list1Caption));
+    SetGroupBoxTitle(m_box16, ToQString(captions.list2Caption));
 }
 
 void BattlePanel::List1Click() {

@@ -42,6 +42,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 HpGauge::HpGauge(QWidget* parent)
     : QWidget(parent), m_fill(HpTimerPanel::BandColour(hp::Band::Red)) {
     setObjectName(QStringLiteral("Gau"));
+    setAccessibleName(QStringLiteral("0%"));
 }
 
 void HpGauge::SetProgress(int percent, const QColor& fill) {
@@ -96,16 +97,17 @@ QColor HpTimerPanel::BandColour(hp::Band band) {
 HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs outputs)
     : PopupPanel(parent, "XPPanel38", 196, 153), m_ctx(ctx), m_outputs(std::move(outputs)) {
     auto* box = MakeGroupBox(this, "XPGroupBox20", QStringLiteral("Таймер HP"), 3, 1, 190, 149);
+    box->setAccessibleName(box->title());
 
     m_xpLabel23 = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
-    m_xpLabel23->setGeometry(4, 18, 26, 16);
+    m_xpLabel23->setGeometry(2, 18, 24, 16);
     m_xpLabel23->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_gau = new HpGauge(box);
-    m_gau->setGeometry(32, 18, hp::kGaugeWidth, 16);
+    m_gau->setGeometry(28, 18, hp::kGaugeWidth, 16);
     m_image1 = new HpDragArea(box);
     m_image1->setGeometry(m_gau->geometry());
     m_xpLabel26 = new ClickLabel(box, "XPLabel26", QStringLiteral("999"));
-    m_xpLabel26->setGeometry(171, 18, 18, 16);
+    m_xpLabel26->setGeometry(166, 18, 23, 16);
     m_xpLabel26->setMinimumWidth(18);
 
     m_xpLabel25 = MakeLabel(box, "XPLabel25", QStringLiteral("30"), {64, 38, 30, 16},
@@ -131,21 +133,23 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
 
     auto* alarmBox =
         MakeGroupBox(box, "XPGroupBox21", QStringLiteral("Бидильник:"), 4, 84, 182, 60);
+    // Inside another group box the name would be the outer title.
+    alarmBox->setAccessibleName(alarmBox->title());
     auto* xpPanel39 = new QWidget(alarmBox);
     xpPanel39->setObjectName(QStringLiteral("XPPanel39"));
-    xpPanel39->setGeometry(4, 15, 120, 20);
+    xpPanel39->setGeometry(2, 15, 140, 20);
     auto makeRadio = [xpPanel39](const char* name, const QString& caption, int x, int w) {
         auto* rb = new QRadioButton(caption, xpPanel39);
         rb->setObjectName(QLatin1String(name));
         rb->setGeometry(x, 1, w, 18);
         return rb;
     };
-    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 40);
-    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 40, 46);
-    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 86, 34);
+    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 45);
+    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 45, 52);
+    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 97, 43);
     m_xpEdit1 = new QLineEdit(alarmBox);
     m_xpEdit1->setObjectName(QStringLiteral("XPEdit1"));
-    m_xpEdit1->setGeometry(126, 15, 50, 19);
+    m_xpEdit1->setGeometry(142, 15, 36, 19);
     m_xpEdit1->setEnabled(false);
     m_soundMess = new QCheckBox(QStringLiteral("Звук"), alarmBox);
     m_soundMess->setObjectName(QStringLiteral("SoundMess"));

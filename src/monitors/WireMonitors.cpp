@@ -6,6 +6,7 @@
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "common/QtText.h"
+#include "monitors/DesktopNotification.h"
 #include "monitors/HpTimerPanel.h"
 #include "monitors/OnlineMonitor.h"
 #include "session/AutorizePanel.h"
@@ -43,10 +44,13 @@ HpAlarmOutputs AlarmOutputs(ShellHost& host) {
     if (host.Context().settings.alarmNotify) {
         QPointer<QSystemTrayIcon> tray = host.Tray();
         o.notify = [tray, window](const std::string& text) {
-            // The tray's message reaches the desktop's notification service where one runs.
-            if (tray && QSystemTrayIcon::supportsMessages())
-                tray->showMessage(window->windowTitle(), ToQString(text),
-                                  QSystemTrayIcon::Information);
+            // The tray's message reaches the desktop's notification service where one runs; a
+            // hidden tray icon shows no message, so then the service is asked directly.
+            const QString title = window->windowTitle();
+            if (tray && tray->isVisible() && QSystemTrayIcon::supportsMessages())
+                tray->showMessage(title, ToQString(text), QSystemTrayIcon::Information);
+            else
+                NotifyDesktop(title, ToQString(text));
         };
     }
     return o;

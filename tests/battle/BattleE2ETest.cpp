@@ -134,11 +134,14 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
         const char* path;
         const char* key;
         std::string value;
+        std::string address;  // what W2 shows
     } cases[] = {
-        {2, "/darclan/cgi-bin/analizator.pl", "Log", log},
-        {1, "/sh/logs/", "bkurl", log},
-        {3, "/capitalcity/logs.pl", "analiz", kBattle},
-        {4, "/capitalcity/logs.pl", "log", kBattle},
+        {2, "/darclan/cgi-bin/analizator.pl", "Log", log,
+         b.shell.sim.DarclanUrl() + "cgi-bin/analizator.pl?Log=" + log +
+             "&Score=on&Graph=on&GraphType=1"},
+        {1, "/sh/logs/", "bkurl", log, b.shell.sim.ShUrl() + "logs/?bkurl=" + log},
+        {3, "/capitalcity/logs.pl", "analiz", kBattle, b.Base() + "logs.pl?analiz=" + kBattle},
+        {4, "/capitalcity/logs.pl", "log", kBattle, log},
     };
     for (const auto& c : cases) {
         settings.RB(c.rb)->setChecked(true);
@@ -154,6 +157,8 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
                     return true;
             return false;
         })) << c.rb;
+        EXPECT_TRUE(WaitUntil([&] { return b.shell.Ctx().webB2.LocationUrl() == c.address; }))
+            << c.rb << " " << b.shell.Ctx().webB2.LocationUrl();
     }
     // "Нет": the plain log stays in W2.
     QTest::qWait(500);

@@ -3,7 +3,10 @@
 
 #include "common/Cp1251.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -95,6 +98,15 @@ std::string LogPage(const std::vector<std::string>& teamA, const std::vector<std
            "<B>Ход 1</B> [1] удар<BR>\r\n</BODY></HTML>\r\n"_w;
 }
 
+// A page as the emulator answers it (tests/fixtures/battle).
+std::string Fixture(const std::string& name) {
+    const char* dir = std::getenv("VARSEL_FIXTURES");
+    const std::string page =
+        ReadFile(std::string(dir ? dir : "tests/fixtures") + "/battle/" + name);
+    EXPECT_FALSE(page.empty()) << name;
+    return page;
+}
+
 std::string Fighter(const std::string& name, int level) {
     return "<B>" + name + "</B> [" + std::to_string(level) + "]";
 }
@@ -161,6 +173,17 @@ TEST(BattleTeams, EntriesCaptionsAndTags) {
     EXPECT_EQ(EntryName("[8]"), "");
     EXPECT_EQ(PrependPrivateTags({"A", "C"}, ""), " private [C]  private [A] ");
     EXPECT_EQ(PrependPrivateTags({"B"}, " private [A] hi"), " private [B]  private [A] hi");
+}
+
+TEST(BattleTeams, TheEmulatorsPages) {
+    EXPECT_EQ(ReadBattleId(Fixture("short_in_battle.txt")), "281937465");
+    EXPECT_EQ(ReadBattleId(Fixture("short_not_in_battle.txt")), "");
+    const BattleTeams t = ReadBattleTeams(Fixture("battle_log.html"));
+    EXPECT_TRUE(t.isLog);
+    EXPECT_EQ(Show(t.list2), Show({"Strelok [8]", "Тёмный Рыцарь [10]"_w}));
+    EXPECT_EQ(Show(t.list1), Show({"Лесная Ведьма [9]"_w, "Гоблин [7]"_w}));
+    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams(t.list1, t.list2, "strelok").list2Caption),
+              "Союзники: - (2)");
 }
 
 TEST(BattleTeams, PagesWithoutTheirMarkers) {

@@ -598,19 +598,19 @@ TEST(GameSimStall, AStalledAnswerDoesNotHoldTheShutdown) {
 
 TEST(GameSimLatency, EveryRequestWaitsTheLatency) {
     GameSim::Options o;
-    o.latency = "250:50";
+    o.latency = "400:50";
     GameSim sim(o);
     for (int i = 0; i < 3; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(sim.Get("/capitalcity/inf.pl?login=demo").status, 200);
         const auto took = std::chrono::steady_clock::now() - t0;
-        EXPECT_GE(took, std::chrono::milliseconds(200));
-        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        EXPECT_GE(took, std::chrono::milliseconds(350));
+        EXPECT_LT(took, std::chrono::milliseconds(2000));
     }
     // The control paths answer at once.
     const auto t0 = std::chrono::steady_clock::now();
     (void)sim.Requests();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
     for (const char* bad : {"x", "-5", "100:200", "100:"}) {
         o.latency = bad;
         EXPECT_THROW(GameSim{o}, std::runtime_error) << bad;

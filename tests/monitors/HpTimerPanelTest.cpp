@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -141,6 +142,26 @@ TEST_F(HpTimerPanelTest, ControlsCaptionsAndDesignState) {
     EXPECT_EQ(Child<QSpinBox>("Spin2")->value(), 101);
     EXPECT_EQ(panel->TimerRHp()->interval(), 1000);
     EXPECT_FALSE(panel->TimerHP()->isActive());
+
+    // Every control with a caption reports it as its accessible name.
+    const std::pair<const char*, const char*> captions[] = {{"XPGroupBox20", "Таймер HP"},
+                                                            {"XPGroupBox21", "Бидильник:"},
+                                                            {"XPButton54", "Start"},
+                                                            {"XPButton55", "X"},
+                                                            {"RB33", "33%"},
+                                                            {"RB100", "100%"},
+                                                            {"RBHP", "HP"},
+                                                            {"SoundMess", "Звук"},
+                                                            {"Syste", "Сообщение"},
+                                                            {"XPLabel23", "999"},
+                                                            {"XPLabel26", "999"},
+                                                            {"XPLabel25", "30"}};
+    for (const auto& [name, caption] : captions) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Child<QWidget>(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(caption)) << name;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(gau)->text(QAccessible::Name), "0%");
 }
 
 TEST_F(HpTimerPanelTest, SpinBoxesLabelsAndGauge) {

@@ -187,6 +187,9 @@ std::string RoomPage(const World& world, const Character& who, std::string_view 
                 b += RoomExit(who.room, to, *name);
     }
     b += "В комнате: " + Num(static_cast<long long>(world.InRoom(who).size()));
+    // The chat line: what the player types goes to the chat frame.
+    b += "<BR>\r\n<FORM name=talk action=\"ch.pl\" target=chat>Чат: <INPUT name=text size=40>"
+         "</FORM>";
     return HtmlPage(room, b);
 }
 
