@@ -47,8 +47,7 @@ protected:
     void TearDown() override {
         m_browsers.clear();  // pages go before their profile
         delete m_profile;
-        WaitUntil([] { return false; }, 300);  // the engine lets go of the profile's files
-        m_dir.remove();
+        EXPECT_TRUE(RemoveProfileFolder(m_dir));
     }
 
     WebEngineBrowser& NewBrowser() {

@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         m_browser.reset();  // the page goes before its profile
         delete m_profile;
-        WaitUntil([] { return false; }, 300);  // the engine lets go of the profile's files
+        EXPECT_TRUE(RemoveProfileFolder(m_dir));
     }
 
     // Runs `start` and waits for the browser's next DocumentComplete.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -12,4 +14,10 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         QTest::qWait(5);
     }
     return true;
+}
+
+bool RemoveProfileFolder(QTemporaryDir& dir, int timeoutMs) {
+    const QString path = dir.path();
+    const bool gone = WaitUntil([&] { return QDir(path).removeRecursively(); }, timeoutMs);
+    return gone && dir.remove();  // nothing left: the temporary folder's own removal succeeds
 }
