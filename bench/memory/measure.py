@@ -143,9 +143,11 @@ class Refused(Exception):
 
 def measure(program, mode, model, settle, force=False):
     """(sums, per-process rows) of one run of mode."""
+    # The emulator beside the program (the one of the same build).
+    env = dict(os.environ, VARSEL_BIN_DIR=os.path.dirname(program))
     proc = subprocess.Popen([program, "--mode", mode, "--process-model", model],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            text=True)
+                            text=True, env=env)
     try:
         line = read_line(proc, 90)
         if not line or line.strip() != "ready":

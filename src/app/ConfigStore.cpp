@@ -4,6 +4,7 @@
 
 #include "app/Base64Unit.h"
 #include "common/Cp1251.h"
+#include "common/DurableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,28 +19,8 @@ namespace {
 
 // Writes `bytes` to `path` and flushes them to the disk; throws ConfigError on any failure.
 void WriteFileDurably(const fs::path& path, std::string_view bytes, mode_t mode = 0600) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        throw ConfigError("I/O error " + path.string() + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            throw ConfigError("I/O error " + path.string() + ": " + std::strerror(err));
-        }
-        done += std::size_t(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
-        throw ConfigError("I/O error " + path.string() + ": " + std::strerror(err));
-    }
-    if (::close(fd) != 0)
-        throw ConfigError("I/O error " + path.string() + ": " + std::strerror(errno));
+    if (const durable::WriteResult r = durable::WriteFile(path, bytes, mode); !r.ok())
+        throw ConfigError("I/O error " + path.string() + ": " + r.error);
 }
 
 std::string WithoutLineBreaks(std::string_view text) {
@@ -57,14 +38,6 @@ void RemoveTempFile(const fs::path& path) {
     const auto type = fs::symlink_status(path, ec).type();
     if (type != fs::file_type::not_found && type != fs::file_type::directory)
         fs::remove(path, ec);
-}
-
-void SyncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -217,7 +190,7 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
         throw;
     }
     m_moveAsideBeforeStore = false;
-    SyncDirectory(dir);
+    durable::SyncDirectory(dir);
     std::error_code ec;
     if (!fs::remove(temp, ec) || ec) {
         if (logError)

@@ -1,12 +1,16 @@
 // TimerEsc: the 1 ms hotkey poll. While it is on, a poll runs every millisecond — but only while
 // one of the watched keys is held in one of the program's windows, so an idle program costs no
-// CPU. The keys held are known from the application's own key events.
+// CPU. The keys held are known from the application's own key events; when the window they were
+// pressed in loses the focus, or the application does, every held key counts as released.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 
 class HotkeyTimer : public QObject {
     Q_OBJECT
@@ -32,11 +36,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ReleaseAll();
     void Update();
     void Tick();
 
     bool m_enabled = false;
     QList<int> m_watched;
     QSet<int> m_held;
+    QHash<int, quint64> m_pressTime;  // of the press that last made each key held
+    QPointer<QWindow> m_keysWindow;   // where the held keys were pressed
+    QPointer<QWindow> m_focusWindow;  // the application's focus window
     QTimer m_timer;
 };

@@ -8,12 +8,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-bool ShellContext::StoreConfig() {
+bool ShellContext::StoreConfig(OnFailure onFailure) {
     try {
         config.StoreConfig(programDir);
         return true;
     } catch (const std::exception& e) {
-        dialogs.Error(e.what());
+        errorLog.LogError(e.what());
+        if (onFailure == OnFailure::ShowError)
+            dialogs.Error(e.what());
         return false;
     }
 }

@@ -31,9 +31,14 @@ struct ShellContext {
     // The browser engine is one the program accepts (found at start-up).
     bool ieVersionOk = true;
 
-    // The store step after a change of configuration lines. A failure is shown in an error box,
-    // as any failed event reaction, and gives false; the lines in memory stay as they are.
-    bool StoreConfig();
+    // Whether a failed store may wait for the user: not when nobody may be there to answer (a
+    // close asked for by a signal or the session manager).
+    enum class OnFailure { ShowError, LogOnly };
+
+    // The store step after a change of configuration lines. A failure goes to the error log and
+    // is shown in an error box, as any failed event reaction, and gives false; the lines in
+    // memory stay as they are.
+    bool StoreConfig(OnFailure onFailure = OnFailure::ShowError);
     void LogError(const std::string& message);
 };
 

@@ -363,16 +363,28 @@ void TForm1::RestoreSettings() {
     RunStartup(StartupStep::HidePopOn);
 }
 
-void TForm1::FormClose() {
-    if (m_closed)
+void TForm1::FormClose(CloseCause cause) {
+    if (m_closed) {
+        if (cause == CloseCause::Request && m_inClose) {
+            // The close's error box is open: a signal does not wait for someone to press OK.
+            m_exitStatus = kStoreFailedStatus;
+            QCoreApplication::exit(m_exitStatus);
+        }
         return;
+    }
     m_closed = true;
+    m_inClose = true;
     if (m_panelNtr->ClearLoginsOnClose())
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
             m_config.Write(line, "");
-    m_ctx->StoreConfig();
+    const bool stored =
+        m_ctx->StoreConfig(cause == CloseCause::Window ? ShellContext::OnFailure::ShowError
+                                                       : ShellContext::OnFailure::LogOnly);
+    if (!stored && cause == CloseCause::Request)
+        m_exitStatus = kStoreFailedStatus;
     m_tray->hide();
-    QCoreApplication::exit(0);  // ends every running loop, an open message box's too
+    m_inClose = false;
+    QCoreApplication::exit(m_exitStatus);  // ends every running loop, an open message box's too
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -65,9 +65,21 @@ public:
     [[nodiscard]] bool IeVersionOk() const { return m_ieVersionOk; }
     [[nodiscard]] bool IsClosed() const { return m_closed; }
 
+    // Who asked for the end: the window (its close box, the menu), or a signal or the session
+    // manager, where nobody may be there to answer a box.
+    enum class CloseCause { Window, Request };
+    // The status the program ends with when a close asked for by a signal or the session manager
+    // could not store the configuration.
+    static constexpr int kStoreFailedStatus = 1;
+
     // The orderly end: the configuration is stored (lines 0 to 9 emptied first when Check1 is
-    // checked), then the program ends. Safe to call more than once.
-    void FormClose();
+    // checked), then the program ends. A failed store is logged; from the window it is shown
+    // too, and the program ends as after a good store; on a request it ends with
+    // kStoreFailedStatus, and a request while the close's error box is open ends the program
+    // without waiting for it. Safe to call more than once.
+    void FormClose(CloseCause cause = CloseCause::Window);
+    // What the program ends with (0 unless a close failed as above).
+    [[nodiscard]] int ExitStatus() const { return m_exitStatus; }
 
     void ToggleTrayIcon();
     void ToggleAboutPanel();
@@ -116,5 +128,7 @@ private:
     QMenu* m_popupTray = nullptr;
     bool m_ieVersionOk = false;
     bool m_closed = false;
+    bool m_inClose = false;  // FormClose is running (only an open box lets events in then)
+    int m_exitStatus = 0;
     bool m_started = false;
 };

@@ -55,6 +55,14 @@ public:
     virtual void SetZoomFactor(double factor) { (void)factor; }
     virtual void SetAudioMuted(bool muted) { (void)muted; }
 
+    // A top-level load with no answer after `ms` (0: no limit, the default) is given up: the
+    // browser shows a short page of its own, titled `title`, with the address, and emits
+    // AnswerTimedOut. Frame loads have no such limit.
+    virtual void SetAnswerTimeout(int ms, const std::string& title) {
+        (void)ms;
+        (void)title;
+    }
+
     // Links of the program's own pages (written with WriteDocument) point below this address;
     // the browser never loads them and reports them through LocalLinkClicked instead. The host
     // is of the reserved top-level domain "invalid", so no such site can exist.
@@ -67,4 +75,6 @@ signals:
     void NewWindow(NewWindowRequest& request);
     void StatusTextChange(const std::string& text);
     void LocalLinkClicked(const std::string& url);
+    // A top-level load got no answer within the answer time-out; `url` is its address.
+    void AnswerTimedOut(const std::string& url);
 };

@@ -19,8 +19,17 @@ Browser& LazyBrowser::Real() {
         // Direct, so a handler's answer in the request reaches the real browser.
         connect(m_real, &Browser::NewWindow, this, &Browser::NewWindow, Qt::DirectConnection);
         connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
+        connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
+        m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
     }
     return *m_real;
+}
+
+void LazyBrowser::SetAnswerTimeout(int ms, const std::string& title) {
+    m_answerTimeoutMs = ms;
+    m_noAnswerTitle = title;
+    if (m_real != nullptr)
+        m_real->SetAnswerTimeout(ms, title);
 }
 
 void LazyBrowser::Navigate(const std::string& url) {

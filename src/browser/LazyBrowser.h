@@ -27,6 +27,8 @@ public:
     bool Stop() override;
     void Paste() override;
     [[nodiscard]] QWidget* View() override;
+    // Kept for the real browser until it is made.
+    void SetAnswerTimeout(int ms, const std::string& title) override;
 
     [[nodiscard]] bool Made() const { return m_real != nullptr; }
 
@@ -35,6 +37,8 @@ private:
 
     Factory m_make;
     Browser* m_real = nullptr;
+    int m_answerTimeoutMs = 0;
+    std::string m_noAnswerTitle;
 };
 
 // The browser the main window asks for by `name`: the hidden WebChat, WebRuk and WebOnC are made

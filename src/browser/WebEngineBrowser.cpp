@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkProxy>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -25,6 +27,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -32,6 +35,7 @@ namespace {
 
 constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
 constexpr const char* kScriptName = "varsel-frame-queue";
+constexpr const char* kCreatedScriptName = "varsel-document-created";
 
 // A JavaScript string literal of `s` (valid JSON too); no size limit.
 QString JsString(const QString& s) {
@@ -154,14 +158,22 @@ std::string DecodeEngineUrl(const QByteArray& encoded) {
 
 // ---------------------------------------------------------------------------------------------
 
-// Reports main-frame navigations before they start; the program's local links never load.
+// Reports main-frame navigations before they start; the program's local links never load. Also
+// reports the creation of each new top document: the script injected into it logs
+// `createdMarker`, a random text no page can know.
 class WebEngineBrowser::EnginePage : public QWebEnginePage {
 public:
     EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate,
-               std::function<void(const QUrl&)> localLink)
+               std::function<void(const QUrl&)> localLink, std::function<void()> documentCreated)
         : QWebEnginePage(profile),
           m_beforeNavigate(std::move(beforeNavigate)),
-          m_localLink(std::move(localLink)) {}
+          m_localLink(std::move(localLink)),
+          m_documentCreated(std::move(documentCreated)),
+          m_createdMarker(
+              QStringLiteral("varsel-document-created:%1")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))) {}
+
+    [[nodiscard]] const QString& CreatedMarker() const { return m_createdMarker; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -175,6 +187,10 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& m, int l,
                                   const QString& s) override {
+        if (m == m_createdMarker) {
+            m_documentCreated();
+            return;
+        }
         if (qEnvironmentVariableIsSet("VARSEL_JS_DEBUG"))
             qWarning("js: %s (%s:%d)", qPrintable(m), qPrintable(s), l);
     }
@@ -182,6 +198,8 @@ protected:
 private:
     std::function<void(const QUrl&)> m_beforeNavigate;
     std::function<void(const QUrl&)> m_localLink;
+    std::function<void()> m_documentCreated;
+    QString m_createdMarker;
 };
 
 // Frame documents are fetched past the cache: the request says "no-cache", which makes the
@@ -197,11 +215,20 @@ public:
 };
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
-    : Browser(parent), m_profile(profile), m_interceptor(std::make_unique<Interceptor>()) {
+    : Browser(parent),
+      m_profile(profile),
+      m_interceptor(std::make_unique<Interceptor>()),
+      m_answerTimer(new QTimer(this)) {
     m_page = new EnginePage(
         profile,
         [this](const QUrl& url) {
             m_written = false;  // a real navigation replaces a written document
+            if (m_ownPageComing && url.scheme() == QLatin1String("data")) {
+                m_ownPageComing = false;  // ours, not the page's
+                return;
+            }
+            m_loadingUrl = url;
+            BeginReplacement();  // a redirect too: the next server gets the whole time
             emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
         },
         [this](const QUrl& url) {
@@ -209,21 +236,36 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
             QMetaObject::invokeMethod(
                 this, [this, u = DecodeEngineUrl(url.toEncoded())] { emit LocalLinkClicked(u); },
                 Qt::QueuedConnection);
-        });
+        },
+        [this] { OnDocumentCreated(); });
     m_page->setUrlRequestInterceptor(m_interceptor.get());
 
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(kScriptName));
-    script.setSourceCode(QString::fromUtf8(kFrameQueueJs));
-    script.setWorldId(kWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    m_page->scripts().insert(script);
+    // Into every top document as it is created: the frame queue, then the creation report.
+    const auto inject = [this](const char* name, const QString& source) {
+        QWebEngineScript script;
+        script.setName(QString::fromLatin1(name));
+        script.setSourceCode(source);
+        script.setWorldId(kWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+    };
+    inject(kScriptName, QString::fromUtf8(kFrameQueueJs));
+    inject(kCreatedScriptName,
+           QStringLiteral("console.debug(%1);").arg(JsString(m_page->CreatedMarker())));
+
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, &WebEngineBrowser::OnNoAnswer);
 
     m_view = new QWebEngineView();
     m_view->setPage(m_page);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::OnLoadingChanged);
+    // A navigation within the document (a fragment) changes the address without a load.
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] {
+        if (m_replacing && !m_page->isLoading())
+            EndReplacement();
+    });
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::OnNewWindow);
     connect(m_page, &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { emit StatusTextChange(FromQString(url)); });
@@ -252,6 +294,7 @@ QWebEnginePage* WebEngineBrowser::Page() const {
 }
 
 void WebEngineBrowser::Navigate(const std::string& url) {
+    BeginReplacement();  // frame requests from now on are for the page to come
     m_page->load(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode));
 }
 
@@ -261,9 +304,25 @@ void WebEngineBrowser::RunFrameQueue(const QString& call) {
     m_page->runJavaScript(QString::fromUtf8(kFrameQueueJs) + QLatin1Char('\n') + call, kWorld);
 }
 
+// The queue lives in the top document: a call made while that document is being replaced would
+// go into the old page or die with it, so it waits for the new one.
+void WebEngineBrowser::QueueFrameCall(const QString& call) {
+    if (m_replacing)
+        m_heldFrameCalls.append(call);
+    else
+        RunFrameQueue(call);
+}
+
+void WebEngineBrowser::ReleaseFrameCalls() {
+    if (m_heldFrameCalls.isEmpty())
+        return;
+    RunFrameQueue(m_heldFrameCalls.join(QLatin1Char('\n')));
+    m_heldFrameCalls.clear();
+}
+
 void WebEngineBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
-    RunFrameQueue(QStringLiteral("window.varselFrames.navigate(%1, %2);")
-                      .arg(JsString(ToQString(frame)), JsUrl(url)));
+    QueueFrameCall(QStringLiteral("window.varselFrames.navigate(%1, %2);")
+                       .arg(JsString(ToQString(frame)), JsUrl(url)));
 }
 
 void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
@@ -274,6 +333,7 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
+        BeginReplacement();
         m_page->load(request);
         return;
     }
@@ -286,8 +346,8 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                                                 JsString(ToQString(pair.value)));
     }
     fields += QLatin1Char(']');
-    RunFrameQueue(QStringLiteral("window.varselFrames.post(%1, %2, %3);")
-                      .arg(JsString(ToQString(frame)), JsUrl(url), fields));
+    QueueFrameCall(QStringLiteral("window.varselFrames.post(%1, %2, %3);")
+                       .arg(JsString(ToQString(frame)), JsUrl(url), fields));
 }
 
 std::string WebEngineBrowser::LocationUrl() const {
@@ -317,6 +377,8 @@ bool WebEngineBrowser::GoForward() {
 
 bool WebEngineBrowser::Stop() {
     m_page->triggerAction(QWebEnginePage::Stop);
+    if (!m_page->isLoading())
+        EndReplacement();  // stopped before it started: the page stays
     return true;
 }
 
@@ -324,14 +386,62 @@ void WebEngineBrowser::Paste() {
     m_page->triggerAction(QWebEnginePage::Paste);
 }
 
+void WebEngineBrowser::SetAnswerTimeout(int ms, const std::string& title) {
+    m_answerTimer->setInterval(std::max(ms, 0));
+    m_noAnswerTitle = ToQString(title);
+    if (ms <= 0)
+        m_answerTimer->stop();
+}
+
+// A top-level navigation starts: frame requests wait for its document, which has the answer
+// time-out to come.
+void WebEngineBrowser::BeginReplacement() {
+    m_replacing = true;
+    if (m_answerTimer->interval() > 0)
+        m_answerTimer->start();
+}
+
+// The top document is there to stay: the server has answered, the held requests can go.
+void WebEngineBrowser::EndReplacement() {
+    m_replacing = false;
+    m_answerTimer->stop();
+    ReleaseFrameCalls();
+}
+
+void WebEngineBrowser::OnDocumentCreated() {
+    if (m_replacing)
+        EndReplacement();
+}
+
+// The top-level load under way has had no answer: our page replaces it.
+void WebEngineBrowser::OnNoAnswer() {
+    if (!m_replacing || !m_page->isLoading())
+        return;
+    const std::string url = DecodeEngineUrl(m_loadingUrl.toEncoded());
+    // At the address that did not answer, as the engine's own error pages are.
+    m_ownPageComing = true;
+    m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                   "<body><h3>%1</h3><p>%2</p></body></html>")
+                        .arg(m_noAnswerTitle.toHtmlEscaped(), ToQString(url).toHtmlEscaped()),
+                    m_loadingUrl);
+    emit AnswerTimedOut(url);
+}
+
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_written = false;
+        BeginReplacement();
         return;
     }
-    // Stopped: Stop() or a load superseded by the next navigation; nothing completed.
-    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+    // Stopped: Stop() or a load superseded by the next navigation; nothing completed. The held
+    // frame requests go into the page that stays.
+    if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+        if (!m_page->isLoading())
+            EndReplacement();
         return;
+    }
+    // Succeeded or failed: the new document (or the engine's error page) is there.
+    EndReplacement();
     if (m_written)
         return;
     emit NavigateComplete(LocationUrl());

@@ -15,22 +15,29 @@
 // - StatusTextChange(text): the address of the link under the mouse (empty when it leaves).
 // - LocalLinkClicked(url): a link below kLocalLinkPrefix was followed; nothing is loaded and no
 //   BeforeNavigate is reported.
+// - AnswerTimedOut(url): see Browser::SetAnswerTimeout; NavigateComplete and DocumentComplete
+//   of the page shown instead follow.
 //
 // NavigateFrame and frame posts go through one FIFO queue in the top document (see
-// WebEngineFrameQueue.js): each waits until the frame of the request before it has loaded, at
-// most 5 s, so requests reach the server in the order issued, across frames too. Frame
-// documents are fetched with "Cache-Control: no-cache". A request for a frame the page lacks
-// is dropped.
+// WebEngineFrameQueue.js): each waits until the server has answered the request before it (the
+// frame shows the answer's document; its images are not waited for), at most 5 s, so requests
+// reach the server in the order issued, across frames too. While a top-level load is under way
+// the requests are held and go, in order, into the new top document once it exists, so they
+// reach its frames after the frames' own first loads. Frame documents are fetched with
+// "Cache-Control: no-cache". A request for a frame the page lacks is dropped.
 #pragma once
 
 #include "browser/Browser.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <vector>
 
 struct ProxySetting;
+class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -74,6 +81,7 @@ public:
     [[nodiscard]] QWidget* View() override;
     void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
+    void SetAnswerTimeout(int ms, const std::string& title) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -83,7 +91,15 @@ private:
 
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
+    // The new top document exists (reported by the script injected into it).
+    void OnDocumentCreated();
+    void OnNoAnswer();
     void RunFrameQueue(const QString& call);
+    // Runs a frame queue call now, or holds it while the top document is being replaced.
+    void QueueFrameCall(const QString& call);
+    void ReleaseFrameCalls();
+    void BeginReplacement();
+    void EndReplacement();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -93,6 +109,13 @@ private:
     std::string m_markup;
     bool m_written = false;  // the document is one WriteDocument wrote
     unsigned m_readSerial = 0;
+    // A top-level load has started and its document does not exist yet.
+    bool m_replacing = false;
+    QStringList m_heldFrameCalls;  // frame queue calls made meanwhile, oldest first
+    QTimer* m_answerTimer;
+    QUrl m_loadingUrl;  // of the latest top-level navigation
+    QString m_noAnswerTitle;
+    bool m_ownPageComing = false;  // the no-answer page is about to load
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -1,11 +1,15 @@
 // Frame requests of the shell, run in the shell's isolated script world of the top document.
 // One FIFO queue for all frames (so each frame's requests keep their order, and a move into
 // "main" reaches the game before the "online" refresh issued after it): a request is issued
-// when the previous request's frame has loaded (its element's load event) or after kTimeoutMs.
+// once the server has answered the one before it, or after kTimeoutMs. An answer has come when
+// the frame shows a new document (its navigation committed) or its load event fired; the
+// images and styles of the answer are not waited for.
 (function () {
     'use strict';
     if (window.varselFrames) return;
     var kTimeoutMs = 5000;
+    // No event tells the parent that a frame's navigation committed: it looks this often.
+    var kPollMs = 10;
     var watched = new WeakSet();
 
     // The frame or iframe of that name in the top document or in a same-origin frame of it.
@@ -43,17 +47,49 @@
         }
     }
 
+    // The frame's document; null when it belongs to another origin.
+    function documentOf(el) {
+        try {
+            return el.contentDocument;
+        } catch (e) {
+            return null;
+        }
+    }
+
+    // The frame still shows the empty document it starts with while its own source loads.
+    function firstLoadPending(el, doc) {
+        var src = el.getAttribute('src');
+        return doc.URL === 'about:blank' && !!src && src !== 'about:blank';
+    }
+
     // One queue for all frames: the game must see a move into "main" before the "online"
     // refresh that follows it, so a request waits for the previous one whatever its frame.
-    var queue = {items: [], busy: false, timer: 0, frame: null, forced: false};
+    // `before`: the frame's document when the wait began.
+    var queue = {items: [], busy: false, timer: 0, poll: 0, frame: null, before: null,
+                 forced: false};
 
-    // `timedOut`: the wait ended by the time-out; the next request then goes even into a frame
-    // that is still loading, so a page that never finishes cannot hold the queue for good.
-    function settle(timedOut) {
+    // The frame waited for shows another document than when the wait began (a frame of another
+    // origin only from the moment it leaves ours; after that its load event tells).
+    function answered() {
+        var doc = documentOf(queue.frame);
+        if (doc === queue.before) return false;
+        return !doc || !firstLoadPending(queue.frame, doc);
+    }
+
+    function stopWait() {
         if (queue.timer) clearTimeout(queue.timer);
+        if (queue.poll) clearInterval(queue.poll);
         queue.timer = 0;
+        queue.poll = 0;
         queue.busy = false;
         queue.frame = null;
+        queue.before = null;
+    }
+
+    // `timedOut`: the wait ended by the time-out; the next request then goes even into a frame
+    // that is still loading, so a page that never answers cannot hold the queue for good.
+    function settle(timedOut) {
+        stopWait();
         queue.forced = timedOut === true;
         pump();
     }
@@ -61,14 +97,21 @@
     function startWait(el) {
         queue.busy = true;
         queue.frame = el;
+        queue.before = documentOf(el);
         queue.timer = setTimeout(function () { settle(true); }, kTimeoutMs);
+        queue.poll = setInterval(function () {
+            if (answered()) settle();
+        }, kPollMs);
     }
 
     function watch(el) {
         if (watched.has(el)) return;
         watched.add(el);
         el.addEventListener('load', function () {
-            if (queue.busy && queue.frame === el) settle();
+            // Not the late load of the document shown when the wait began.
+            if (!queue.busy || queue.frame !== el) return;
+            var doc = documentOf(el);
+            if (!doc || doc !== queue.before) settle();
         });
     }
 
@@ -103,24 +146,18 @@
         form.submit();
     }
 
-    // The frame is still loading a document of its own (the frameset's first load of it, or a
-    // page the user opened): that load counts as the previous request.
+    // The frame's own first document (the frameset's load of it) has not come yet: that load
+    // counts as the request before.
     function loading(el) {
-        try {
-            var d = el.contentDocument;
-            if (!d) return false;
-            if (d.readyState !== 'complete') return true;
-            return d.URL === 'about:blank' && !!el.getAttribute('src');
-        } catch (e) {
-            return false;
-        }
+        var doc = documentOf(el);
+        return !!doc && firstLoadPending(el, doc);
     }
 
     var topWait = 'none';  // 'none', 'waiting', 'over'
 
     function pump() {
-        // Until the frameset itself has loaded (at most kTimeoutMs), its frames may not exist.
-        if (document.readyState !== 'complete' && topWait !== 'over') {
+        // Until the frameset itself has been read (at most kTimeoutMs), its frames may not exist.
+        if (document.readyState === 'loading' && topWait !== 'over') {
             if (topWait === 'none') {
                 topWait = 'waiting';
                 var go = function () {
@@ -128,7 +165,7 @@
                     topWait = 'over';
                     pump();
                 };
-                window.addEventListener('load', go);
+                document.addEventListener('DOMContentLoaded', go);
                 setTimeout(go, kTimeoutMs);
             }
             return;
@@ -153,10 +190,7 @@
                 else
                     submit(el, entry.name, entry);
             } catch (e) {
-                clearTimeout(queue.timer);
-                queue.timer = 0;
-                queue.busy = false;
-                queue.frame = null;
+                stopWait();
             }
         }
     }

@@ -1,10 +1,11 @@
 #include "chat/ChatLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "common/DurableFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -278,41 +279,20 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
                          std::string* error) {
     namespace fs = std::filesystem;
     const fs::path fresh = fs::path(file).concat(".new");
-    auto fail = [&](int err, int fd) {
-        if (fd >= 0)
-            ::close(fd);
+    const durable::WriteResult written = durable::WriteFile(fresh, bytes, 0644);
+    std::string why = written.error;
+    if (written.ok() && ::rename(fresh.c_str(), file.c_str()) != 0)
+        why = std::strerror(errno);
+    if (why.empty()) {
+        durable::SyncDirectory(file.has_parent_path() ? file.parent_path() : fs::path("."));
+        return true;
+    }
+    // Only a file this save made is removed: whatever else stood under that name stays.
+    if (written.opened) {
         std::error_code ec;
         fs::remove(fresh, ec);
-        if (error)
-            *error = std::strerror(err);
-        return false;
-    };
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        // Not ours to remove: whatever stands under that name (a directory) stays.
-        if (error)
-            *error = std::strerror(errno);
-        return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : ENOSPC, fd);
-        done += std::size_t(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return fail(errno, fd);
-    if (::close(fd) != 0)
-        return fail(errno, -1);
-    if (::rename(fresh.c_str(), file.c_str()) != 0)
-        return fail(errno, -1);
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    if (error)
+        *error = why;
+    return false;
 }

@@ -107,13 +107,12 @@ int main(int argc, char** argv) {
         DeliverOnEventLoop);
 
     auto form = std::make_unique<TForm1>(std::move(services));
-    QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(),
-                     [&form] { form->close(); });
-    // The end of the desktop session closes the program the same orderly way.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(),
-                     [&form] { form->FormClose(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(),
-                     [&form] { form->FormClose(); });
+    // A signal and the end of the desktop session close the program the same orderly way, but
+    // never wait for a box.
+    const auto closeOnRequest = [&form] { form->FormClose(TForm1::CloseCause::Request); };
+    QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(), closeOnRequest);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), closeOnRequest);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), closeOnRequest);
 
     WireFeatures(*form);
     instance->AttachTo(*form);
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
         form->Context().LogError(
             "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
             "прокси не используется"_w);
-    int code = 0;
+    int code = form->ExitStatus();  // a signal may have ended the start-up
     if (!form->IsClosed()) {
         form->show();
         code = app.exec();

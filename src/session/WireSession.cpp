@@ -3,12 +3,23 @@
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
+#include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
+#include "browser/Browser.h"
+#include "common/Cp1251.h"
 #include "session/AutorizePanel.h"
 #include "session/PanelMap.h"
 
 #include <QMainWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kNoAnswer = "Сервер игры не отвечает"_wv;
+
+}  // namespace
 
 SessionFeature WireSession(ShellHost& host) {
     ShellContext& ctx = host.Context();
@@ -21,6 +32,13 @@ SessionFeature WireSession(ShellHost& host) {
     QObject::connect(autorize, &AutorizePanel::LoggedIn, &host.TimerEsc(), [&ctx, &host] {
         if (ctx.settingsPanel.UseEscForW2())
             host.TimerEsc().SetEnabled(true);
+    });
+    // A game server that takes the login (or any page of the main browser) and never answers:
+    // after the HTTP total time-out our page says so, and the error log has it.
+    const int seconds = std::clamp(ctx.settings.httpTotalTimeout, 0, 24 * 3600);
+    ctx.webB.SetAnswerTimeout(seconds * 1000, std::string(kNoAnswer));
+    QObject::connect(&ctx.webB, &Browser::AnswerTimedOut, autorize, [&ctx](const std::string& url) {
+        ctx.LogError(std::string(kNoAnswer) + ": " + url);
     });
 
     auto* map = new PanelMap(host.PanelHost(), ctx);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 TEST(HotkeyTimer, PollsOnlyWhileAWatchedKeyIsHeld) {
     QWidget window;
@@ -39,4 +42,44 @@ TEST(HotkeyTimer, PollsOnlyWhileAWatchedKeyIsHeld) {
     QApplication::sendEvent(&window, &release);
     QApplication::sendEvent(&window, &other);
     EXPECT_FALSE(timer.IsTicking());
+}
+
+TEST(HotkeyTimer, AHeldKeyCountsAsReleasedWhereverTheReleaseGoes) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget& other)> after;  // after the press in the first window
+    } const cases[] = {
+        {"released in another window",
+         [](QWidget& other) {
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+             QApplication::sendEvent(&other, &release);
+         }},
+        {"another window takes the focus",
+         [](QWidget& other) {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"the application loses the focus",
+         [](QWidget&) {
+             QEvent deactivate(QEvent::ApplicationDeactivate);
+             QApplication::sendEvent(qApp, &deactivate);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window, other;
+        HotkeyTimer timer;
+        timer.Watch(Qt::Key_Tab);
+        timer.SetEnabled(true);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyPress(window.windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(timer.IsTicking());
+
+        c.after(other);
+        EXPECT_FALSE(timer.IsKeyDown(Qt::Key_Tab));
+        EXPECT_FALSE(timer.IsTicking());
+    }
 }

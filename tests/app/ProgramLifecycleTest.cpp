@@ -130,6 +130,21 @@ TEST(Program, EndedBySigtermLeavesItsConfigurationAsItWas) {
     fs::remove_all(dir);
 }
 
+TEST(Program, EndedBySigtermWithAFailingStoreLogsItAndEndsWithoutABox) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::string before = ReadFile(dir / "config.ex");
+    fs::create_directory(dir / "config.ex.new");  // the store cannot write its new file
+
+    const int status = RunAndTerminate(dir);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_NE(ReadFile(dir / "BugsReport.txt").find("config.ex.new"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "config.ex"), before);
+    EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    fs::remove_all(dir);
+}
+
 TEST(Program, FirstStartInAnEmptyFolderStoresTheDefaults) {
     const fs::path dir = MakeDir();
     const int status = RunAndTerminate(dir);  // SIGTERM arrives while the warning is open

@@ -9,13 +9,16 @@
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include "app/ClickLabel.h"
 
 #include <fstream>
@@ -151,6 +154,67 @@ TEST(Startup, ClosingWithCheck1EmptiesTheSavedLogins) {
         EXPECT_EQ(stored.Read(n), "") << n;
     EXPECT_EQ(stored.Read(15), "friend");
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
+}
+
+TEST(Startup, AFailedStoreAtCloseIsLoggedAndOnlyTheWindowsCloseShowsIt) {
+    struct Case {
+        TForm1::CloseCause cause;
+        bool shown;
+        int status;
+    } const cases[] = {{TForm1::CloseCause::Window, true, 0},
+                       {TForm1::CloseCause::Request, false, TForm1::kStoreFailedStatus}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? "window" : "signal");
+        QTemporaryDir tmp;
+        const fs::path dir = tmp.path().toStdString();
+        WriteConfig(dir, DefaultConfigLines());
+        const std::string before = ReadFile(dir / "config.ex");
+        Program p(dir);
+        p.form->Start();
+        fs::create_directory(dir / "config.ex.new");  // the store cannot write its new file
+
+        p.form->FormClose(c.cause);
+        EXPECT_EQ(p.form->ExitStatus(), c.status);
+        if (c.shown) {
+            ASSERT_EQ(p.dialogs.shown.size(), 1u);
+            EXPECT_EQ(p.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
+            EXPECT_NE(p.dialogs.shown[0].text.find("config.ex.new"), std::string::npos);
+        } else {
+            EXPECT_TRUE(p.dialogs.shown.empty());
+        }
+        EXPECT_NE(ReadFile(dir / "BugsReport.txt").find("config.ex.new"), std::string::npos);
+        EXPECT_EQ(ReadFile(dir / "config.ex"), before);
+        EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    }
+}
+
+TEST(Startup, ASignalWhileTheCloseErrorIsOpenEndsTheProgramWithoutAnAnswer) {
+    // The error box is modal: it runs a loop of its own until the program's loops end (or 5 s).
+    struct ModalErrorBox : RecordingDialogs {
+        void Error(const std::string& text) override {
+            RecordingDialogs::Error(text);
+            QEventLoop box;
+            QTimer::singleShot(5000, &box, [&] {
+                waitedForAnAnswer = true;
+                box.quit();
+            });
+            box.exec();
+        }
+        bool waitedForAnAnswer = false;
+    } boxes;
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    WriteConfig(dir, DefaultConfigLines());
+    TForm1 form(FakeShellServices(dir, boxes));
+    form.Start();
+    fs::create_directory(dir / "config.ex.new");
+
+    QTimer::singleShot(0, &form, [&] { form.close(); });  // the close box: the error box opens
+    QTimer::singleShot(100, &form, [&] { form.FormClose(TForm1::CloseCause::Request); });
+    const int status = QApplication::exec();
+    EXPECT_FALSE(boxes.waitedForAnAnswer);
+    EXPECT_EQ(status, TForm1::kStoreFailedStatus);
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST(Shell, TrayHidesTheWindowAndOneClickBringsItBack) {

@@ -73,6 +73,14 @@ protected:
         return m_sim.RequestsTo("/capitalcity/" + script);
     }
 
+    // Image requests of the capital that a fault holds back.
+    [[nodiscard]] int HeldImages() const {
+        int n = 0;
+        for (const auto& r : m_sim.Requests())
+            n += Utf8(r["normPath"]).rfind("/capitalcity/i/", 0) == 0 && !Utf8(r["fault"]).empty();
+        return n;
+    }
+
     // Evaluates `script` in the page's own world and returns the result as text.
     static QString Eval(WebEngineBrowser& b, const QString& script) {
         QString out;
@@ -364,6 +372,163 @@ TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
             EXPECT_NE(cacheControl, "no-cache");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frame requests made while the top document is being replaced (the answer to the top load
+// is held back) go into the new frameset after its frames' own first loads, in order; one for
+// a frame the new page lacks is dropped.
+TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    struct Case {
+        const char* what;
+        std::string slowScript;  // its answer comes late
+        std::function<void()> start;
+        bool frames;  // the new page is the frameset
+    };
+    const std::string base = m_sim.BaseUrl();
+    const Case cases[] = {
+        {"login post", "enter.pl", [&] { b.Post(base + "enter.pl", "", "login=demo&psw=demo"); },
+         true},
+        {"Navigate", "index.pl", [&] { b.Navigate(base + "index.pl"); }, true},
+        {"reload in the page", "index.pl",
+         [&] {
+             QSignalSpy started(b.Page(), &QWebEnginePage::loadingChanged);
+             b.Page()->triggerAction(QWebEnginePage::Reload);
+             WaitUntil([&] { return started.count() > 0; });
+         },
+         true},
+        {"page without frames", "inf.pl", [&] { b.Navigate(base + "inf.pl?login=demo"); }, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++k;
+        const std::string mainQuery = "edit=1&" + std::to_string(k) + "01";
+        const std::string onlineQuery = "online=1&n=&" + std::to_string(k) + "02";
+        m_sim.Reset();
+        m_sim.Fault("/capitalcity/" + c.slowScript, 700);
+        QSignalSpy done(&b, &Browser::DocumentComplete);
+        c.start();
+        b.NavigateFrame("main", "main.pl?" + mainQuery);
+        b.NavigateFrame("online", "ch.pl?" + onlineQuery);
+        ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; }, 15000));
+        m_sim.ClearFaults();
+        const auto position = [&](const std::string& path, const std::string& query) {
+            for (const auto& r : m_sim.Requests())
+                if (Utf8(r["normPath"]) == path && Utf8(r["query"]) == query)
+                    return r["n"].get<long>();
+            return -1L;
+        };
+        const std::string mainPl = "/capitalcity/main.pl", chPl = "/capitalcity/ch.pl";
+        if (!c.frames) {
+            Eval(b, "1");  // the held requests have run in the new page
+            WaitUntil([] { return false; }, 500);
+            EXPECT_EQ(position(mainPl, mainQuery), -1);
+            EXPECT_EQ(position(chPl, onlineQuery), -1);
+            continue;
+        }
+        ASSERT_TRUE(WaitUntil(
+            [&] { return position(mainPl, mainQuery) > 0 && position(chPl, onlineQuery) > 0; },
+            15000));
+        const long top = m_sim.RequestsTo("/capitalcity/" + c.slowScript).front()["n"].get<long>();
+        EXPECT_LT(top, position(mainPl, ""));
+        EXPECT_LT(position(mainPl, ""), position(mainPl, mainQuery));
+        EXPECT_LT(position(chPl, "online=1&n=&0"), position(chPl, onlineQuery));
+        EXPECT_LT(position(mainPl, mainQuery), position(chPl, onlineQuery));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return Eval(b, "frames['main'].location.href") ==
+                       QString::fromStdString(base + "main.pl?" + mainQuery);
+            },
+            10000));
+    }
+}
+
+// The next queued request goes once the answer before it has come, not after its images:
+// three requests with every image of the city 2 s late.
+TEST_F(WebEngineBrowserTest, QueuedFrameRequestsDoNotWaitForImages) {
+    static constexpr int kImageDelayMs = 2000;
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Fault("/capitalcity/i/*", kImageDelayMs);
+    m_sim.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    b.NavigateFrame("main", "main.pl?edit=1&301");  // the inventory, with its items' images
+    b.NavigateFrame("main", "main.pl?edit=1&302");
+    b.NavigateFrame("online", "ch.pl?online=1&n=&303");  // the list, with its icons
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 20000));
+    const qint64 took = clock.elapsed();
+    const auto mains = Requests("main.pl");
+    ASSERT_EQ(mains.size(), 2u);
+    EXPECT_EQ(Utf8(mains[0]["query"]), "edit=1&301");
+    EXPECT_EQ(Utf8(mains[1]["query"]), "edit=1&302");
+    EXPECT_LT(mains[1]["n"].get<long>(), Requests("ch.pl")[0]["n"].get<long>());
+    EXPECT_LT(took, kImageDelayMs / 2) << "the three requests took " << took << " ms";
+    EXPECT_TRUE(WaitUntil([&] { return HeldImages() > 0; }, 5000));  // the images did come late
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Eval(b, "frames['main'].location.href") ==
+                   QString::fromStdString(m_sim.BaseUrl() + "main.pl?edit=1&302");
+        },
+        10000));
+    m_sim.ClearFaults();
+}
+
+// A top-level load with no answer within the time-out ends in our page; a load that was
+// answered is never replaced, however long its images take; frame loads have no time-out.
+TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
+    WebEngineBrowser& b = NewBrowser();
+    b.SetAnswerTimeout(1500, "Сервер игры не отвечает"_w);
+    QSignalSpy timedOut(&b, &Browser::AnswerTimedOut);
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    m_sim.Stall("/capitalcity/enter.pl");
+    const std::string url = m_sim.BaseUrl() + "enter.pl";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Load(b, [&] { b.Post(url, "", "login=demo&psw=demo"); }));
+    EXPECT_GE(clock.elapsed(), 1400);
+    ASSERT_EQ(timedOut.count(), 1);
+    EXPECT_EQ(timedOut[0][0].value<std::string>(), url);
+    EXPECT_NE(b.DocumentMarkup().find("Сервер игры не отвечает"_w), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().find(url), std::string::npos);
+    EXPECT_EQ(b.LocationName(), "Сервер игры не отвечает"_w);
+    EXPECT_EQ(b.LocationUrl(), url);
+    EXPECT_EQ(navigated.count(), 1);
+    m_sim.ClearFaults();
+
+    // Answered at once, its images not: the page stays past the time-out, and completes once
+    // they come.
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Stall("/capitalcity/i/*");
+    const std::string inventory = m_sim.BaseUrl() + "main.pl?edit=1&401";
+    QSignalSpy complete(&b, &Browser::DocumentComplete);
+    b.Navigate(inventory);
+    ASSERT_TRUE(WaitUntil([&] { return HeldImages() > 0; }, 10000));
+    WaitUntil([] { return false; }, 2500);
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_EQ(complete.count(), 0);
+    EXPECT_EQ(b.LocationUrl(), inventory);
+    m_sim.ClearFaults();
+    ASSERT_TRUE(WaitUntil([&] { return complete.count() > 0; }, 15000));
+    EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos);
+    EXPECT_EQ(timedOut.count(), 1);
+
+    // A frame request that is never answered: the frameset stays, nothing is reported.
+    ASSERT_TRUE(EnterGame(b));
+    m_sim.Stall("/capitalcity/main.pl");
+    b.NavigateFrame("main", "main.pl?edit=1&402");
+    WaitUntil([] { return false; }, 3000);
+    EXPECT_EQ(timedOut.count(), 1);
+    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    m_sim.ClearFaults();
+    b.Stop();
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,4 +139,119 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     EXPECT_NE(page.find("<A href=\"/encicl/object/"), std::string::npos);
     EXPECT_NE(page.find("_blank>"), std::string::npos);
     EXPECT_NE(page.find("\r\n"), std::string::npos);
+}
+
+// The city's frame documents that reached the game, in order, as "script?query": the room
+// pages, the moves and the online lists.
+std::vector<std::string> FrameRequests(const GameSim& sim,
+                                       const std::string& city = "capitalcity") {
+    std::vector<std::string> seen;
+    const std::string at = "/" + city + "/";
+    for (const auto& r : sim.Requests()) {
+        const std::string path = Utf8(r["normPath"]);
+        const std::string query = Utf8(r["queryText"]);
+        if (path == at + "main.pl" || path == at + "city.pl" ||
+            (path == at + "ch.pl" && query.rfind("online=1", 0) == 0))
+            seen.push_back(path.substr(path.rfind('/') + 1) + "?" + query);
+    }
+    return seen;
+}
+
+std::string Joined(const std::vector<std::string>& seen) {
+    std::string all;
+    for (const auto& s : seen)
+        all += s + " ";
+    return all;
+}
+
+void ClickShop(LiveShell& shell) {
+    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    ASSERT_NE(map, nullptr);
+    map->ToggleMapPanel();
+    map->findChild<QPushButton*>("XPButton14")->click();
+}
+
+// A map click made while the login's answer is still on its way: the moves go into the new
+// frameset, after its frames' own first loads, in order.
+TEST(SessionE2E, ShopRightAfterTheLoginPostGoesIntoTheNewFrameset) {
+    LiveShell shell;
+    shell.sim.Fault("/capitalcity/enter.pl", 700);
+    ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
+    ClickShop(shell);
+    ASSERT_TRUE(WaitUntil([&] { return FrameRequests(shell.sim).size() >= 5; }, 20000));
+    WaitUntil([] { return false; }, 500);  // nothing more comes
+    const auto seen = FrameRequests(shell.sim);
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(seen.begin(), seen.end(),
+                            [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
+               seen.begin();
+    };
+    SCOPED_TRACE(Joined(seen));
+    ASSERT_EQ(seen.size(), 5u);
+    // Each frame's own first load, then the click's requests into it; the three in order.
+    EXPECT_LT(at("main.pl?"), at("city.pl?level100="));
+    EXPECT_LT(at("city.pl?level100="), at("city.pl?level102="));
+    EXPECT_LT(at("city.pl?level102="), 4);
+    EXPECT_LT(at("ch.pl?online=1&n=&0"), 4);
+    EXPECT_EQ(seen[4].rfind("ch.pl?online=1&n=&", 0), 0u);
+    EXPECT_EQ(shell.sim.RequestsTo("/capitalcity/enter.pl").size(), 1u);
+}
+
+// With every image of the city 2 s late, the shop's requests follow each other as their answers
+// come, not as the answers' images do. Лучник stands on the square, so each move brings a room
+// page with an image not seen before.
+TEST(SessionE2E, ShopDoesNotWaitForTheImagesOfEachAnswer) {
+    static constexpr int kImageDelayMs = 2000;
+    LiveShell shell;
+    ASSERT_TRUE(shell.LoginFromPanel("Лучник"_w, "luk"));
+    shell.sim.Fault("/angelscity/i/*", kImageDelayMs);
+    shell.sim.Reset();
+    QElapsedTimer clock;
+    clock.start();
+    ClickShop(shell);
+    ASSERT_TRUE(
+        WaitUntil([&] { return FrameRequests(shell.sim, "angelscity").size() >= 3; }, 20000));
+    const qint64 took = clock.elapsed();
+    const auto seen = FrameRequests(shell.sim, "angelscity");
+    SCOPED_TRACE(Joined(seen));
+    EXPECT_EQ(seen[0].rfind("city.pl?level100=", 0), 0u);
+    EXPECT_EQ(seen[1].rfind("city.pl?level102=", 0), 0u);
+    EXPECT_EQ(seen[2].rfind("ch.pl?online=1&n=&", 0), 0u);
+    EXPECT_LT(took, kImageDelayMs * 3 / 4) << "the three requests took " << took << " ms";
+    RecordProperty("shopMs", int(took));
+    // The room pages' images were asked for, and held back.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& r : shell.sim.Requests())
+                if (Utf8(r["normPath"]).rfind("/angelscity/i/rooms/", 0) == 0 &&
+                    Utf8(r["fault"]) == "delay")
+                    return true;
+            return false;
+        },
+        5000));
+    shell.sim.ClearFaults();
+}
+
+// A game server that takes the login and never answers: after the HTTP total time-out the main
+// browser says so with the address, and the error log has a line.
+TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
+    LiveShell shell(true, [](ProgramSettings& s) { s.httpTotalTimeout = 2; });
+    shell.sim.Stall("/capitalcity/enter.pl");
+    const std::string enter = shell.sim.BaseUrl("capitalcity") + "enter.pl";
+    Browser& webB = shell.Ctx().webB;
+    bool complete = false;
+    QObject::connect(&webB, &Browser::DocumentComplete, [&] { complete = true; });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
+    ASSERT_TRUE(WaitUntil([&] { return complete; }, 15000));
+    EXPECT_GE(clock.elapsed(), 1900);
+    const std::string page = webB.DocumentMarkup();
+    EXPECT_NE(page.find("Сервер игры не отвечает"_w), std::string::npos) << cp1251::ToUtf8(page);
+    EXPECT_NE(page.find(enter), std::string::npos);
+    const auto& log = shell.Ctx().errorLog.Lines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("Сервер игры не отвечает: "_w + enter), std::string::npos)
+        << cp1251::ToUtf8(log[0]);
+    shell.sim.ClearFaults();
 }

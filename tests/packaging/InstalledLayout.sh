@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "install"; }
-for f in lib/varsel-lite/varsel lib/varsel-lite/libtalvik.so \
+for f in lib/varsel-lite/varsel lib/varsel-lite/libtalvik.so lib/varsel-lite/libvarsel_curl.so \
          share/varsel-lite/sound/0.wav share/varsel-lite/sound/1.wav share/varsel-lite/sound/2.wav \
          share/applications/example.varsel.VarselLite.desktop \
          share/icons/hicolor/scalable/apps/example.varsel.VarselLite.svg \
@@ -35,7 +35,8 @@ gzip -dc "$prefix/share/man/man1/varsel.1.gz" | grep -q -- 'user\\-data' || fail
 (cd "$build" && cpack -G DEB -B "$scratch/deb" > "$scratch/cpack.log") || { cat "$scratch/cpack.log"; fail "cpack"; }
 deb=$(ls "$scratch"/deb/varsel-lite_*.deb) || fail "no package"
 dpkg-deb -c "$deb" > "$scratch/contents"
-for f in ./usr/lib/varsel-lite/varsel ./usr/lib/varsel-lite/libtalvik.so ./usr/bin/varsel \
+for f in ./usr/lib/varsel-lite/varsel ./usr/lib/varsel-lite/libtalvik.so \
+         ./usr/lib/varsel-lite/libvarsel_curl.so ./usr/bin/varsel \
          ./usr/share/applications/example.varsel.VarselLite.desktop \
          ./usr/share/metainfo/example.varsel.VarselLite.metainfo.xml \
          ./usr/share/varsel-lite/sound/2.wav ./usr/share/man/man1/varsel.1.gz; do
@@ -45,5 +46,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libqt6webenginewidgets6*) ;; *) fail "Depends: $depends" ;; esac
 case "$depends" in *qt6-qpa-plugins*fonts-dejavu-extra*|*fonts-dejavu-extra*qt6-qpa-plugins*) ;;
     *) fail "Depends lacks the platform plugin or the toolbar font: $depends" ;; esac
+# libcurl through the HTTP module; ALSA and libsndfile are loaded by name on the first sound
+for p in libcurl libasound2 libsndfile1; do
+    case "$depends" in *"$p"*) ;; *) fail "Depends lacks $p: $depends" ;; esac
+done
 [ "$(dpkg-deb -f "$deb" Package)" = varsel-lite ] || fail "package name"
 echo "installed layout and package ok"

@@ -30,6 +30,10 @@ public:
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
+    void SetAnswerTimeout(int ms, const std::string& title) override {
+        m_answerTimeoutMs = ms;
+        m_noAnswerTitle = title;
+    }
     void SetZoomFactor(double factor) override { m_zoom = factor; }
     void SetAudioMuted(bool muted) override { m_muted = muted; }
     [[nodiscard]] double Zoom() const { return m_zoom; }
@@ -44,6 +48,8 @@ public:
     void ClearDocument() { m_markup.clear(); }
     void SetForwardResult(bool ok) { m_forwardOk = ok; }
     void SetStopResult(bool ok) { m_stopOk = ok; }
+    [[nodiscard]] int AnswerTimeoutMs() const { return m_answerTimeoutMs; }
+    [[nodiscard]] const std::string& NoAnswerTitle() const { return m_noAnswerTitle; }
 
     [[nodiscard]] const std::vector<Request>& Requests() const { return m_requests; }
     // The URLs of the requests of one kind, in order.
@@ -57,6 +63,8 @@ private:
     std::string m_markup;
     bool m_forwardOk = true;
     bool m_stopOk = true;
+    int m_answerTimeoutMs = 0;
+    std::string m_noAnswerTitle;
     double m_zoom = 1.0;
     bool m_muted = false;
 };

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 
-LiveShell::LiveShell(bool start) {
+LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& adjust) {
     // The password key of the test user lives in the test's own folder.
     setenv("XDG_CONFIG_HOME", m_xdg.path().toLocal8Bit().constData(), 1);
     std::ofstream(Dir() / "config.ex", std::ios::binary)
@@ -35,6 +35,8 @@ LiveShell::LiveShell(bool start) {
     s.settings.expTableSite = sim.ExpTableUrl();
     s.settings.shAnalyzer = sim.ShUrl();
     s.settings.darclanAnalyzer = sim.DarclanUrl();
+    if (adjust)
+        adjust(s.settings);
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
     m_profile = MakeBrowserProfile(QString());
@@ -62,8 +64,7 @@ void LiveShell::Start() {
     m_form->show();
 }
 
-bool LiveShell::LoginFromPanel(const std::string& login, const std::string& password,
-                               int timeoutMs) {
+bool LiveShell::EnterFromPanel(const std::string& login, const std::string& password) {
     AutorizePanel* panel = AutorizePanel::Find(m_form->PanelHost());
     if (!panel)
         return false;
@@ -72,12 +73,23 @@ bool LiveShell::LoginFromPanel(const std::string& login, const std::string& pass
     panel->NewPass()->setText(ToQString(password));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(panel->NewPass(), &enter);
-    return WaitUntil(
-        [&] {
-            const std::string url = Ctx().webB.LocationUrl();
-            return url.find("/index.pl") != std::string::npos && !Ctx().nav.CityBaseUrl().empty();
-        },
-        timeoutMs);
+    return true;
+}
+
+bool LiveShell::LoginFromPanel(const std::string& login, const std::string& password,
+                               int timeoutMs) {
+    // The frameset's document-complete comes after its frames' loads: a test that clears the
+    // request record afterwards sees none of them arrive late.
+    bool framesetComplete = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&Ctx().webB, &Browser::DocumentComplete, [&] {
+            framesetComplete = Ctx().webB.LocationUrl().find("/index.pl") != std::string::npos;
+        });
+    const bool ok =
+        EnterFromPanel(login, password) &&
+        WaitUntil([&] { return framesetComplete && !Ctx().nav.CityBaseUrl().empty(); }, timeoutMs);
+    QObject::disconnect(watch);
+    return ok;
 }
 
 bool LiveShell::WaitForRequest(const std::string& normPath, std::size_t count, int timeoutMs) {

@@ -9,6 +9,7 @@
 #include "support/RecordingDialogs.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ class QWebEngineProfile;
 class LiveShell {
 public:
     // Every feature is wired at once. `start`: run TForm1::Start and show the window (tests may
-    // add start-up slots first otherwise).
-    explicit LiveShell(bool start = true);
+    // add start-up slots first otherwise). `adjust` may change the settings (made for the
+    // emulator) before the window is built.
+    explicit LiveShell(bool start = true, const std::function<void(ProgramSettings&)>& adjust = {});
     ~LiveShell();
 
     void Start();
@@ -27,7 +29,10 @@ public:
     ShellContext& Ctx() { return m_form->Context(); }
 
     // Logs in through the authorization panel as a user would: "Другой...", the two fields,
-    // Enter; then waits until the frameset of the character's city has loaded.
+    // Enter; false when there is no panel.
+    bool EnterFromPanel(const std::string& login, const std::string& password);
+    // EnterFromPanel, then waits until the frameset of the character's city has loaded with
+    // its frames, so every request of its own has reached the emulator.
     bool LoginFromPanel(const std::string& login, const std::string& password,
                         int timeoutMs = 20000);
     // Waits until the emulator has recorded a request to `normPath` (beyond `after` of them).

@@ -1,5 +1,6 @@
 // W2 with the real engine in the real main window against the emulator: a contact's rebuilt
 // information page, and a sun-city battle log handed to the analyzers.
+#include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
 #include "browser/LegacyMarkup.h"
 #include "browser/WebEngineBrowser.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include "support/SimRecord.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -193,4 +195,32 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
         15000));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], shell.sim.BaseUrl("capitalcity") + "logs.pl?log=281937465");
+}
+
+TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
+    LiveShell shell;
+    ShellContext& ctx = shell.Ctx();
+    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    ASSERT_NE(w2, nullptr);
+    HotkeyTimer& poll = shell.Form().TimerEsc();
+    ctx.webB.Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ctx.webB.LocationUrl().find("inf.pl") != std::string::npos; }, 20000));
+    ctx.settingsPanel.Check3()->setChecked(true);  // "Использовать Esc для W2"
+    shell.Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
+    ctx.webB.View()->setFocus();
+
+    // A tap: W2 opens on the first poll and takes the focus, so the release goes to W2 — before
+    // the engine hands the press it did not use back to the game view's parents.
+    QTest::keyPress(shell.Form().windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] { return w2->isVisible(); }, 2000));
+    QTest::keyRelease(w2->windowHandle(), Qt::Key_Tab);
+    QTest::qWait(500);
+    EXPECT_FALSE(poll.IsKeyDown(Qt::Key_Tab));
+    EXPECT_FALSE(poll.IsTicking());
+    // Back in the game, nothing of the tap is left either.
+    shell.Form().activateWindow();
+    QTest::qWait(500);
+    EXPECT_FALSE(poll.IsTicking());
 }

@@ -104,6 +104,30 @@ TEST(WireW2, MenusToolbarTabAndContacts) {
     EXPECT_EQ(people->actions(), n4);
 }
 
+TEST(WireW2, TabThatOpensW2LeavesNoHotkeyPollRunning) {
+    // W2 takes the focus while Tab is down: the release goes to W2, or is lost on the way.
+    for (const bool releaseInW2 : {true, false}) {
+        SCOPED_TRACE(releaseInW2 ? "release in W2" : "release lost");
+        QTemporaryDir tmp;
+        Program p(tmp.path().toStdString());
+        TForm2* w2 = p.W2();
+        HotkeyTimer& poll = p.form->TimerEsc();
+        p.form->show();
+        p.form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.form.get()));
+        p.form->Settings()->Check3()->setChecked(true);
+
+        QTest::keyPress(p.form->windowHandle(), Qt::Key_Tab);
+        EXPECT_TRUE(poll.IsTicking());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w2->isActiveWindow(); }, 2000));
+        if (releaseInW2)
+            QTest::keyRelease(w2->windowHandle(), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.IsTicking(); }, 500));
+        EXPECT_FALSE(poll.IsKeyDown(Qt::Key_Tab));
+        w2->hide();
+    }
+}
+
 TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
