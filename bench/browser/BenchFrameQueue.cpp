@@ -61,9 +61,10 @@ public:
         m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             res.set_header("Cache-Control", "no-store");
             if (req.path == "/") {
-                res.set_content("<html><frameset cols='*,200'><frame name=main src='room.html'>"
-                                "<frame name=online src='list.html'></frameset></html>",
-                                "text/html");
+                res.set_content(
+                    "<html><frameset cols='*,200'><frame name=main src='room.html'>"
+                    "<frame name=online src='list.html'></frameset></html>",
+                    "text/html");
                 return;
             }
             if (req.path == "/slow.gif") {
@@ -75,8 +76,8 @@ public:
                 std::lock_guard<std::mutex> hold(m_lock);
                 m_arrived[req.target] = Clock::now();
             }
-            res.set_content("<html><body><img src='slow.gif?" + std::to_string(++m_images) +
-                                "'>" + req.target + "</body></html>",
+            res.set_content("<html><body><img src='slow.gif?" + std::to_string(++m_images) + "'>" +
+                                req.target + "</body></html>",
                             "text/html");
         });
         m_server.set_keep_alive_max_count(1);
@@ -161,9 +162,10 @@ int main(int argc, char** argv) {
             if (totals.empty())
                 continue;
             std::sort(totals.begin(), totals.end());
-            std::printf("images after %4d ms: move to third request median %lld ms, max %lld ms; "
-                        "widest gap between requests %lld ms (%zu rounds)\n",
-                        delay, totals[totals.size() / 2], totals.back(), widestGap, totals.size());
+            std::printf(
+                "images after %4d ms: move to third request median %lld ms, max %lld ms; "
+                "widest gap between requests %lld ms (%zu rounds)\n",
+                delay, totals[totals.size() / 2], totals.back(), widestGap, totals.size());
         }
     }
     if (failures > 0)
