@@ -12,6 +12,7 @@
 #include "common/QtText.h"
 #include "net/HttpClient.h"
 #include "session/GameNav.h"
+#include "w2/LinkTable.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -197,7 +198,7 @@ void BattlePanel::OpenFighterInfo(QListWidget* list) {
     if (item == nullptr)
         return;
     const std::string name = EntryName(FromQString(item->text()));
-    m_ctx.webB2.Navigate(FighterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
+    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
 }
 
 void BattlePanel::List1DblClick() {

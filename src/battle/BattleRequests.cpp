@@ -23,10 +23,6 @@ std::string BattleLogUrl(std::string_view base, std::string_view battleId) {
     return Join(base, "logs.pl?log=", battleId);
 }
 
-std::string FighterInfoUrl(std::string_view base, std::string_view name) {
-    return Join(base, "inf.pl?login=", name);
-}
-
 std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
                             std::string_view boxText) {
     return PhraseUrl(base, colour, text::DropFront(boxText, 1), {});

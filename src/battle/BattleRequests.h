@@ -9,8 +9,6 @@
 [[nodiscard]] std::string BattleLookupUrl(std::string_view base, std::string_view login);
 // base + "logs.pl?log=" + battle id.
 [[nodiscard]] std::string BattleLogUrl(std::string_view base, std::string_view battleId);
-// base + "inf.pl?login=" + name.
-[[nodiscard]] std::string FighterInfoUrl(std::string_view base, std::string_view name);
 // The chat request for the private box's text: its first character (the blank before the first
 // tag) is dropped; no "+" run is added.
 [[nodiscard]] std::string ChatInBattleUrl(std::string_view base, std::string_view colour,

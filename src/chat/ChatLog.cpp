@@ -1,11 +1,7 @@
 #include "chat/ChatLog.h"
 
-#include "common/DurableFile.h"
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -273,26 +269,4 @@ std::string CrLfLines(std::string_view text) {
         start = brk + (text[brk] == '\r' && brk + 1 < n && text[brk + 1] == '\n' ? 2 : 1);
     }
     return out;
-}
-
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::string* error) {
-    namespace fs = std::filesystem;
-    const fs::path fresh = fs::path(file).concat(".new");
-    const durable::WriteResult written = durable::WriteFile(fresh, bytes, 0644);
-    std::string why = written.error;
-    if (written.ok() && ::rename(fresh.c_str(), file.c_str()) != 0)
-        why = std::strerror(errno);
-    if (why.empty()) {
-        durable::SyncDirectory(file.has_parent_path() ? file.parent_path() : fs::path("."));
-        return true;
-    }
-    // Only a file this save made is removed: whatever else stood under that name stays.
-    if (written.opened) {
-        std::error_code ec;
-        fs::remove(fresh, ec);
-    }
-    if (error)
-        *error = why;
-    return false;
 }

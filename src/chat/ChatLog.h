@@ -3,7 +3,6 @@
 // when opened alone.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,3 @@ inline constexpr std::string_view kChatLogFile = "logchat.htm";
 // The text as the file holds it: every line (ended by CR LF, CR or LF, or by the end of the
 // text) followed by CR LF.
 [[nodiscard]] std::string CrLfLines(std::string_view text);
-
-// Replaces `file` by `bytes` atomically: written beside it, flushed, renamed over it. On failure
-// the old file stays, nothing is left beside it, and `error` (if given) says why.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                                       std::string* error = nullptr);

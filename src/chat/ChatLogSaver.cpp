@@ -4,6 +4,7 @@
 #include "browser/Browser.h"
 #include "chat/ChatLog.h"
 #include "chat/ChatRequests.h"
+#include "common/DurableFile.h"
 #include "session/GameNav.h"
 
 ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin,
@@ -23,10 +24,11 @@ void ChatLogSaver::WebChatDocumentComplete() {
     // Any page WebChat completes after the request is the one saved, also a phrase's answer.
     if (!m_chatSaveRequested || m_currentLogin().empty())
         return;
-    DocumentText(m_ctx.webChat, m_saveChat);
+    std::string page;
+    DocumentText(m_ctx.webChat, page);
     m_chatSaveRequested = false;
-    m_saveChat = RewriteChatLog(m_saveChat, m_ctx.nav.Cities().Capital());
+    page = RewriteChatLog(page, m_ctx.nav.Cities().Capital());
     std::string error;
-    if (!WriteFileAtomically(m_ctx.programDir / kChatLogFile, CrLfLines(m_saveChat), &error))
+    if (!durable::ReplaceFile(m_ctx.programDir / kChatLogFile, CrLfLines(page), 0644, &error))
         m_ctx.LogError("I/O - " + std::string(kChatLogFile) + ": " + error);
 }

@@ -19,12 +19,9 @@ public:
     void WebChatDocumentComplete();
 
     [[nodiscard]] bool ChatSaveRequested() const { return m_chatSaveRequested; }
-    // SaveChat: the page text of the last save.
-    [[nodiscard]] const std::string& SaveChat() const { return m_saveChat; }
 
 private:
     ShellContext& m_ctx;
     std::function<std::string()> m_currentLogin;
     bool m_chatSaveRequested = false;
-    std::string m_saveChat;
 };

@@ -5,7 +5,6 @@
 #include "app/Controls.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
-#include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "common/Text.h"
 #include "session/GameNav.h"

@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 struct ShellContext;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace durable {
@@ -48,6 +49,28 @@ void SyncDirectory(const std::filesystem::path& dir) {
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                 std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path fresh = fs::path(file).concat(".new");
+    const durable::WriteResult written = WriteFile(fresh, bytes, mode);
+    std::string why = written.error;
+    if (written.ok() && ::rename(fresh.c_str(), file.c_str()) != 0)
+        why = std::strerror(errno);
+    if (why.empty()) {
+        SyncDirectory(file.has_parent_path() ? file.parent_path() : fs::path("."));
+        return true;
+    }
+    // Only a file this save made is removed: whatever else stood under that name stays.
+    if (written.opened) {
+        std::error_code ec;
+        fs::remove(fresh, ec);
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 }  // namespace durable

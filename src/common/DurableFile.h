@@ -19,6 +19,12 @@ struct WriteResult {
 [[nodiscard]] WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
                                     mode_t mode);
 
+// Replaces `file` by `bytes` atomically: written beside it under "<file>.new", flushed, renamed
+// over it, the folder flushed. On failure the old file stays, nothing this call made is left
+// beside it (something else under the ".new" name is not touched), and `error` says why.
+[[nodiscard]] bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
+                               mode_t mode, std::string* error = nullptr);
+
 // Flushes the entries of `dir` (a rename into it); a directory that cannot be opened is left.
 void SyncDirectory(const std::filesystem::path& dir);
 

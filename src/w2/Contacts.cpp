@@ -1,7 +1,5 @@
 #include "w2/Contacts.h"
 
-#include "app/ConfigLines.h"
-
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
 #include "app/PopupPanel.h"

@@ -30,8 +30,8 @@ std::vector<InfoLink> InfoLinkTable(const ProgramSettings& s) {
     };
 }
 
-std::string CharacterInfoUrl(std::string_view capitalBase, std::string_view name) {
-    return std::string(capitalBase) + "inf.pl?login=" + text::PercentEncode(name);
+std::string CharacterInfoUrl(std::string_view base, std::string_view name) {
+    return std::string(base) + "inf.pl?login=" + text::PercentEncode(name);
 }
 
 SlotText SlotFromText(std::string_view t) {

@@ -19,9 +19,10 @@ struct InfoLink {
 // The links in the order of the menu, submenu items in the order of their submenu.
 [[nodiscard]] std::vector<InfoLink> InfoLinkTable(const ProgramSettings& settings);
 
-// The capital's information page of a character; the name is percent-encoded in Windows-1251,
-// so "&", "#" or a blank in it cannot change the request.
-[[nodiscard]] std::string CharacterInfoUrl(std::string_view capitalBase, std::string_view name);
+// The information page of a character in the city of `base` (the contacts use the capital's);
+// the name is percent-encoded in Windows-1251, so "&", "#" or a blank in it cannot change the
+// request.
+[[nodiscard]] std::string CharacterInfoUrl(std::string_view base, std::string_view name);
 
 // The contacts editor's slot for the text of its number box: 1 to 30, a number beyond the range
 // brought back into it, anything that is not a number counted as 1. `rewrite` says the box must

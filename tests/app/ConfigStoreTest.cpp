@@ -22,26 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        m_path = fs::temp_directory_path() / ("varsel-config-" + std::to_string(rd()));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    [[nodiscard]] const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ConfigStore, AccessRulesPastTheEnd) {
     ConfigStore store;

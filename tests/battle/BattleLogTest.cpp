@@ -2,6 +2,7 @@
 #include "battle/BattleRequests.h"
 
 #include "common/Cp1251.h"
+#include "w2/LinkTable.h"
 
 #include "support/Files.h"
 
@@ -244,7 +245,7 @@ TEST(BattleRequests, AddressesAreEncodedInWindows1251) {
     EXPECT_EQ(BattleLookupUrl(base, "Мой ник&x"_w),
               "http://c/inf.pl?short=1&login=%CC%EE%E9%20%ED%E8%EA%26x");
     EXPECT_EQ(BattleLogUrl(base, "123456789"), "http://c/logs.pl?log=123456789");
-    EXPECT_EQ(FighterInfoUrl(base, "A+B"), "http://c/inf.pl?login=A%2BB");
+    EXPECT_EQ(CharacterInfoUrl(base, "A+B"), "http://c/inf.pl?login=A%2BB");
     EXPECT_EQ(
         ChatInBattleUrl(base, "Black", " private [Маг] привет"_w),
         "http://c/"

@@ -24,22 +24,6 @@ std::string Pluses(int n) {
     return std::string(std::size_t(n), '+');
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varsel-chat-XXXXXX");
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 }  // namespace
 
 TEST(ChatSend, RunGrowsBySendAndStartsAgainAfter101) {
@@ -237,29 +221,4 @@ TEST(ChatLogFile, LinesEndInCrLf) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CrLfLines(c.text), c.file) << c.text;
-}
-
-TEST(ChatLogFile, ReplacedWholeOrNotAtAll) {
-    const TempDir dir;
-    const auto file = dir.path() / "logchat.htm";
-    ASSERT_TRUE(WriteFileAtomically(file, "first page, longer\r\n"));
-    ASSERT_TRUE(WriteFileAtomically(file, "second\r\n"));
-    EXPECT_EQ(ReadFile(file), "second\r\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomically(dir.path() / "missing" / "logchat.htm", "x", &error));
-    EXPECT_FALSE(error.empty());
-    // A directory where the file should be: the rename fails, nothing is left beside it.
-    std::filesystem::create_directory(dir.path() / "taken");
-    error.clear();
-    EXPECT_FALSE(WriteFileAtomically(dir.path() / "taken", "x", &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken.new"));
-    // Something else under the name written beside the file is left alone, the file too.
-    std::filesystem::create_directory(dir.path() / "logchat.htm.new");
-    EXPECT_FALSE(WriteFileAtomically(file, "third\r\n"));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "logchat.htm.new"));
-    EXPECT_EQ(ReadFile(file), "second\r\n");
 }

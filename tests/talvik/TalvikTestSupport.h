@@ -2,6 +2,8 @@
 // and sound tests work in.
 #pragma once
 
+#include "support/Files.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <string>
 
 namespace talvik_test {
+
+using ::TempDir;
 
 inline std::filesystem::path BinDir() {
     const char* dir = std::getenv("VARSEL_BIN_DIR");
@@ -55,26 +59,6 @@ struct Library {
     }
 
     [[nodiscard]] bool Complete() const { return handle && bd1dll && coder && sound; }
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("talvik-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 // Makes a folder the current directory for the life of the object.
