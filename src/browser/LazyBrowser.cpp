@@ -21,6 +21,7 @@ Browser& LazyBrowser::Real() {
         connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
         connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
         m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
+        m_real->SetAudioMuted(m_muted);
     }
     return *m_real;
 }
@@ -30,6 +31,12 @@ void LazyBrowser::SetAnswerTimeout(int ms, const std::string& title) {
     m_noAnswerTitle = title;
     if (m_real != nullptr)
         m_real->SetAnswerTimeout(ms, title);
+}
+
+void LazyBrowser::SetAudioMuted(bool muted) {
+    m_muted = muted;
+    if (m_real != nullptr)
+        m_real->SetAudioMuted(muted);
 }
 
 void LazyBrowser::Navigate(const std::string& url) {

@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kStatusMs = 10000;
 
+void MuteAll(ShellContext& ctx, bool muted) {
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
+        b->SetAudioMuted(muted);
+}
+
 QString SettingsFile(const ShellContext& ctx) {
     return QString::fromStdString((ctx.programDir / "settings.ini").string());
 }
@@ -42,8 +47,7 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     }
     ctx.webB.SetZoomFactor(m_gameZoom);
     ctx.webB2.SetZoomFactor(m_w2Zoom);
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
-        b->SetAudioMuted(m_muted);
+    MuteAll(ctx, m_muted);
 
     QMainWindow* window = host.MainWindow();
     m_menu = new QMenu(QStringLiteral("Вид"), window);
@@ -137,8 +141,7 @@ void DesktopView::SetMuted(bool muted) {
     m_muted = muted;
     m_mute->setChecked(muted);
     ShellContext& ctx = m_host.Context();
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
-        b->SetAudioMuted(muted);
+    MuteAll(ctx, muted);
     Store("view/mute", muted ? QStringLiteral("true") : QStringLiteral("false"));
     ShowStatus(muted ? QStringLiteral("Звук игры выключен") : QStringLiteral("Звук игры включён"));
 }

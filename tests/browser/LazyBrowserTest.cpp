@@ -70,6 +70,19 @@ TEST(LazyBrowser, EveryKindOfRequestBuildsOneBrowserAndReachesIt) {
     }
 }
 
+// "Без звука" set before a hidden browser is made still holds for it, and later changes reach it.
+TEST(LazyBrowser, MuteSetBeforeTheFirstRequestHoldsForTheRealBrowser) {
+    Made made;
+    LazyBrowser lazy(made.Factory());
+    lazy.SetAudioMuted(true);
+    EXPECT_FALSE(lazy.Made());
+    lazy.Navigate("http://127.0.0.1/ch.pl");
+    ASSERT_EQ(made.browsers.size(), 1u);
+    EXPECT_TRUE(made.browsers[0]->Muted());
+    lazy.SetAudioMuted(false);
+    EXPECT_FALSE(made.browsers[0]->Muted());
+}
+
 TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
     Made made;
     LazyBrowser lazy(made.Factory());
