@@ -234,9 +234,7 @@ void TForm1::BuildAboutPanel() {
                        "Сделано командой Varsel, 2026."));
     auto* link = new ClickLabel(m_panelAutor, "StaticText57",
                                 ToQString(m_services.settings.homeSite + "/varsel/"), false);
-    QPalette pal = link->palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    link->setPalette(pal);
+    HoverOn(link);  // the link stays navy
     QFont f = link->font();
     f.setUnderline(true);
     link->setFont(f);
@@ -301,8 +299,7 @@ void TForm1::FormCreate() {
                      QStringLiteral("System: IE version - ") + ToQString(version.substr(0, 3)));
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
                                                               : m_services.builtEngineMajor;
-    m_ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
-    m_ctx->ieVersionOk = m_ieVersionOk;
+    m_ctx->ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
 
     RunStartup(StartupStep::StartValues);
 

@@ -62,7 +62,7 @@ public:
 
     PanelNtr* Settings() const { return m_panelNtr; }
     PopupPanel* PanelAutor() const { return m_panelAutor; }
-    [[nodiscard]] bool IeVersionOk() const { return m_ieVersionOk; }
+    [[nodiscard]] bool IeVersionOk() const { return m_ctx->ieVersionOk; }
     [[nodiscard]] bool IsClosed() const { return m_closed; }
 
     // Who asked for the end: the window (its close box, the menu), or a signal or the session
@@ -126,7 +126,6 @@ private:
     HotkeyTimer* m_timerEsc = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_popupTray = nullptr;
-    bool m_ieVersionOk = false;
     bool m_closed = false;
     bool m_inClose = false;  // FormClose is running (only an open box lets events in then)
     int m_exitStatus = 0;

@@ -134,9 +134,8 @@ HpTimer::Alarm HpTimer::SetMaxHp(int value) {
     m_max = std::clamp(value, 1, kHighestMax);
     m_shown = m_start;
     m_valuesShown = true;
-    RegenTime();
+    RegenTime();  // first: HP at the maximum stops the timer before the alarm is checked
     Alarm alarm = ShowHpGauge(m_start);
-    RegenTime();
     if (m_start > m_max) {
         Alarm again = SetStartHp(m_max);
         if (!alarm)
@@ -155,9 +154,8 @@ HpTimer::Alarm HpTimer::DragTo(int x) {
     Alarm alarm = CheckHpAlarm();
     m_shown = m_start = HpOfPercent(m_gauge, m_max);
     m_valuesShown = true;
-    Alarm again = CheckHpAlarm();
     RegenTime();
-    return alarm ? alarm : again;
+    return alarm;
 }
 
 void HpTimer::StartStop() {

@@ -97,7 +97,6 @@ QColor HpTimerPanel::BandColour(hp::Band band) {
 HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs outputs)
     : PopupPanel(parent, "XPPanel38", 196, 153), m_ctx(ctx), m_outputs(std::move(outputs)) {
     auto* box = MakeGroupBox(this, "XPGroupBox20", QStringLiteral("Таймер HP"), 3, 1, 190, 149);
-    box->setAccessibleName(box->title());
 
     m_xpLabel23 = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
     m_xpLabel23->setGeometry(2, 18, 24, 16);
@@ -133,8 +132,6 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
 
     auto* alarmBox =
         MakeGroupBox(box, "XPGroupBox21", QStringLiteral("Бидильник:"), 4, 84, 182, 60);
-    // Inside another group box the name would be the outer title.
-    alarmBox->setAccessibleName(alarmBox->title());
     auto* xpPanel39 = new QWidget(alarmBox);
     xpPanel39->setObjectName(QStringLiteral("XPPanel39"));
     xpPanel39->setGeometry(2, 15, 140, 20);

@@ -2,7 +2,6 @@
 
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
-#include "app/PopupPanel.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
@@ -62,6 +61,8 @@ OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel*
     m_checkTimeout->setInterval(kCheckTimeoutMs);
     connect(m_checkTimeout, &QTimer::timeout, this, [this] { CheckTimedOut(); });
 
+    connect(&m_ctx.webOnC, &Browser::DocumentComplete, this, [this] { WebOnCDocumentComplete(); });
+
     if (m_xpLabel7) {
         m_xpLabel7->setText(QStringLiteral("Знакомых OnLine -"));
         m_xpLabel7->adjustSize();
@@ -69,17 +70,6 @@ OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel*
         connect(m_xpLabel7, &ClickLabel::rightClicked, this,
                 [this](const QPoint& at) { m_popOnRefer->popup(at); });
     }
-}
-
-Browser& OnlineMonitor::WebOnC() {
-    Browser& web = m_ctx.webOnC;
-    if (m_watched != &web) {
-        if (m_watched)
-            disconnect(m_watched, &Browser::DocumentComplete, this, nullptr);
-        m_watched = &web;
-        connect(&web, &Browser::DocumentComplete, this, [this] { WebOnCDocumentComplete(); });
-    }
-    return web;
 }
 
 void OnlineMonitor::ClearItems() {
@@ -125,7 +115,7 @@ void OnlineMonitor::CheckNextAcquaintance() {
         m_timerIOnl->stop();  // the pass is over
         return;
     }
-    WebOnC().Navigate(request->url);
+    m_ctx.webOnC.Navigate(request->url);
     m_checkTimeout->start();
 }
 
@@ -133,14 +123,14 @@ void OnlineMonitor::CheckTimedOut() {
     if (!m_pass.Pending())
         return;
     m_pass.Abandon();
-    WebOnC().Stop();
+    m_ctx.webOnC.Stop();
 }
 
 void OnlineMonitor::ReadOnlineAnswer() {
-    const Browser& web = WebOnC();
-    const std::string page = DocumentText(web, m_pageHolder);
+    const Browser& web = m_ctx.webOnC;
+    std::string holder;
+    const std::string page = DocumentText(web, holder);
     m_pass.Answer(web.LocationUrl(), page, m_sources.entryName);
-    m_pageHolder.clear();
     if (!m_pass.Pending())
         m_checkTimeout->stop();
     UpdateOnlineMenu();

@@ -6,12 +6,10 @@
 #include "monitors/OnlineCheck.h"
 
 #include <QObject>
-#include <QPointer>
 #include <array>
 #include <functional>
 #include <string>
 
-class Browser;
 class ClickLabel;
 class QAction;
 class QMenu;
@@ -62,7 +60,6 @@ public:
 private:
     void ClearItems();
     void CheckTimedOut();
-    Browser& WebOnC();
 
     ShellContext& m_ctx;
     ClickLabel* m_xpLabel7;
@@ -73,7 +70,5 @@ private:
     std::array<QAction*, online::kItems> m_items{};
     QTimer* m_timerIOnl;
     QTimer* m_timerOnChar;
-    QTimer* m_checkTimeout;       // a check still loading by then is stopped and left out
-    QPointer<Browser> m_watched;  // WebOnC whose page completions reach ReadOnlineAnswer
-    std::string m_pageHolder;
+    QTimer* m_checkTimeout;  // a check still loading by then is stopped and left out
 };
