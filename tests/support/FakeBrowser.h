@@ -45,7 +45,6 @@ public:
     // NavigateComplete(location) and DocumentComplete.
     void CompleteDocument(std::string_view html);
     // Makes the browser document-less (as before any load).
-    void ClearDocument() { m_markup.clear(); }
     void SetForwardResult(bool ok) { m_forwardOk = ok; }
     void SetStopResult(bool ok) { m_stopOk = ok; }
     [[nodiscard]] int AnswerTimeoutMs() const { return m_answerTimeoutMs; }

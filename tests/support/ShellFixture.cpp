@@ -4,12 +4,10 @@
 
 std::string FakeHttp::Get(const std::string& url) {
     requested.push_back(url);
-    if (failing.count(url))
-        throw HttpError("failed: " + url);
-    auto it = pages.find(url);
-    if (it == pages.end())
-        throw HttpError("not found: " + url);
-    return it->second;
+    HttpReply reply = Answer(url);
+    if (!reply.ok)
+        throw HttpError(reply.error);
+    return std::move(reply.body);
 }
 
 HttpReply FakeHttp::Answer(const std::string& url) const {

@@ -50,10 +50,6 @@ std::optional<int> Params::NumberedKey(std::string_view prefix) const {
     return std::nullopt;
 }
 
-std::string HtmlEscape(std::string_view utf8) {
-    return text::HtmlEscape(utf8);
-}
-
 std::string UrlPart(std::string_view utf8) {
     return text::PercentEncode(cp1251::FromUtf8(utf8));
 }

@@ -2,6 +2,8 @@
 // percent escapes of Windows-1251 bytes. Decoded values are UTF-8.
 #pragma once
 
+#include "common/Text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +46,7 @@ private:
 [[nodiscard]] long long WholeNumber(std::string_view s, long long fallback);
 
 // Text for HTML content and double-quoted attribute values.
-[[nodiscard]] std::string HtmlEscape(std::string_view utf8);
+using text::HtmlEscape;
 // A UTF-8 text as a percent-encoded Windows-1251 URL part.
 [[nodiscard]] std::string UrlPart(std::string_view utf8);
 

@@ -20,9 +20,10 @@ long long RequestLog::Add(RecordedRequest r) {
 }
 
 RecordedRequest* RequestLog::Find(long long number) {
-    for (RecordedRequest& r : m_list)
-        if (r.number == number)
-            return &r;
+    // The request looked for is nearly always one of the last taken in.
+    for (auto it = m_list.rbegin(); it != m_list.rend(); ++it)
+        if (it->number == number)
+            return &*it;
     return nullptr;  // cleared in between
 }
 
@@ -109,6 +110,8 @@ std::optional<Fault> FaultTable::For(const std::string& normPath, const std::str
     std::lock_guard lock(m_mutex);
     if (auto it = m_faults.find(normPath); it != m_faults.end())
         return it->second;
+    if (m_faults.empty())
+        return std::nullopt;
     // The query as sent, and decoded, so a key may name a login in plain letters.
     const std::string target = query.empty() ? normPath : normPath + "?" + query;
     const std::string decoded = query.empty() ? normPath : normPath + "?" + text::FormDecode(query);
