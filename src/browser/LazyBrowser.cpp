@@ -20,6 +20,7 @@ Browser& LazyBrowser::Real() {
         connect(m_real, &Browser::NewWindow, this, &Browser::NewWindow, Qt::DirectConnection);
         connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
         connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
+        connect(m_real, &Browser::LocalLinkClicked, this, &Browser::LocalLinkClicked);
         m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
         m_real->SetAudioMuted(m_muted);
     }

@@ -23,14 +23,13 @@ public:
 
     FetchWorker(Fetch fetch, Deliver deliver);
     // Drops the waiting fetches and waits for the one in progress; no `done` is called from here
-    // on, also not for an answer already handed to `deliver`. A fetch that watches Stopping()
-    // ends early. Runs on the thread the delivered answers run on.
+    // on, also not for an answer already handed to `deliver`. Runs on the thread the delivered
+    // answers run on.
     ~FetchWorker();
     FetchWorker(const FetchWorker&) = delete;
     FetchWorker& operator=(const FetchWorker&) = delete;
 
     void Enqueue(const std::string& url, HttpDone done);
-    [[nodiscard]] const std::atomic<bool>& Stopping() const { return m_stopping; }
 
 private:
     struct Job {

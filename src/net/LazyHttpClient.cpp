@@ -7,9 +7,8 @@
 LazyHttpClient::LazyHttpClient(Factory make, Deliver deliver)
     : m_make(std::move(make)), m_deliver(std::move(deliver)) {}
 
-LazyHttpClient::~LazyHttpClient() {
-    *m_alive = false;  // a failure still on its way is not delivered
-}
+// A failure still on its way is not delivered: its token goes with the client.
+LazyHttpClient::~LazyHttpClient() = default;
 
 std::string LazyHttpClient::Get(const std::string& url) {
     return Client().Get(url);
@@ -28,8 +27,8 @@ void LazyHttpClient::GetAsync(const std::string& url, HttpDone done) {
         return;
     }
     // Never inside this call, as the real client's answers.
-    m_deliver([alive = std::weak_ptr<bool>(m_alive), done = std::move(done), error] {
-        if (const auto a = alive.lock(); a && *a)
+    m_deliver([alive = std::weak_ptr<const bool>(m_alive), done = std::move(done), error] {
+        if (alive.lock())
             done(HttpReply{false, {}, error});
     });
 }

@@ -31,7 +31,7 @@ private:
 
     Factory m_make;
     Deliver m_deliver;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::mutex m_mutex;
     std::unique_ptr<HttpClient> m_client;
 };
