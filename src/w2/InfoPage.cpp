@@ -424,26 +424,36 @@ std::string RewriteInfoPage(std::string_view page, const InfoPageInputs& in) {
     if (const std::size_t p = Find(t, "<BR>\r\n<HR>"); p != npos)
         t.erase(p, 10);
 
-    // 9. The avatar, between the first table's end and the helmet's slot.
-    const std::string code = AvatarCode(in.avatarList, in.viewedNick);
-    if (!code.empty() && in.fetch) {
-        const std::size_t end = Find(t, "</TBODY></TABLE>");
-        const std::size_t helmet = Find(t, "<!--шлем-->"_wv);
-        if (end != npos && helmet != npos) {
-            if (const auto fragment = in.fetch(in.homeSite + "/varsel/foto/" + code + ".htm")) {
-                const std::size_t g = end + 16;
-                std::string& out = spare;
-                out.clear();
-                out.reserve(t.size() + fragment->size() + 160 + kSlack);
-                out.append(t, 0, g);
-                out += "</TD><TD vAlign=top>";
-                out += *fragment;
-                out += "</TD><TD vAlign=top width=62>";
-                out += "<TABLE cellSpacing=0 cellPadding=0 width=\"100%\" border=0><TBODY><TR>";
-                out.append(t, helmet > g ? helmet : g, npos);
-                t.swap(out);
-            }
-        }
+    // 9. The avatar.
+    if (in.fetch) {
+        if (const std::string url = AvatarFragmentUrl(t, in); !url.empty())
+            if (const auto fragment = in.fetch(url))
+                InsertAvatar(t, *fragment);
     }
     return t;
+}
+
+std::string AvatarFragmentUrl(std::string_view rebuilt, const InfoPageInputs& in) {
+    const std::string code = AvatarCode(in.avatarList, in.viewedNick);
+    if (code.empty() || Find(rebuilt, "</TBODY></TABLE>") == npos ||
+        Find(rebuilt, "<!--шлем-->"_wv) == npos)
+        return {};
+    return in.homeSite + "/varsel/foto/" + code + ".htm";
+}
+
+void InsertAvatar(std::string& rebuilt, std::string_view fragment) {
+    const std::size_t end = Find(rebuilt, "</TBODY></TABLE>");
+    const std::size_t helmet = Find(rebuilt, "<!--шлем-->"_wv);
+    if (end == npos || helmet == npos)
+        return;
+    const std::size_t g = end + 16;
+    std::string out;
+    out.reserve(rebuilt.size() + fragment.size() + 160);
+    out.append(rebuilt, 0, g);
+    out += "</TD><TD vAlign=top>";
+    out += fragment;
+    out += "</TD><TD vAlign=top width=62>";
+    out += "<TABLE cellSpacing=0 cellPadding=0 width=\"100%\" border=0><TBODY><TR>";
+    out.append(rebuilt, helmet > g ? helmet : g, npos);
+    rebuilt.swap(out);
 }

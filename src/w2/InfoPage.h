@@ -49,6 +49,13 @@ struct InfoPageInputs {
 // could be fetched; otherwise that step changes nothing.
 [[nodiscard]] std::string RewriteInfoPage(std::string_view page, const InfoPageInputs& in);
 
+// Step 9 apart, for a caller that fetches the fragment itself: the fragment's address for a page
+// rewritten without it (empty when the viewed character has no avatar or the page has no place
+// for one), and the insertion of the fetched fragment between the first table's end and the
+// helmet's slot.
+[[nodiscard]] std::string AvatarFragmentUrl(std::string_view rebuilt, const InfoPageInputs& in);
+void InsertAvatar(std::string& rebuilt, std::string_view fragment);
+
 // Every occurrence of `from` replaced by `to`, in one scan (occurrences are found left to right
 // in the original text and do not overlap).
 [[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view from,

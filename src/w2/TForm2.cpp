@@ -323,18 +323,17 @@ void TForm2::WebB2DocumentComplete() {
     BuildInfoPage(page);
 }
 
-void TForm2::FetchAvatar(const std::string& url, unsigned page,
+void TForm2::FetchAvatar(const std::string& url,
                          std::function<void(std::optional<std::string>)> then) {
     ++m_infoFetches;
     QPointer<TForm2> self(this);
-    m_ctx.http.GetAsync(url, [self, page, then = std::move(then)](const HttpReply& reply) {
+    m_ctx.http.GetAsync(url, [self, then = std::move(then)](const HttpReply& reply) {
         if (!self)
             return;
         --self->m_infoFetches;
         if (!reply.ok)
             self->m_ctx.LogError(std::string(kAvatarUnavailable));
-        if (page == self->m_pageSerial)
-            then(reply.ok ? std::optional<std::string>(reply.body) : std::nullopt);
+        then(reply.ok ? std::optional<std::string>(reply.body) : std::nullopt);
     });
 }
 
@@ -356,23 +355,16 @@ void TForm2::BuildInfoPage(const std::string& page) {
     m_avatarListArriving = true;
     m_pageAwaitingList = page;
     m_pageAwaitingSerial = serial;
-    ++m_infoFetches;
-    QPointer<TForm2> self(this);
-    m_ctx.http.GetAsync(m_ctx.settings.homeSite + "/varsel/foto/all2.htm",
-                        [self](const HttpReply& reply) {
-                            if (!self)
-                                return;
-                            --self->m_infoFetches;
-                            self->m_avatarListArriving = false;
-                            if (!reply.ok)
-                                self->m_ctx.LogError(std::string(kAvatarUnavailable));
-                            self->m_avatarList = reply.ok ? reply.body : std::string();
-                            // The page the list was waited for, if W2 still shows it.
-                            const std::string page = std::move(self->m_pageAwaitingList);
-                            self->m_pageAwaitingList.clear();
-                            if (self->m_pageAwaitingSerial == self->m_pageSerial)
-                                self->RebuildInfoPage(page, self->m_pageSerial);
-                        });
+    FetchAvatar(m_ctx.settings.homeSite + "/varsel/foto/all2.htm",
+                [this](std::optional<std::string> list) {
+                    m_avatarListArriving = false;
+                    m_avatarList = list.value_or(std::string());
+                    // The page the list was waited for, if W2 still shows it.
+                    const std::string page = std::move(m_pageAwaitingList);
+                    m_pageAwaitingList.clear();
+                    if (m_pageAwaitingSerial == m_pageSerial)
+                        RebuildInfoPage(page, m_pageSerial);
+                });
 }
 
 void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
@@ -387,25 +379,21 @@ void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
     in.viewedNick = m_viewedNick;
     in.bd1dll = m_bd1dll;
     in.markRebuilt = true;
-    // First without the avatar fragment: the rewrite asks for it only when the page has its place.
-    std::string avatarUrl;
-    in.fetch = [&avatarUrl](const std::string& url) -> std::optional<std::string> {
-        avatarUrl = url;
-        return std::nullopt;
-    };
+    // The fragment is fetched off the window's thread and put into the page once it comes.
     std::string rebuilt = RewriteInfoPage(page, in);
+    const std::string avatarUrl = AvatarFragmentUrl(rebuilt, in);
     if (avatarUrl.empty()) {
         WriteRebuilt(rebuilt);
         return;
     }
-    FetchAvatar(avatarUrl, serial,
-                [this, page, in, rebuilt](std::optional<std::string> fragment) mutable {
-                    if (fragment) {
-                        in.fetch = [&fragment](const std::string&) { return fragment; };
-                        rebuilt = RewriteInfoPage(page, in);
-                    }
-                    WriteRebuilt(rebuilt);
-                });
+    FetchAvatar(avatarUrl, [this, serial, rebuilt = std::move(rebuilt)](
+                               std::optional<std::string> fragment) mutable {
+        if (serial != m_pageSerial)
+            return;  // W2 shows another page by now
+        if (fragment)
+            InsertAvatar(rebuilt, *fragment);
+        WriteRebuilt(rebuilt);
+    });
 }
 
 void TForm2::WriteRebuilt(const std::string& rebuilt) {

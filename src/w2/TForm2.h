@@ -89,9 +89,8 @@ private:
     void FormCreate();
     void ShowHistoryCaptions();
     // Fetches a page of the home site; a failed download is logged as the avatars being
-    // unavailable. `then` gets the body or nullopt, unless a later document came since `page`.
-    void FetchAvatar(const std::string& url, unsigned page,
-                     std::function<void(std::optional<std::string>)> then);
+    // unavailable. `then` gets the body or nullopt (not once W2 is gone).
+    void FetchAvatar(const std::string& url, std::function<void(std::optional<std::string>)> then);
     // The steps after the avatar list: the nick, the private tag, the rewrite.
     void RebuildInfoPage(const std::string& page, unsigned serial);
     void WriteRebuilt(const std::string& rebuilt);
