@@ -41,14 +41,22 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     // loaded, so the saved logins are there. Its links count only while it is shown: a game
     // page linking to the same addresses logs nobody in.
     auto shown = std::make_shared<bool>(false);
-    host.OnStartup(StartupStep::LoadLoginsMenu, [&ctx, shown] {
+    const auto showStartPage = [&ctx, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
             ctx.webB.WriteDocument(page);
         *shown = !page.empty();
-    });
+    };
+    host.OnStartup(StartupStep::LoadLoginsMenu, showStartPage);
     QObject::connect(&ctx.webB, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
     if (AutorizePanel* autorize = session.autorize) {
+        // Its links name slots: after a removal the old page's links would log in the pair that
+        // moved up.
+        QObject::connect(autorize, &AutorizePanel::SavedLoginsChanged, view,
+                         [shown, showStartPage] {
+                             if (*shown)
+                                 showStartPage();
+                         });
         QObject::connect(&ctx.webB, &Browser::LocalLinkClicked, autorize,
                          [autorize, shown](const std::string& url) {
                              if (!*shown)

@@ -18,9 +18,15 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 
 constexpr int kWidth = 170, kHeight = 100;
+
+// What the edits hold until the user types: a click empties an edit only while it still does.
+const QString kInitialLogin = QStringLiteral("Логин");
+const QString kInitialPassword = QStringLiteral("Пароль");
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int y) {
     auto* e = new QLineEdit(text, parent);
@@ -37,8 +43,8 @@ AutorizePanel::AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem
       m_vault(std::move(keyFile)) {
     auto* box =
         MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Авторизация:"), 4, 2, kWidth - 8, 72);
-    m_newLogin = MakeEdit(box, "NewLogin", QStringLiteral("Логин"), 18);
-    m_newPass = MakeEdit(box, "NewPass", QStringLiteral("Пароль"), 44);
+    m_newLogin = MakeEdit(box, "NewLogin", kInitialLogin, 18);
+    m_newPass = MakeEdit(box, "NewPass", kInitialPassword, 44);
     m_newPass->setEchoMode(QLineEdit::Password);
     m_xpButton1 = MakeButton(this, "XPButton1", QStringLiteral("Ok"), 55, 77, 60, 19);
     m_xpButton2 = MakeButton(this, "XPButton2", QStringLiteral("X"), kWidth - 17 - 4,
@@ -59,6 +65,19 @@ AutorizePanel::AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem
         connect(a, &QAction::triggered, this, [this, k] { N0Click(k); });
         m_n0[static_cast<std::size_t>(k - 1)] = a;
     }
+
+    // A mistyped pair would otherwise stay saved until five newer ones push it out.
+    m_removeMenu = new QMenu(QStringLiteral("Удалить…"), this);
+    m_removeMenu->setObjectName(QStringLiteral("RemoveLoginMenu"));
+    m_removeMenu->menuAction()->setObjectName(QStringLiteral("RemoveLogin"));
+    for (int k = 1; k <= saved_logins::kSlots; ++k) {
+        QAction* a = m_removeMenu->addAction(QString());
+        a->setObjectName(QStringLiteral("RemoveLogin%1").arg(k));
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this, k] { RemoveSavedLogin(k); });
+        m_remove[static_cast<std::size_t>(k - 1)] = a;
+    }
+    m_removeMenu->menuAction()->setEnabled(false);
 }
 
 AutorizePanel* AutorizePanel::Find(const QWidget* panelHost) {
@@ -71,13 +90,17 @@ void AutorizePanel::AttachMenu(QMenu* n1) {
     n1->addAction(m_n2);
     for (QAction* a : m_n0)
         n1->addAction(a);
+    n1->addSeparator();
+    n1->addMenu(m_removeMenu);
 }
 
 bool AutorizePanel::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && (edit == m_newLogin || edit == m_newPass)) {
         if (event->type() == QEvent::MouseButtonPress) {
-            edit->clear();  // every click, not only the first: the typed text goes too
+            const QString& initial = edit == m_newLogin ? kInitialLogin : kInitialPassword;
+            if (edit->text() == initial)
+                edit->clear();  // what the user typed stays
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -99,9 +122,22 @@ void AutorizePanel::XPButton2Click() {
 }
 
 void AutorizePanel::XPButton1Click() {
+    // No login typed: nothing is saved and nothing sent, so no placeholder pair is kept.
+    const QString login = m_newLogin->text();
+    if (login.isEmpty() || login == kInitialLogin) {
+        m_newLogin->setFocus();
+        return;
+    }
     std::string password = FromQString(m_newPass->text());
-    SaveLogin(FromQString(m_newLogin->text()), password);
+    const bool sent = SaveLogin(FromQString(login), password);
     WipeString(password);
+    if (sent)
+        ResetEdits();  // the next "Другой..." starts afresh; the password does not linger there
+}
+
+void AutorizePanel::ResetEdits() {
+    m_newLogin->setText(kInitialLogin);
+    m_newPass->setText(kInitialPassword);
 }
 
 void AutorizePanel::EnterGame(const std::string& login, const std::string& password) {
@@ -120,30 +156,58 @@ void AutorizePanel::EnterGame(const std::string& login, const std::string& passw
     emit LoggedIn(login);
 }
 
-void AutorizePanel::SaveLogin(const std::string& login, const std::string& password) {
+bool AutorizePanel::SaveLogin(const std::string& login, const std::string& password) {
     std::string protectedLine;
     try {
         protectedLine = m_vault.Protect(password);
     } catch (const VaultError& e) {
         // Never stored in clear: without the key nothing is saved and nothing is sent.
         m_ctx.dialogs.Error(e.what());
-        return;
+        return false;
     }
     saved_logins::Push(m_ctx.config, login, protectedLine);
     if (!m_ctx.StoreConfig())
-        return;
+        return false;
     EnterGame(login, password);
     LoadLoginsMenu();
     hide();
+    return true;
 }
 
 void AutorizePanel::LoadLoginsMenu() {
+    bool anySaved = false;
     for (int k = 1; k <= saved_logins::kSlots; ++k) {
         const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k));
         QAction* a = N0(k);
         a->setText(MenuCaption(ToQString(login)));
         a->setVisible(!login.empty());
+        QAction* remove = RemoveLoginItem(k);
+        remove->setText(a->text());
+        remove->setVisible(a->isVisible());
+        anySaved = anySaved || !login.empty();
     }
+    m_removeMenu->menuAction()->setEnabled(anySaved);
+}
+
+void AutorizePanel::RemoveSavedLogin(int k) {
+    if (k < 1 || k > saved_logins::kSlots)
+        return;
+    ConfigStore& config = m_ctx.config;
+    std::vector<std::string> before;
+    before.reserve(cfg::kLastLoginLine + 1);
+    for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
+        before.push_back(config.Read(line));
+    saved_logins::Remove(config, k);
+    // The store shows its own error; the pair then stays, as the file still has it.
+    const bool stored = m_ctx.StoreConfig();
+    if (!stored)
+        for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
+            config.Write(line, before[line]);
+    for (std::string& line : before)
+        WipeString(line);  // older password lines may hold the password in clear
+    LoadLoginsMenu();
+    if (stored)
+        emit SavedLoginsChanged();
 }
 
 void AutorizePanel::N0Click(int k) {

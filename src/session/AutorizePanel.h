@@ -24,15 +24,20 @@ public:
     // The panel WireSession put on the main window's panel host; null when there is none.
     [[nodiscard]] static AutorizePanel* Find(const QWidget* panelHost);
 
-    // Adds N2 "Другой..." and N01..N05 to the menu N1.
+    // Adds N2 "Другой...", N01..N05 and the submenu "Удалить…" to the menu N1.
     void AttachMenu(QMenu* n1);
 
     // The login last sent to the game; empty before the first login of the run.
     [[nodiscard]] const std::string& CurrentLogin() const { return m_currentLogin; }
 
     void EnterGame(const std::string& login, const std::string& password);
-    void SaveLogin(const std::string& login, const std::string& password);
+    // True when the pair was stored and the login sent.
+    bool SaveLogin(const std::string& login, const std::string& password);
+    // N01..N05 and the entries of "Удалить…" from the saved logins.
     void LoadLoginsMenu();
+    // Removes saved pair k = 1..5, the later pairs move up, and stores the configuration at
+    // once; a failed store keeps the pair, as the file still has it.
+    void RemoveSavedLogin(int k);
 
     void N2Click();
     void XPButton2Click();
@@ -44,17 +49,24 @@ public:
     QLineEdit* NewPass() const { return m_newPass; }
     QAction* N0(int k) const { return m_n0[static_cast<std::size_t>(k - 1)]; }
     QAction* N2() const { return m_n2; }
+    QMenu* RemoveLoginMenu() const { return m_removeMenu; }
+    QAction* RemoveLoginItem(int k) const { return m_remove[static_cast<std::size_t>(k - 1)]; }
 
 signals:
     // The login post has gone out; what follows a login (TimerEsc, the online check) hangs here.
     void LoggedIn(const std::string& login);
     // The engine is too old: the program ends.
     void CloseRequested();
+    // A pair was removed and stored: what lists the saved logins shows them again.
+    void SavedLoginsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Both edits back to their initial texts "Логин" and "Пароль".
+    void ResetEdits();
+
     ShellContext& m_ctx;
     PasswordVault m_vault;
     std::string m_currentLogin;
@@ -64,4 +76,6 @@ private:
     QPushButton* m_xpButton2;
     QAction* m_n2 = nullptr;
     std::array<QAction*, 5> m_n0{};
+    QMenu* m_removeMenu = nullptr;
+    std::array<QAction*, 5> m_remove{};
 };

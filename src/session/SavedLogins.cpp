@@ -16,6 +16,19 @@ void Push(ConfigStore& config, std::string_view login, std::string_view protecte
     config.Write(PasswordLine(1), protectedPassword);
 }
 
+void Remove(ConfigStore& config, int k) {
+    if (k < 1 || k > kSlots)
+        return;
+    for (int j = k; j < kSlots; ++j) {
+        config.Write(LoginLine(j), config.Read(LoginLine(j + 1)));
+        std::string password = config.Read(PasswordLine(j + 1));
+        config.Write(PasswordLine(j), password);
+        WipeString(password);  // an older line may hold the password in clear
+    }
+    config.Write(LoginLine(kSlots), "");
+    config.Write(PasswordLine(kSlots), "");
+}
+
 }  // namespace saved_logins
 
 std::string EnterGameBody(std::string_view login, std::string_view password) {

@@ -24,6 +24,10 @@ inline constexpr int kSlots = cfg::kSavedLoginCount;
 // Moves every pair one slot down (the oldest is lost) and puts the new pair first.
 void Push(ConfigStore& config, std::string_view login, std::string_view protectedPassword);
 
+// Removes pair k = 1..5: the later pairs move one slot up and the last slot is emptied. Any other
+// k changes nothing.
+void Remove(ConfigStore& config, int k);
+
 }  // namespace saved_logins
 
 // "login=" + login + "&psw=" + password, both percent-encoded in Windows-1251, so that "&",

@@ -96,6 +96,33 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     EXPECT_EQ(p.WebB().Requests().size(), 1u);
 }
 
+// The start page's links name slots: removing a saved login while the page shows writes it again,
+// so a link logs in the pair it names, not the one that moved up into its slot.
+TEST_F(DesktopWiring, RemovingASavedLoginWritesTheStartPageAgain) {
+    WriteLogins({{0, "hero"}, {1, "pw1"}, {2, "other"}, {3, "pw2"}});
+    Program p(dir);
+    AutorizePanel* autorize = AutorizePanel::Find(p.form.PanelHost());
+    ASSERT_NE(autorize, nullptr);
+    p.WebB().ClearRequests();
+    autorize->RemoveLoginItem(1)->trigger();
+    ASSERT_EQ(p.WebB().Requests().size(), 1u);
+    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::WriteDocument);
+    const std::string page = p.WebB().Requests()[0].body;
+    EXPECT_NE(page.find("login/1\">other</a>"), std::string::npos) << page;
+    EXPECT_EQ(page.find(">hero<"), std::string::npos);
+    EXPECT_EQ(page.find("login/2\""), std::string::npos);
+
+    p.WebB().ClearRequests();
+    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    ASSERT_EQ(p.WebB().Requests().size(), 1u);
+    EXPECT_EQ(p.WebB().Requests()[0].body, "login=other&psw=pw2");
+    // Once the game shows, a removal writes no page over it.
+    p.WebB().ClearRequests();
+    autorize->RemoveLoginItem(1)->trigger();
+    EXPECT_TRUE(p.WebB().Requests().empty());
+    EXPECT_EQ(autorize->N0(1)->isVisible(), false);
+}
+
 TEST_F(DesktopWiring, TheKeysReachTheViewMenu) {
     Program p(dir);
     p.form.show();

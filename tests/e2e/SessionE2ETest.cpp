@@ -1,4 +1,5 @@
 // Entering the game and walking the city with the real engine against the emulator.
+#include "app/ConfigStore.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "session/AutorizePanel.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 
@@ -40,6 +43,44 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     // The saved password is not stored in the clear.
     EXPECT_EQ(shell.Ctx().config.Read(0), "demo");
     EXPECT_EQ(shell.Ctx().config.Read(1).rfind("sbx1:", 0), 0u);
+}
+
+// As a player logs in: a click into "Логин" empties it, a later click keeps what was typed, and
+// "Ok" on the untouched panel keeps no pair; the pair is then removed through "Удалить…" and
+// config.ex holds no login.
+TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
+    LiveShell shell;
+    AutorizePanel* panel = AutorizePanel::Find(shell.Form().PanelHost());
+    ASSERT_NE(panel, nullptr);
+    panel->N2()->trigger();
+    QTest::mouseClick(panel->findChild<QPushButton*>("XPButton1"), Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
+    QTest::keyClicks(panel->NewLogin(), "de");
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
+    panel->NewLogin()->end(false);
+    QTest::keyClicks(panel->NewLogin(), "mo");
+    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    QTest::keyClicks(panel->NewPass(), "demo");
+    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    QTest::keyClick(panel->NewPass(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !shell.Ctx().nav.CityBaseUrl().empty(); }, 20000));
+
+    const auto posts = Posts(shell.sim, "/capitalcity/enter.pl");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Param(posts[0], "login"), "demo");
+    EXPECT_EQ(Param(posts[0], "psw"), "demo");
+    ConfigStore stored;
+    ASSERT_EQ(stored.LoadConfig(shell.Dir()), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.Read(0), "demo");
+    EXPECT_EQ(stored.Read(2), "") << "no placeholder pair";
+
+    panel->RemoveLoginItem(1)->trigger();
+    ASSERT_EQ(stored.LoadConfig(shell.Dir()), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.Read(0), "");
+    EXPECT_EQ(stored.Read(1), "");
+    EXPECT_FALSE(panel->N0(1)->isVisible());
+    EXPECT_TRUE(shell.dialogs.shown.empty());
 }
 
 struct Player {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <fstream>
@@ -40,7 +41,7 @@ protected:
     [[nodiscard]] std::filesystem::path KeyFile() const { return f.Dir() / "cfg" / "key"; }
     [[nodiscard]] std::string EnterUrl() const { return "http://127.0.0.1:1/capitalcity/enter.pl"; }
 
-    // Clicks into an edit (which empties it), types `text`, as the user does.
+    // Clicks into an edit (which empties its initial text), types `text`, as the user does.
     static void Type(QLineEdit* edit, const QString& text) {
         QTest::mouseClick(edit, Qt::LeftButton);
         TypeKeys(edit, text);
@@ -62,9 +63,29 @@ protected:
     }
     [[nodiscard]] std::vector<QString> MenuCaptions() const {
         std::vector<QString> out;
-        for (QAction* a : n1.actions())
-            if (a->isVisible() && a != panel->N2())
+        for (int k = 1; k <= saved_logins::kSlots; ++k)
+            if (panel->N0(k)->isVisible())
+                out.push_back(panel->N0(k)->text());
+        return out;
+    }
+    // The entries of "Удалить…" as the menu shows them.
+    [[nodiscard]] std::vector<QString> RemoveCaptions() const {
+        std::vector<QString> out;
+        for (QAction* a : panel->RemoveLoginMenu()->actions())
+            if (a->isVisible())
                 out.push_back(a->text());
+        return out;
+    }
+    // The saved pairs in config.ex as stored, passwords revealed.
+    [[nodiscard]] std::vector<std::pair<std::string, std::string>> StoredPairs() const {
+        ConfigStore stored;
+        EXPECT_EQ(stored.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (int k = 1; k <= saved_logins::kSlots; ++k)
+            out.emplace_back(stored.Read(saved_logins::LoginLine(k)),
+                             PasswordVault(KeyFile())
+                                 .Reveal(stored.Read(saved_logins::PasswordLine(k)))
+                                 .password);
         return out;
     }
     // The login and password the server reads from the body.
@@ -84,10 +105,37 @@ protected:
     std::vector<std::string> logins;
 };
 
-TEST_F(AutorizePanelTest, OkOnTheUntouchedPanelSavesAndSendsTheInitialTexts) {
+// With the login untouched or emptied, "Ok" and Enter save and send nothing: no placeholder pair
+// is kept.
+TEST_F(AutorizePanelTest, NoLoginTypedSavesAndSendsNothing) {
+    panel->N2Click();
+    auto* ok = panel->findChild<QPushButton*>("XPButton1");
+    ok->click();  // the untouched panel
+    QTest::keyClick(panel->NewPass(), Qt::Key_Return);
+    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);
+    Type(panel->NewPass(), QStringLiteral("pw"));  // a password alone is no login either
+    ok->click();
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);  // emptied
+    ASSERT_EQ(panel->NewLogin()->text(), QString());
+    ok->click();
+    QTest::keyClick(panel->NewLogin(), Qt::Key_Return);
+
+    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(logins.empty());
+    EXPECT_EQ(panel->CurrentLogin(), "");
+    EXPECT_TRUE(panel->isVisible()) << "the panel waits for a login";
+    EXPECT_TRUE(MenuCaptions().empty());
+    EXPECT_EQ(f.config.Read(0), "");
+    EXPECT_FALSE(std::filesystem::exists(f.Dir() / "config.ex"));
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+TEST_F(AutorizePanelTest, OkSendsTheTypedPairAndStoresItAtOnce) {
     EXPECT_EQ(panel->NewPass()->echoMode(), QLineEdit::Password);
     panel->N2Click();
     ASSERT_TRUE(panel->isVisible());
+    Type(panel->NewLogin(), QStringLiteral("Лучник"));
+    Type(panel->NewPass(), QStringLiteral("Пароль1"));
     panel->findChild<QPushButton*>("XPButton1")->click();
 
     ASSERT_EQ(f.webB.Requests().size(), 1u);
@@ -95,20 +143,23 @@ TEST_F(AutorizePanelTest, OkOnTheUntouchedPanelSavesAndSendsTheInitialTexts) {
     EXPECT_EQ(r.kind, Kind::Post);
     EXPECT_EQ(r.frame, "") << "the whole main browser";
     EXPECT_EQ(r.url, EnterUrl());
-    EXPECT_EQ(Decoded(r.body), std::make_pair("Логин"_w, "Пароль"_w));
-    EXPECT_EQ(panel->CurrentLogin(), "Логин"_w);
+    EXPECT_EQ(Decoded(r.body), std::make_pair("Лучник"_w, "Пароль1"_w));
+    EXPECT_EQ(panel->CurrentLogin(), "Лучник"_w);
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(MenuCaptions(), std::vector<QString>{QStringLiteral("Логин")});
+    EXPECT_EQ(MenuCaptions(), std::vector<QString>{QStringLiteral("Лучник")});
+    // The next "Другой..." starts afresh, the password gone from its field.
+    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("Логин"));
+    EXPECT_EQ(panel->NewPass()->text(), QStringLiteral("Пароль"));
 
     // Stored at once, the password only in protected form.
     ConfigStore stored;
     ASSERT_EQ(stored.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(stored.Read(0), "Логин"_w);
+    EXPECT_EQ(stored.Read(0), "Лучник"_w);
     EXPECT_EQ(stored.Read(1).rfind("sbx1:", 0), 0u);
-    EXPECT_EQ(PasswordVault(KeyFile()).Reveal(stored.Read(1)).password, "Пароль"_w);
+    EXPECT_EQ(PasswordVault(KeyFile()).Reveal(stored.Read(1)).password, "Пароль1"_w);
     std::ifstream file(f.Dir() / "config.ex", std::ios::binary);
     const std::string raw{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_EQ(raw.find("Пароль"_w), std::string::npos);
+    EXPECT_EQ(raw.find("Пароль1"_w), std::string::npos);
     EXPECT_TRUE(f.dialogs.shown.empty());
     EXPECT_TRUE(f.errorLog->Lines().empty());
 }
@@ -125,16 +176,23 @@ TEST_F(AutorizePanelTest, TypedTextsReachTheServerAsTyped) {
     EXPECT_EQ(panel->N0(1)->text(), QStringLiteral("a&&b=c+d%e f"));
 }
 
-TEST_F(AutorizePanelTest, EveryClickEmptiesTheEditAndEnterIsSwallowed) {
+// A click empties an edit only while it holds its initial text; what was typed stays.
+TEST_F(AutorizePanelTest, AClickKeepsWhatWasTypedAndEnterIsSwallowed) {
     QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
     EXPECT_EQ(panel->NewLogin()->text(), QString());
-    TypeKeys(panel->NewLogin(), QStringLiteral("typed"));
+    TypeKeys(panel->NewLogin(), QStringLiteral("her"));
     QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    EXPECT_EQ(panel->NewLogin()->text(), QString());
-    TypeKeys(panel->NewLogin(), QStringLiteral("hero"));
-    Type(panel->NewPass(), QStringLiteral("pw"));
-    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);  // the keypad's Enter too
+    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("her"));
+    panel->NewLogin()->end(false);
+    TypeKeys(panel->NewLogin(), QStringLiteral("o"));
+    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    EXPECT_EQ(panel->NewPass()->text(), QString());
+    TypeKeys(panel->NewPass(), QStringLiteral("pw"));
+    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
+    EXPECT_EQ(panel->NewPass()->text(), QStringLiteral("pw"));
     EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("hero"));
+    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);  // the keypad's Enter too
     ASSERT_EQ(f.webB.Requests().size(), 1u);
     EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("hero"s, "pw"s));
 }
@@ -223,6 +281,77 @@ TEST_F(AutorizePanelTest, AFailedStoreSendsNoLogin) {
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
     EXPECT_EQ(panel->CurrentLogin(), "");
+    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("hero")) << "kept for another try";
+}
+
+// "Удалить…" lists the saved logins in step with N01..N05; removing one moves the later pairs up
+// with their passwords and stores config.ex at once.
+TEST_F(AutorizePanelTest, RemovingASavedLoginMovesTheLaterPairsUpAndStoresAtOnce) {
+    EXPECT_EQ(panel->RemoveLoginMenu()->title(), QStringLiteral("Удалить…"));
+    EXPECT_FALSE(panel->RemoveLoginMenu()->menuAction()->isEnabled()) << "nothing saved";
+    for (int i = 1; i <= 5; ++i)
+        LogInThroughPanel(QStringLiteral("hero%1").arg(i), QStringLiteral("pw%1").arg(i));
+    EXPECT_TRUE(panel->RemoveLoginMenu()->menuAction()->isEnabled());
+    EXPECT_EQ(RemoveCaptions(), MenuCaptions());
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(panel->RemoveLoginItem(k)->objectName(), QStringLiteral("RemoveLogin%1").arg(k));
+    QSignalSpy changed(panel, &AutorizePanel::SavedLoginsChanged);
+    f.webB.ClearRequests();
+
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Step {
+        int k;
+        std::vector<QString> menu;
+        Pairs stored;
+    };
+    const Step steps[] = {
+        {4,
+         {"hero5", "hero4", "hero3", "hero1"},
+         {{"hero5", "pw5"}, {"hero4", "pw4"}, {"hero3", "pw3"}, {"hero1", "pw1"}, {"", ""}}},
+        {1,
+         {"hero4", "hero3", "hero1"},
+         {{"hero4", "pw4"}, {"hero3", "pw3"}, {"hero1", "pw1"}, {"", ""}, {"", ""}}},
+        {3, {"hero4", "hero3"}, {{"hero4", "pw4"}, {"hero3", "pw3"}, {"", ""}, {"", ""}, {"", ""}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.k);
+        panel->RemoveLoginItem(step.k)->trigger();
+        EXPECT_EQ(MenuCaptions(), step.menu);
+        EXPECT_EQ(RemoveCaptions(), step.menu);
+        EXPECT_EQ(StoredPairs(), step.stored);
+    }
+    EXPECT_EQ(changed.size(), 3);
+    // A pair that moved up is sent from its new slot with its own password.
+    panel->N0(2)->trigger();
+    ASSERT_EQ(f.webB.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("hero3"s, "pw3"s));
+
+    panel->RemoveLoginItem(1)->trigger();
+    panel->RemoveLoginItem(1)->trigger();
+    EXPECT_TRUE(MenuCaptions().empty());
+    EXPECT_TRUE(RemoveCaptions().empty());
+    EXPECT_FALSE(panel->RemoveLoginMenu()->menuAction()->isEnabled());
+    EXPECT_EQ(StoredPairs(), Pairs(5));
+    EXPECT_TRUE(f.dialogs.shown.empty());
+}
+
+// A removal the disk does not take is shown as the store's error and the pair stays listed, as
+// config.ex still holds it.
+TEST_F(AutorizePanelTest, ARemovalThatCannotBeStoredKeepsThePair) {
+    LogInThroughPanel(QStringLiteral("first"), QStringLiteral("pw-first"));
+    LogInThroughPanel(QStringLiteral("second"), QStringLiteral("pw-second"));
+    const auto lines = f.config.Lines();
+    QSignalSpy changed(panel, &AutorizePanel::SavedLoginsChanged);
+    std::ofstream(f.Dir() / "blocked") << "x";
+    f.ctx->programDir = f.Dir() / "blocked";
+
+    panel->RemoveLoginItem(1)->trigger();
+    ASSERT_EQ(f.dialogs.shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
+    EXPECT_EQ(f.config.Lines(), lines);
+    EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"second", "first"}));
+    EXPECT_EQ(RemoveCaptions(), MenuCaptions());
+    EXPECT_EQ(changed.size(), 0);
 }
 
 TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
@@ -239,9 +368,13 @@ TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
 }
 
 TEST_F(AutorizePanelTest, MenuAndCloseButton) {
-    ASSERT_EQ(n1.actions().size(), 6);
+    ASSERT_EQ(n1.actions().size(), 8);
     EXPECT_EQ(n1.actions()[0]->objectName(), QStringLiteral("N2"));
     EXPECT_EQ(n1.actions()[0]->text(), QStringLiteral("Другой..."));
+    EXPECT_TRUE(n1.actions()[6]->isSeparator());
+    EXPECT_EQ(n1.actions()[7]->objectName(), QStringLiteral("RemoveLogin"));
+    EXPECT_EQ(n1.actions()[7]->menu(), panel->RemoveLoginMenu());
+    EXPECT_EQ(n1.actions()[7]->text(), QStringLiteral("Удалить…"));
     EXPECT_TRUE(MenuCaptions().empty()) << "empty slots are hidden";
     panel->N2()->trigger();
     EXPECT_TRUE(panel->isVisible());

@@ -28,6 +28,36 @@ TEST(SavedLogins, ShortConfigurationLosesNothingItHolds) {
     EXPECT_EQ(config.Lines(), (std::vector<std::string>{"new", "pnew", "a"}));
 }
 
+// Removing pair k moves the later pairs up with their passwords and empties the last slot; other
+// lines stay, and a k outside 1..5 changes nothing.
+TEST(SavedLogins, RemovingAPairMovesTheLaterOnesUp) {
+    const std::vector<std::string> full = {"a", "pa", "b", "pb", "c", "pc", "d", "pd", "e", "pe"};
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {1, {"b", "pb", "c", "pc", "d", "pd", "e", "pe", "", ""}},
+        {3, {"a", "pa", "b", "pb", "d", "pd", "e", "pe", "", ""}},
+        {5, {"a", "pa", "b", "pb", "c", "pc", "d", "pd", "", ""}},
+        {0, full},
+        {6, full},
+        {-1, full},
+    };
+    for (const auto& [k, expected] : cases) {
+        ConfigStore config;
+        config.SetLines(DefaultConfigLines());
+        for (std::size_t i = 0; i < full.size(); ++i)
+            config.Write(i, full[i]);
+        saved_logins::Remove(config, k);
+        const std::vector<std::string> after(config.Lines().begin(), config.Lines().begin() + 10);
+        EXPECT_EQ(after, expected) << k;
+        EXPECT_EQ(config.Lines().size(), DefaultConfigLines().size());
+        EXPECT_EQ(config.Read(48), DefaultConfigLines()[48]);
+    }
+    // A short configuration: what is past its end stays absent.
+    ConfigStore shortConfig;
+    shortConfig.SetLines({"a", "pa", "b"});
+    saved_logins::Remove(shortConfig, 1);
+    EXPECT_EQ(shortConfig.Lines(), (std::vector<std::string>{"b", "", ""}));
+}
+
 // Each value of the body, split at "&" and "=" as the server does, decodes to the text typed.
 TEST(EnterGameBody, ValuesReachTheServerAsTyped) {
     const std::pair<std::string, std::string> cases[] = {

@@ -56,6 +56,17 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     EXPECT_TRUE(n01->isVisible());
     EXPECT_FALSE(item("N02")->isVisible());
     EXPECT_EQ(item("N03")->text(), QStringLiteral("other"));
+    // "Удалить…" offers the same saved logins.
+    QAction* remove = item("RemoveLogin");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), QStringLiteral("Удалить…"));
+    ASSERT_NE(remove->menu(), nullptr);
+    const QList<QAction*> removeItems = remove->menu()->actions();
+    ASSERT_EQ(removeItems.size(), 5);
+    EXPECT_EQ(removeItems[0]->text(), QStringLiteral("hero"));
+    EXPECT_TRUE(removeItems[0]->isVisible());
+    EXPECT_FALSE(removeItems[1]->isVisible());
+    EXPECT_EQ(removeItems[2]->text(), QStringLiteral("other"));
 
     auto& webB = static_cast<FakeBrowser&>(form.Context().webB);
     n01->trigger();
