@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -40,17 +41,20 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 // ---------------------------------------------------------------------------------------------
 
 HpGauge::HpGauge(QWidget* parent)
-    : QWidget(parent), m_fill(HpTimerPanel::BandColour(hp::Band::Red)) {
+    : QWidget(parent),
+      m_fill(HpTimerPanel::BandColour(hp::Band::Red)),
+      m_text(HpTimerPanel::BandTextColour(hp::Band::Red)) {
     setObjectName(QStringLiteral("Gau"));
     setAccessibleName(QStringLiteral("0%"));
 }
 
-void HpGauge::SetProgress(int percent, const QColor& fill) {
+void HpGauge::SetProgress(int percent, const QColor& fill, const QColor& text) {
     percent = std::clamp(percent, 0, 100);
-    if (percent == m_percent && fill == m_fill)
+    if (percent == m_percent && fill == m_fill && text == m_text)
         return;
     m_percent = percent;
     m_fill = fill;
+    m_text = text;
     setAccessibleName(QString::number(m_percent) + QLatin1Char('%'));
     update();
 }
@@ -58,12 +62,19 @@ void HpGauge::SetProgress(int percent, const QColor& fill) {
 void HpGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
+    const QRect filled(r.left(), r.top(), r.width() * m_percent / 100, r.height());
     p.fillRect(r, Qt::white);
-    p.fillRect(QRect(r.left(), r.top(), r.width() * m_percent / 100, r.height()), m_fill);
+    p.fillRect(filled, m_fill);
     p.setPen(Qt::black);
     p.drawRect(r);
-    p.setPen(QColor(0, 0x5E, 0));  // the text has the dark green of the top band
-    p.drawText(rect(), Qt::AlignCenter, QString::number(m_percent) + QLatin1Char('%'));
+    // The text may lie over the fill and the empty part at once: each part in its own colour.
+    const QString text = QString::number(m_percent) + QLatin1Char('%');
+    p.setClipRect(filled);
+    p.setPen(m_text);
+    p.drawText(rect(), Qt::AlignCenter, text);
+    p.setClipRegion(QRegion(rect()).subtracted(QRegion(filled)));
+    p.setPen(Qt::black);
+    p.drawText(rect(), Qt::AlignCenter, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -74,10 +85,28 @@ HpDragArea::HpDragArea(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
+void HpDragArea::mousePressEvent(QMouseEvent* event) {
+    // Taken here, or the panel's own drag starts too and moves the gauge under the pointer.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
 void HpDragArea::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
         emit Dragged(event->position().toPoint().x());
-    QWidget::mouseMoveEvent(event);
+        event->accept();
+    } else {
+        QWidget::mouseMoveEvent(event);
+    }
+}
+
+void HpDragArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mouseReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -92,6 +121,11 @@ QColor HpTimerPanel::BandColour(hp::Band band) {
             return QColor(0, 0x5E, 0);
     }
     return QColor(255, 0, 0);
+}
+
+QColor HpTimerPanel::BandTextColour(hp::Band band) {
+    // Black on red and yellow, white on the dark green (each at least 4.5 : 1).
+    return band == hp::Band::Green ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs outputs)
@@ -126,6 +160,9 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
     };
     m_spin1 = makeSpin("Spin1", 0, 4);
     m_spin2 = makeSpin("Spin2", 101, 134);
+    // A maximum takes effect when its edit is finished (Enter or leaving the field), so the
+    // start HP is limited once, not by each digit on the way ("999" typed over 10: not 9).
+    m_spin2->setKeyboardTracking(false);
 
     m_xpButton54 = MakeButton(box, "XPButton54", QStringLiteral("Start"), 6, 60, 60, 20);
     auto* xpButton55 = MakeButton(box, "XPButton55", QStringLiteral("X"), 166, 60, 20, 20);
@@ -194,10 +231,12 @@ bool HpTimerPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_spin1)
+            if (watched == m_spin1) {
                 Spin1KeyDown();
-            else if (watched == m_spin2)
+            } else if (watched == m_spin2) {
+                m_spin2->interpretText();  // the typed maximum first (Spin2Change)
                 Spin2KeyDown();
+            }
         }
     }
     return PopupPanel::eventFilter(watched, event);
@@ -210,7 +249,8 @@ void HpTimerPanel::Render() {
     const hp::Clock c = m_model.Countdown();
     m_xpLabel25->setText(QString::number(c.minutes));
     m_xpLabel28->setText(QString::fromStdString(hp::SecondsText(c.seconds)));
-    m_gau->SetProgress(m_model.Gauge(), BandColour(m_model.GaugeBand()));
+    m_gau->SetProgress(m_model.Gauge(), BandColour(m_model.GaugeBand()),
+                       BandTextColour(m_model.GaugeBand()));
     m_xpButton54->setText(m_model.Running() ? QStringLiteral("Stop") : QStringLiteral("Start"));
     m_xpEdit1->setEnabled(m_model.TargetEnabled());
     if (FromQString(m_xpEdit1->text()) != m_model.TargetText())

@@ -28,9 +28,11 @@ class HpGauge : public QWidget {
     Q_OBJECT
 public:
     explicit HpGauge(QWidget* parent);
-    void SetProgress(int percent, const QColor& fill);
+    // `text`: the colour of the percentage over the fill; over the empty part it is black.
+    void SetProgress(int percent, const QColor& fill, const QColor& text);
     [[nodiscard]] int Progress() const { return m_percent; }
     [[nodiscard]] QColor FillColour() const { return m_fill; }
+    [[nodiscard]] QColor TextColour() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,10 +40,12 @@ protected:
 private:
     int m_percent = 0;
     QColor m_fill;
+    QColor m_text;
 };
 
 // Image1: transparent, exactly over the gauge; a move with the left button held reports the
 // pointer's distance from its left edge (it may lie outside the image while the button is held).
+// The press and the drag stay here: the panel under it does not move with them.
 class HpDragArea : public QWidget {
     Q_OBJECT
 public:
@@ -51,7 +55,9 @@ signals:
     void Dragged(int x);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // What an alarm does outside the panel.
@@ -99,6 +105,8 @@ public:
     [[nodiscard]] bool AlarmPending() const { return !m_alarms.empty(); }
 
     static QColor BandColour(hp::Band band);
+    // The gauge's percentage over the fill of `band`, readable on it.
+    static QColor BandTextColour(hp::Band band);
 
 signals:
     // An alarm's outputs are done (after its message box); for tests and the log.

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -71,6 +73,19 @@ struct AlarmRecorder : Dialogs {
         return o;
     }
 };
+
+// WCAG 2 contrast ratio of two colours, 1 to 21.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class HpTimerPanelTest : public ::testing::Test {
 protected:
@@ -212,6 +227,108 @@ TEST_F(HpTimerPanelTest, DraggingOverTheGauge) {
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(200, 8));
     QTest::mouseMove(image, QPoint(20, 8));  // no button held: nothing changes
     EXPECT_EQ(Text("XPLabel23"), "101");
+}
+
+// The press stays with the gauge: the drag sets the HP from where the pointer is and the panel
+// does not move; a press on the panel's body still drags the panel and sets nothing.
+TEST_F(HpTimerPanelTest, ADragOnTheGaugeLeavesThePanelAndTheBodyStillMovesIt) {
+    f.host.resize(800, 600);
+    f.host.show();
+    panel->show();
+    panel->move(100, 100);
+    auto* image = Child<QWidget>("Image1");
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(10, 8));
+    for (const int x : {20, 40, 68})
+        QTest::mouseMove(image, QPoint(x, 8));
+    EXPECT_EQ(panel->pos(), QPoint(100, 100));
+    EXPECT_EQ(Child<HpGauge>("Gau")->Progress(), 50);
+    EXPECT_EQ(Text("XPLabel23"), "50");
+    QTest::mouseMove(image, QPoint(120, 30));  // below the gauge, the button still held
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(120, 30));
+    EXPECT_EQ(panel->pos(), QPoint(100, 100));
+    EXPECT_EQ(Text("XPLabel23"), "89");  // 88 % of 101 = 88.88
+
+    // The group box's empty part and the panel's own rim are its body.
+    const std::pair<QWidget*, QPoint> bodies[] = {{Child<QGroupBox>("XPGroupBox20"), {150, 45}},
+                                                  {panel, {194, 151}}};
+    QPoint expected(100, 100);
+    for (const auto& [body, from] : bodies) {
+        QTest::mousePress(body, Qt::LeftButton, {}, from);
+        QTest::mouseMove(body, from + QPoint(30, 20));
+        QTest::mouseRelease(body, Qt::LeftButton, {}, from + QPoint(30, 20));
+        expected += QPoint(30, 20);
+        EXPECT_EQ(panel->pos(), expected) << body->objectName().toStdString();
+    }
+    EXPECT_EQ(Text("XPLabel23"), "89");
+}
+
+// A maximum typed digit by digit takes effect when its edit is finished, by Enter or by leaving
+// the field: the start HP is limited once, to the maximum typed, not to a digit on the way.
+TEST_F(HpTimerPanelTest, ATypedMaximumLimitsTheStartHpOnceWhenItsEditIsFinished) {
+    f.host.show();
+    panel->show();
+    f.host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+    auto* spin1 = Child<QSpinBox>("Spin1");
+    auto* spin2 = Child<QSpinBox>("Spin2");
+    struct Case {
+        const char* typed;
+        Qt::Key finish;
+        int start;
+    };
+    const Case cases[] = {{"999", Qt::Key_Return, 10},
+                          {"999", Qt::Key_Tab, 10},
+                          {"5", Qt::Key_Return, 5},
+                          {"5", Qt::Key_Tab, 5},
+                          {"10", Qt::Key_Enter, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.finish == Qt::Key_Tab ? " Tab" : " Enter"));
+        spin2->setValue(101);
+        spin1->setValue(10);
+        QTest::mouseClick(Child<QLabel>("XPLabel26"), Qt::LeftButton);
+        ASSERT_TRUE(spin2->isVisible());
+        spin2->setFocus();
+        ASSERT_TRUE(spin2->hasFocus());
+        QTest::keyClick(spin2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin2, c.typed);
+        EXPECT_EQ(spin1->value(), 10) << "nothing limited while typing";
+        QTest::keyClick(spin2, c.finish);
+        EXPECT_FALSE(spin2->hasFocus());
+        EXPECT_EQ(Text("XPLabel26"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(spin1->value(), c.start);
+        EXPECT_EQ(Text("XPLabel23"), QString::number(c.start));
+        EXPECT_EQ(Child<HpGauge>("Gau")->Progress(), hp::PercentOfHp(c.start, spin2->value()));
+        EXPECT_EQ(spin2->isHidden(), c.finish != Qt::Key_Tab);
+        spin2->hide();
+    }
+}
+
+// The percentage reads on every band: its colour against the fill, and the pixels drawn where
+// the text stands (the gauge's middle) against what lies under them.
+TEST_F(HpTimerPanelTest, ThePercentageContrastsWithEveryBand) {
+    f.host.show();
+    panel->show();
+    auto* gau = Child<HpGauge>("Gau");
+    Child<QSpinBox>("Spin2")->setValue(100);  // HP = percent
+    for (const int percent : {0, 10, 32, 33, 50, 65, 66, 80, 100}) {
+        SCOPED_TRACE(percent);
+        Child<QSpinBox>("Spin1")->setValue(percent);
+        ASSERT_EQ(gau->Progress(), percent);
+        EXPECT_GE(Contrast(gau->TextColour(), gau->FillColour()), 4.5);
+
+        const QImage image = gau->grab().toImage();
+        const int fillEnd = (gau->width() - 1) * percent / 100;  // first empty column
+        const int middle = gau->width() / 2;
+        const QColor under = middle < fillEnd ? gau->FillColour() : QColor(Qt::white);
+        double best = 1;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x) {
+                if (std::abs(x - fillEnd) <= 2 || (x < fillEnd) != (middle < fillEnd))
+                    continue;  // the part the middle lies in, away from the fill's edge
+                best = std::max(best, Contrast(image.pixelColor(x, y), under));
+            }
+        EXPECT_GE(best, 4.5) << "no readable text over " << under.name().toStdString();
+    }
 }
 
 TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
