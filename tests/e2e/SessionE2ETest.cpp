@@ -63,8 +63,16 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
     QTest::keyClicks(panel->NewPass(), "demo");
     QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    bool framesetComplete = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&shell.Ctx().webB, &Browser::DocumentComplete, [&] {
+            framesetComplete =
+                shell.Ctx().webB.LocationUrl().find("/index.pl") != std::string::npos;
+        });
     QTest::keyClick(panel->NewPass(), Qt::Key_Return);
-    ASSERT_TRUE(WaitUntil([&] { return !shell.Ctx().nav.CityBaseUrl().empty(); }, 20000));
+    const bool loggedIn = WaitUntil([&] { return framesetComplete; }, 20000);
+    QObject::disconnect(watch);
+    ASSERT_TRUE(loggedIn);
 
     const auto posts = Posts(shell.sim, "/capitalcity/enter.pl");
     ASSERT_EQ(posts.size(), 1u);
