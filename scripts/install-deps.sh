@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the demo and the tests need (only what is missing).
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config python3 \
- qt6-base-dev qt6-webengine-dev libgl-dev \
+ qt6-base-dev qt6-webengine-dev libqt6svg6 libgl-dev libxcb1-dev \
  libgumbo-dev libcurl4-openssl-dev libsodium-dev libasound2-dev libsndfile1-dev \
  libcpp-httplib-dev nlohmann-json3-dev libssl-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \

@@ -1,15 +1,14 @@
 #include "app/Dialogs.h"
 
+#include "app/ProgramIdentity.h"
 #include "common/QtText.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace {
 
 void Show(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), ToQString(text), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(icon, ProgramCaption(), ToQString(text), QMessageBox::Ok, parent);
     box.exec();
 }
 

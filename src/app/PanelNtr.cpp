@@ -16,7 +16,8 @@ namespace {
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, int y) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(8, y, 190, 17);
+    // The group box's whole inner width: the longest caption needs nearly all of it.
+    c->setGeometry(6, y, parent->width() - 8, 17);
     return c;
 }
 

@@ -27,4 +27,8 @@ struct ProgramSettings {
     int minEngineMajor = 0;
     // A desktop notification with the HP alarm's text when the main window is not active.
     bool alarmNotify = true;
+    // Size and position of the main window and of W2 at the last end ("x,y,width,height"; empty:
+    // as designed).
+    std::string windowGeometry;
+    std::string w2Geometry;
 };

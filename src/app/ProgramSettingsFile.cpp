@@ -43,8 +43,13 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
                                     const QStringList& arguments) {
     Binder b;
     QSettings file(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
-    for (const QString& key : file.allKeys())
-        b.values.insert(key, file.value(key).toString());
+    for (const QString& key : file.allKeys()) {
+        // A value with commas written without quotes reads as a list: the text is what counts.
+        const QVariant value = file.value(key);
+        b.values.insert(key, value.typeId() == QMetaType::QStringList
+                                 ? value.toStringList().join(QLatin1Char(','))
+                                 : value.toString());
+    }
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] != QLatin1String("--set"))
             continue;
@@ -70,5 +75,15 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     b.Number(QStringLiteral("engine/minMajor"), s.minEngineMajor);
     b.Switch(QStringLiteral("alarm/notify"), s.alarmNotify);
     b.Text(QStringLiteral("network/proxy"), s.proxy);
+    b.Text(QStringLiteral("window/geometry"), s.windowGeometry);
+    b.Text(QStringLiteral("w2/geometry"), s.w2Geometry);
     return s;
+}
+
+bool StoreProgramSetting(const std::filesystem::path& dir, const QString& key,
+                         const QString& value) {
+    QSettings file(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
+    file.setValue(key, value);
+    file.sync();
+    return file.status() == QSettings::NoError;
 }

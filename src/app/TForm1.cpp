@@ -6,6 +6,8 @@
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
+#include "app/ProgramSettingsFile.h"
+#include "app/WindowGeometry.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -35,20 +37,22 @@ struct ToolbarEntry {
     const char* caption;  // UTF-8
     int left;             // -1: toolbar width - 60
     bool hover;
+    const char* tip;  // UTF-8: what a click opens; null for the separator
 };
 
 constexpr ToolbarEntry kToolbar[] = {
-    {"XPLabel1", "Обновить", 8, true},
-    {"XPLabel6", "Фразы", 61, true},
-    {"LabelTimer", "Таймер", 102, true},
-    {"XPLabel13", "Надеть", 146, true},
-    {"XPLabel15", "\\", 183, false},
-    {"XPLabel5", "Снять", 189, true},
-    {"XPLabel7", "Знакомых OnLine - 0", 223, true},
-    {"XPLabel16", "Приват в бою", 338, true},
-    {"XPLabel2", "Мини-карта", 441, true},
-    {"XPLabel3", "Окно W2", 510, true},
-    {"XPLabel4", "Varsel-Lite", -1, true},
+    {"XPLabel1", "Обновить", 8, true, "Обновляет экран боя"},
+    {"XPLabel6", "Фразы", 61, true, "Открывает фразы для чата и их автоповтор"},
+    {"LabelTimer", "Таймер", 102, true, "Открывает таймер восстановления HP"},
+    {"XPLabel13", "Надеть", 146, true, "Открывает рюкзак: надеть вещи"},
+    {"XPLabel15", "\\", 183, false, nullptr},
+    {"XPLabel5", "Снять", 189, true, "Открывает панель, чтобы снять вещи"},
+    {"XPLabel7", "Знакомых OnLine - 0", 223, true,
+     "Открывает список знакомых в игре; правая кнопка: проверить заново"},
+    {"XPLabel16", "Приват в бою", 338, true, "Открывает приват в бою"},
+    {"XPLabel2", "Мини-карта", 441, true, "Открывает мини-карту города"},
+    {"XPLabel3", "Окно W2", 510, true, "Показывает второе окно W2"},
+    {"XPLabel4", "Varsel-Lite", -1, true, "Открывает сайт программы в окне W2"},
 };
 
 QIcon MakeTrayIcon() {
@@ -93,8 +97,9 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     setObjectName(QStringLiteral("TForm1"));
     UseClassicFont(this);
     resize(697, 527);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (!RestoreWindowGeometry(this, m_services.settings.windowGeometry))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
     setCursor(Qt::PointingHandCursor);
 
     auto* central = new QWidget(this);
@@ -179,6 +184,8 @@ void TForm1::BuildToolbar() {
     m_panelMenu->setFont(small);
     for (const auto& e : kToolbar) {
         auto* label = new ClickLabel(m_panelMenu, e.name, QString::fromUtf8(e.caption), e.hover);
+        if (e.tip)
+            label->setToolTip(QString::fromUtf8(e.tip));
         label->adjustSize();
         label->move(e.left < 0 ? m_toolBar1->width() - 60 : e.left, 3);
     }
@@ -371,6 +378,11 @@ void TForm1::FormClose(CloseCause cause) {
     }
     m_closed = true;
     m_inClose = true;
+    // The window comes back where it was; one never shown has nothing to keep.
+    if (windowHandle() &&
+        !StoreProgramSetting(m_services.programDir, QStringLiteral("window/geometry"),
+                             QString::fromStdString(WindowGeometryText(this))))
+        m_errorLog->LogError("Ошибка записи settings.ini: window/geometry"_w);
     if (m_panelNtr->ClearLoginsOnClose())
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
             m_config.Write(line, "");
@@ -426,6 +438,11 @@ void TForm1::TrayClick() {
 }
 
 void TForm1::PollHotkeys(int qtKey) {
-    if (qtKey == Qt::Key_Pause && QSystemTrayIcon::isSystemTrayAvailable())
+    if (qtKey != Qt::Key_Pause)
+        return;
+    // Without a tray on this desktop a hidden window could not be brought back: minimise.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
         HideToTray();
+    else if (!isMinimized())
+        showMinimized();
 }

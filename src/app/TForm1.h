@@ -5,6 +5,7 @@
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "app/ErrorLog.h"
+#include "app/ProgramIdentity.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
@@ -44,7 +45,7 @@ public:
     explicit TForm1(ShellServices services);
     ~TForm1() override;
 
-    static QString ProgramCaption() { return QStringLiteral("Varsel - Lite"); }
+    static QString ProgramCaption() { return ::ProgramCaption(); }
 
     // Runs FormCreate, once; the features are wired on the window before.
     void Start();

@@ -29,6 +29,12 @@ void ChatLogSaver::WebChatDocumentComplete() {
     m_chatSaveRequested = false;
     page = RewriteChatLog(page, m_ctx.nav.Cities().Capital());
     std::string error;
-    if (!durable::ReplaceFile(m_ctx.programDir / kChatLogFile, CrLfLines(page), 0644, &error))
+    const bool saved =
+        durable::ReplaceFile(m_ctx.programDir / kChatLogFile, CrLfLines(page), 0644, &error);
+    if (!saved)
         m_ctx.LogError("I/O - " + std::string(kChatLogFile) + ": " + error);
+    const QString path = QString::fromStdString((m_ctx.programDir / kChatLogFile).string());
+    emit SaveReported(saved ? QStringLiteral("Окно чата сохранено: ") + path
+                            : QStringLiteral("Окно чата не сохранено в ") + path +
+                                  QStringLiteral(": ") + QString::fromStdString(error));
 }

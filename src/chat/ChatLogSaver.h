@@ -20,6 +20,10 @@ public:
 
     [[nodiscard]] bool ChatSaveRequested() const { return m_chatSaveRequested; }
 
+signals:
+    // After each save: the file written, or why it could not be (for the status line).
+    void SaveReported(const QString& text);
+
 private:
     ShellContext& m_ctx;
     std::function<std::string()> m_currentLogin;

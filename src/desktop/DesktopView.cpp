@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -153,22 +155,84 @@ QString DesktopView::ScreenshotFolder() {
     return pictures + QStringLiteral("/varsel-lite");
 }
 
+namespace {
+
+// How long a shot waits for the view to be drawn after the window comes back, and how often it
+// looks again.
+constexpr int kShotWaitMs = 5000;
+constexpr int kShotRetryMs = 100;
+
+// One colour everywhere: nothing drawn (or nothing to see).
+bool IsFlat(const QImage& image) {
+    if (image.isNull())
+        return true;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = rgb.pixel(0, 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 QString DesktopView::TakeScreenshot() {
-    const QString folder = ScreenshotFolder();
+    if (m_shotPending)
+        return {};  // the shot on its way reports
+    QMainWindow* window = m_host.MainWindow();
+    m_shotClock.start();
+    if (!window->isVisible() || window->isMinimized())
+        m_host.ShowMainWindow();  // back from the tray or minimised, so the engine draws
+    return TryScreenshot();
+}
+
+QString DesktopView::TryScreenshot() {
+    m_shotPending = false;
     QWidget* view = m_host.Context().webB.View();
+    if (!view) {
+        ScreenshotFailed(QStringLiteral("нет вида игры"));
+        return {};
+    }
+    QMainWindow* window = m_host.MainWindow();
+    const bool shown = window->isVisible() && !window->isMinimized() && view->isVisible();
+    const QImage image = shown ? view->grab().toImage() : QImage();
+    if (shown && !IsFlat(image))
+        return SaveScreenshot(image);
+    if (m_shotClock.elapsed() >= kShotWaitMs) {
+        ScreenshotFailed(shown ? QStringLiteral("вид игры пуст (одного цвета)")
+                               : QStringLiteral("окно игры не показано"));
+        return {};
+    }
+    m_shotPending = true;
+    QTimer::singleShot(kShotRetryMs, this, [this] { TryScreenshot(); });
+    return {};
+}
+
+void DesktopView::ScreenshotFailed(const QString& why) {
+    m_host.Context().LogError("Снимок экрана не сохранён: "_w + FromQString(why));
+    ShowStatus(QStringLiteral("Снимок экрана не сохранён: ") + why);
+    emit ScreenshotDone(QString());
+}
+
+QString DesktopView::SaveScreenshot(const QImage& image) {
+    const QString folder = ScreenshotFolder();
     const QString base =
         folder + QStringLiteral("/varsel-lite-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString path = base + QStringLiteral(".png");
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = base + QStringLiteral("-%1.png").arg(n);
-    const bool saved = view != nullptr && QDir().mkpath(folder) && view->grab().save(path, "PNG");
-    if (!saved) {
+    if (!QDir().mkpath(folder) || !image.save(path, "PNG")) {
         m_host.Context().LogError("Снимок экрана не сохранён: "_w + FromQString(path));
         ShowStatus(QStringLiteral("Снимок экрана не сохранён: ") + path);
+        emit ScreenshotDone(QString());
         return {};
     }
     ShowStatus(QStringLiteral("Снимок экрана сохранён: ") + path);
+    emit ScreenshotDone(path);
     return path;
 }
 

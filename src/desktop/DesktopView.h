@@ -3,10 +3,12 @@
 // Zoom and sound are kept in settings.ini (view/zoom, view/mute, w2/zoom).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 class QAction;
+class QImage;
 class QMenu;
 class QStatusBar;
 class QWidget;
@@ -30,7 +32,10 @@ public:
     [[nodiscard]] bool Muted() const { return m_muted; }
 
     // Writes the game view as PNG into the user's pictures folder under varsel-lite/ and says
-    // where; the path written, or empty when nothing could be written.
+    // where; the path written, or empty when nothing could be written (yet). The engine draws
+    // nothing while the window is hidden or minimised: then the window comes back first and the
+    // shot is taken once the view is drawn, or the program says it could not be. An image of one
+    // flat colour is never saved. ScreenshotDone reports every outcome.
     QString TakeScreenshot();
     // The pictures folder of the user (XDG) + "/varsel-lite".
     [[nodiscard]] static QString ScreenshotFolder();
@@ -41,7 +46,17 @@ public:
 
     [[nodiscard]] QMenu* Menu() const { return m_menu; }
 
+signals:
+    // A screenshot asked for is saved at `path`, or could not be (`path` empty).
+    void ScreenshotDone(const QString& path);
+
 private:
+    // One try at the shot: saved once the view shows a drawn image, tried again a little later
+    // until the wait is over.
+    QString TryScreenshot();
+    QString SaveScreenshot(const QImage& image);
+    void ScreenshotFailed(const QString& why);
+
     void Store(const char* key, const QString& value);
     QAction* AddAction(const char* name, const QString& caption);
 
@@ -52,4 +67,6 @@ private:
     double m_gameZoom = 1.0;
     double m_w2Zoom = 1.0;
     bool m_muted = false;
+    bool m_shotPending = false;  // a shot waits for the view to be drawn
+    QElapsedTimer m_shotClock;
 };

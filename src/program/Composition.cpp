@@ -1,15 +1,22 @@
 #include "program/Composition.h"
 
+#include "app/ShellHost.h"
+#include "app/TForm1.h"
 #include "battle/WireBattle.h"
+#include "chat/ChatLogSaver.h"
 #include "chat/WireChat.h"
+#include "common/QtText.h"
+#include "desktop/DesktopView.h"
 #include "desktop/WireDesktop.h"
 #include "equipment/WireEquipment.h"
 #include "monitors/WireMonitors.h"
+#include "session/AutorizePanel.h"
 #include "session/WireSession.h"
 #include "w2/TForm2.h"
 #include "w2/WireW2.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 
 void WireFeatures(ShellHost& host) {
     // The login first: the features after it connect to its signals.
@@ -20,7 +27,17 @@ void WireFeatures(ShellHost& host) {
         WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
     WireMonitors(host, session);
     WireBattle(host, session, chat);
-    WireDesktop(host, session, w2.w2);  // last: its menu "Вид" follows every other menu
+    DesktopView* view =
+        WireDesktop(host, session, w2.w2);  // last: its menu "Вид" follows every other menu
+
+    QObject::connect(chat.chatLog, &ChatLogSaver::SaveReported, view, &DesktopView::ShowStatus);
+    // The title names the character, so windows of two programs can be told apart.
+    QMainWindow* window = host.MainWindow();
+    QObject::connect(session.autorize, &AutorizePanel::LoggedIn, window,
+                     [window](const std::string& login) {
+                         window->setWindowTitle(TForm1::ProgramCaption() + QStringLiteral(" - ") +
+                                                ToQString(login));
+                     });
 }
 
 void DeliverOnEventLoop(std::function<void()> task) {

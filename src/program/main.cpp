@@ -1,6 +1,7 @@
 // Program start: the application, the main window with its ordered start-up, then the loop.
 #include "app/CommandLine.h"
 #include "app/ConfigStore.h"
+#include "app/ProgramIdentity.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/SignalWatcher.h"
 #include "app/TForm1.h"
@@ -68,9 +69,7 @@ int main(int argc, char** argv) {
         return code;
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("varsel-lite"));
-    app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry and icon
-    app.setApplicationDisplayName(TForm1::ProgramCaption());
+    SetUpProgramIdentity(app);
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
     // A second program in this folder shows the first one's window and ends untouched.
     const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());

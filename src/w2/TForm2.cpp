@@ -6,7 +6,9 @@
 #include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
 #include "app/ProgramSettings.h"
+#include "app/ProgramSettingsFile.h"
 #include "app/ShellContext.h"
+#include "app/WindowGeometry.h"
 #include "browser/Browser.h"
 #include "common/QtText.h"
 #include "net/HttpClient.h"
@@ -15,6 +17,7 @@
 #include "w2/Contacts.h"
 #include "w2/InfoLinks.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -63,6 +66,12 @@ TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(660, 481);
+    // Where it was at the last end; otherwise centred on the main window at its first show.
+    m_placed = RestoreWindowGeometry(this, ctx.settings.w2Geometry);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            StoreGeometry();
+    });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -120,6 +129,11 @@ void TForm2::BuildToolbar(QWidget* toolBar) {
     QPushButton* b4 = MakeButton(m_panelMenu, "XPButton4", QStringLiteral("S"), 78, 2, 18, 23);
     QPushButton* b3 = MakeButton(m_panelMenu, "XPButton3", QStringLiteral(">"), 94, 2, 17, 23);
     m_xpButton5 = MakeButton(m_panelMenu, "XPButton5", QStringLiteral("Self"), 110, 2, 32, 23);
+    // The one-letter captions say little: the tips say what each does.
+    b1->setToolTip(QStringLiteral("Недавние адреса: открыть один из них"));
+    b4->setToolTip(QStringLiteral("Остановить загрузку страницы"));
+    b3->setToolTip(QStringLiteral("Вперёд на следующую страницу"));
+    ShowWindowModeTip();
     connect(b1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
     connect(b2, &QPushButton::clicked, this, [this] { XPButton2Click(); });
     connect(b4, &QPushButton::clicked, this, [this] { XPButton4Click(); });
@@ -212,8 +226,22 @@ void TForm2::showEvent(QShowEvent* event) {
         m_placed = true;
         move(m_mainWindow->frameGeometry().center() - rect().center());
     }
+    m_shown = true;
     QMainWindow::showEvent(event);
     FillContactMenu();  // FormShow
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    StoreGeometry();
+}
+
+void TForm2::StoreGeometry() {
+    if (!m_shown)
+        return;  // never shown: nothing to keep
+    if (!StoreProgramSetting(m_ctx.programDir, QStringLiteral("w2/geometry"),
+                             QString::fromStdString(WindowGeometryText(this))))
+        m_ctx.LogError("Ошибка записи settings.ini: w2/geometry"_w);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -263,6 +291,15 @@ void TForm2::HistoryItemClick(int k) {
 void TForm2::ToggleWindowMode() {
     m_selfMode = !m_selfMode;
     m_xpButton5->setText(m_selfMode ? QStringLiteral("Self") : QStringLiteral("New"));
+    ShowWindowModeTip();
+}
+
+void TForm2::ShowWindowModeTip() {
+    m_xpButton5->setToolTip(
+        m_selfMode ? QStringLiteral("Self: ссылки на новое окно открываются здесь, в W2; "
+                                    "нажать: в отдельном окне")
+                   : QStringLiteral("New: ссылки на новое окно открываются в отдельном окне; "
+                                    "нажать: здесь, в W2"));
 }
 
 void TForm2::FillContactMenu() {

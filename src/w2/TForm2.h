@@ -81,6 +81,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildToolbar(QWidget* toolBar);
@@ -88,6 +89,9 @@ private:
     void BuildMenu(Contacts& contacts, InfoLinks& links);
     void FormCreate();
     void ShowHistoryCaptions();
+    void ShowWindowModeTip();
+    // Keeps the size and position in settings.ini (w2/geometry) once W2 has been shown.
+    void StoreGeometry();
     // Fetches a page of the home site; a failed download is logged as the avatars being
     // unavailable. `then` gets the body or nullopt (not once W2 is gone).
     void FetchAvatar(const std::string& url, std::function<void(std::optional<std::string>)> then);
@@ -109,6 +113,7 @@ private:
 
     bool m_selfMode = true;
     bool m_placed = false;
+    bool m_shown = false;
     std::string m_lastStatusText;
     UrlHistory m_history;
     std::string m_viewedNick;

@@ -1,6 +1,7 @@
 #include "app/Base64Unit.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
+#include "app/ProgramSettingsFile.h"
 #include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -16,6 +17,8 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -268,4 +271,81 @@ TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
     EXPECT_EQ(p.form->Menu("N1")->title(), QStringLiteral("Авторизация"));
     EXPECT_EQ(p.form->Menu("N3")->title(), QStringLiteral("Информация"));
     EXPECT_EQ(p.form->Menu("N4")->title(), QStringLiteral("БКовцы"));
+}
+
+TEST(Shell, ToolbarLabelsSayWhatTheyOpen) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString());
+    QSet<QString> tips;
+    for (const char* name : {"XPLabel1", "XPLabel6", "LabelTimer", "XPLabel13", "XPLabel5",
+                             "XPLabel7", "XPLabel16", "XPLabel2", "XPLabel3", "XPLabel4"}) {
+        const QString tip = p.form->ToolbarLabel(name)->toolTip();
+        EXPECT_FALSE(tip.isEmpty()) << name;
+        tips.insert(tip);
+    }
+    EXPECT_EQ(tips.size(), 10);
+    EXPECT_TRUE(p.form->ToolbarLabel("XPLabel15")->toolTip().isEmpty());  // the separator
+}
+
+// Pause on a desktop without a tray minimises the window: hidden, it could not come back.
+TEST(Shell, PauseWithoutATrayMinimisesTheWindow) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray";
+    QTemporaryDir tmp;
+    WriteConfig(tmp.path().toStdString(), DefaultConfigLines());
+    Program p(tmp.path().toStdString());
+    p.form->Start();
+    p.form->show();
+    emit p.form->TimerEsc().KeyHeld(Qt::Key_Pause);
+    EXPECT_TRUE(p.form->isMinimized());
+    EXPECT_TRUE(p.form->isVisible());
+    EXPECT_FALSE(p.form->Tray()->isVisible());
+    emit p.form->TimerEsc().KeyHeld(Qt::Key_Pause);  // held on: it stays so
+    EXPECT_TRUE(p.form->isMinimized());
+}
+
+// The main window's size and position go to settings.ini at the end and come back at the next
+// start, on a screen that exists; a window never shown keeps nothing.
+TEST(Shell, WindowSizeAndPositionAreKeptAndComeBackOnAScreen) {
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    WriteConfig(dir, DefaultConfigLines());
+    {
+        Program unseen(dir);
+        unseen.form->Start();
+        unseen.form->FormClose();
+        EXPECT_FALSE(fs::exists(dir / "settings.ini"));
+    }
+    {
+        Program p(dir);
+        p.form->Start();
+        p.form->show();
+        p.form->setGeometry(20, 30, 640, 480);
+        p.form->FormClose();
+    }
+    const std::string kept = LoadProgramSettings(dir, {}).windowGeometry;
+    EXPECT_EQ(kept, "20,30,640,480");
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        std::string stored;
+        QRect expected;  // empty: anywhere wholly on the screen, at the stored size
+    } cases[] = {
+        {kept, QRect(20, 30, 640, 480)},
+        {"-3000,5000,640,480", QRect()},
+        {"20,30,99999,99999", screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        RecordingDialogs dialogs;
+        ShellServices s = FakeShellServices(dir, dialogs);
+        s.settings.windowGeometry = c.stored;
+        TForm1 form(std::move(s));
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(screen.contains(form.geometry())) << form.x() << "," << form.y();
+            EXPECT_EQ(form.size(), QSize(640, 480));
+        } else {
+            EXPECT_EQ(form.geometry(), c.expected);
+        }
+    }
 }

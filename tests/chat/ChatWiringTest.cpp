@@ -1,5 +1,6 @@
 // The chat inside the real main window (fake browsers): the toolbar label, the start-up restore
-// of the minutes, "Save окно чата..." at the end of the menu "Информация", the login it waits for.
+// of the minutes, "Save окно чата..." at the end of the menu "Информация", the login it waits for,
+// what it says in the status line.
 #include "app/Base64Unit.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,4 +106,28 @@ TEST(ChatWiring, MinutesThatAreNoNumberEndTheRestore) {
     EXPECT_NE(
         ReadFile(tmp.path().toStdString() + "/BugsReport.txt").find("Ошибка в файле config.ex"_w),
         std::string::npos);
+}
+
+// "Save окно чата..." says in the status line where the file went, or why it could not go there.
+TEST(ChatWiring, SaveChatWindowSaysWhereItSavedOrWhyNot) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "blocked" : "saved");
+        QTemporaryDir tmp;
+        const fs::path dir = tmp.path().toStdString();
+        if (blocked)
+            fs::create_directory(dir / "logchat.htm.new");  // the new file cannot be written
+        Program p(dir, "5");
+        AutorizePanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
+        p.form->Menu("N3")->findChild<QAction*>("N39")->trigger();
+        p.WebChat().CompleteDocument("<html><body><font>m</font></body></html>");
+
+        const QString path = QString::fromStdString((dir / "logchat.htm").string());
+        const QString status = p.form->statusBar()->currentMessage();
+        EXPECT_TRUE(status.contains(path)) << status.toStdString();
+        EXPECT_EQ(status.startsWith(QStringLiteral("Окно чата сохранено: ")), !blocked)
+            << status.toStdString();
+        EXPECT_EQ(status.startsWith(QStringLiteral("Окно чата не сохранено")), blocked)
+            << status.toStdString();
+        EXPECT_EQ(fs::exists(dir / "logchat.htm"), !blocked);
+    }
 }

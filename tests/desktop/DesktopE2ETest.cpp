@@ -113,3 +113,41 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
 }
 
 }  // namespace
+
+// "Снимок экрана" from the tray menu while the window is hidden there: the window comes back and
+// the shot is the drawn view, never a flat image reported as saved.
+TEST(DesktopE2E, AShotWhileHiddenInTheTrayIsTheDrawnView) {
+    LiveShell live(false);
+    const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
+    WriteFile(xdg / "user-dirs.dirs",
+              "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
+    live.Start();
+    Browser& webB = live.Ctx().webB;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return RunJs(webB, QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("Сохранённые логины"));
+        },
+        15000));
+    WaitUntil([] { return false; }, 500);  // drawn at least once
+
+    live.Form().HideToTray();
+    ASSERT_FALSE(live.Form().isVisible());
+    DesktopView* view = DesktopView::Find(&live.Form());
+    ASSERT_NE(view, nullptr);
+    QString done = QStringLiteral("(none)");
+    QObject::connect(view, &DesktopView::ScreenshotDone, [&](const QString& p) { done = p; });
+    live.Form().findChild<QAction*>(QStringLiteral("ViewScreenshot"))->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return done != QStringLiteral("(none)"); }, 15000));
+    ASSERT_FALSE(done.isEmpty()) << live.Form().statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(live.Form().isVisible());
+    const QImage image(done);
+    ASSERT_FALSE(image.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 8; y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GE(colours.size(), 8u) << "the screenshot is one flat colour";
+    EXPECT_TRUE(live.Form().statusBar()->currentMessage().contains(done));
+}

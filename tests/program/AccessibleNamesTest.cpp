@@ -1,5 +1,6 @@
 // Every control with a caption, in every panel and window the wired program makes, reports that
 // caption as its accessible name: screen readers and window-driving tests find controls by it.
+// Every captioned button, check box, radio button and label is wide enough for its caption.
 #include "app/TForm1.h"
 #include "program/Composition.h"
 #include "support/ShellFixture.h"
@@ -8,11 +9,18 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -37,6 +45,38 @@ QString Caption(const QWidget* w) {
     return {};
 }
 
+// The room the control's style gives its caption, and the caption's width in the control's font;
+// nothing for a control that wraps or is not one of the kinds that clip.
+std::optional<std::pair<int, int>> CaptionRoomAndWidth(QWidget* w, const QString& caption) {
+    const QString text = Spoken(caption);
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, w->fontMetrics().horizontalAdvance(line));
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap())
+            return std::nullopt;
+        const int margins = 2 * l->margin() + std::max(0, l->indent());
+        return std::pair(l->contentsRect().width() - margins, width);
+    }
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    if (!b)
+        return std::nullopt;
+    QStyleOptionButton opt;
+    opt.initFrom(w);
+    opt.text = caption;
+    opt.rect = w->rect();
+    QStyle::SubElement element;
+    if (qobject_cast<const QCheckBox*>(w))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(w))
+        element = QStyle::SE_RadioButtonContents;
+    else if (qobject_cast<const QPushButton*>(w))
+        element = QStyle::SE_PushButtonContents;
+    else
+        return std::nullopt;
+    return std::pair(w->style()->subElementRect(element, &opt, w).width(), width);
+}
+
 }  // namespace
 
 TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
@@ -58,6 +98,11 @@ TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
             EXPECT_EQ(a->text(QAccessible::Name).toStdString(), Spoken(caption).toStdString())
                 << w->metaObject()->className() << " " << w->objectName().toStdString();
             ++checked;
+            if (const auto fit = CaptionRoomAndWidth(w, caption)) {
+                EXPECT_GE(fit->first, fit->second)
+                    << w->metaObject()->className() << " " << w->objectName().toStdString() << " \""
+                    << caption.toStdString() << "\" is cut";
+            }
         }
     }
     EXPECT_GT(checked, 50);  // the panels of every feature were really walked

@@ -2,6 +2,7 @@
 #include "app/ConfigStore.h"
 #include "app/ErrorLog.h"
 #include "app/PanelNtr.h"
+#include "app/ProgramSettingsFile.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
@@ -21,6 +22,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include <filesystem>
@@ -67,7 +70,9 @@ QStringList Names(const QMenu* menu) {
 
 // The main window's two menus and W2, built on the fixture as WireW2 builds them.
 struct W2Fixture : ShellFixture {
-    W2Fixture() {
+    // `w2Geometry`: what settings.ini keeps of W2's size and position.
+    explicit W2Fixture(const std::string& w2Geometry = {}) {
+        settings.w2Geometry = w2Geometry;
         contacts = new Contacts(*ctx, &host, &host);
         links = new InfoLinks(*ctx, &host);
         contacts->AddTo(&n4);
@@ -172,6 +177,51 @@ TEST(W2Window, LooksAndMenus) {
     EXPECT_EQ(f.n4.actions(), people->actions());
     EXPECT_EQ(f.contacts->On(1)->property("action").toString(), "on1");
     EXPECT_EQ(f.contacts->On(30)->property("category").toString(), "onBKoff");
+}
+
+// The one-letter buttons and the mode button say what they do; the mode's tip follows the mode.
+TEST(W2Window, TheTerseButtonsSayWhatTheyDo) {
+    W2Fixture f;
+    QSet<QString> tips;
+    for (const char* name : {"XPButton1", "XPButton4", "XPButton3", "XPButton5"}) {
+        const QString tip = f.W2Child<QPushButton>(name)->toolTip();
+        EXPECT_FALSE(tip.isEmpty()) << name;
+        tips.insert(tip);
+    }
+    EXPECT_EQ(tips.size(), 4);
+    auto* mode = f.W2Child<QPushButton>("XPButton5");
+    const QString selfTip = mode->toolTip();
+    EXPECT_TRUE(selfTip.startsWith(QStringLiteral("Self"))) << selfTip.toStdString();
+    mode->click();
+    EXPECT_EQ(mode->text(), QStringLiteral("New"));
+    EXPECT_TRUE(mode->toolTip().startsWith(QStringLiteral("New"))) << mode->toolTip().toStdString();
+    mode->click();
+    EXPECT_EQ(mode->toolTip(), selfTip);
+}
+
+// W2's size and position go to settings.ini when it is hidden and come back at the next start,
+// on a screen that exists.
+TEST(W2Window, SizeAndPositionAreKeptAndComeBackOnAScreen) {
+    std::filesystem::path dir;
+    {
+        W2Fixture f;
+        f.w2->hide();  // never shown: nothing to keep
+        EXPECT_FALSE(std::filesystem::exists(f.Dir() / "settings.ini"));
+        f.w2->ShowW2();
+        f.w2->setGeometry(30, 40, 500, 300);
+        f.w2->close();
+        EXPECT_EQ(LoadProgramSettings(f.Dir(), {}).w2Geometry, "30,40,500,300");
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    W2Fixture same("30,40,500,300");
+    EXPECT_EQ(same.w2->geometry(), QRect(30, 40, 500, 300));
+    same.w2->ShowW2();  // not centred on the main window once more
+    EXPECT_EQ(same.w2->geometry(), QRect(30, 40, 500, 300));
+    W2Fixture gone("9000,-7000,500,300");  // a screen no longer there
+    EXPECT_TRUE(screen.contains(gone.w2->geometry())) << gone.w2->geometry().x();
+    EXPECT_EQ(gone.w2->size(), QSize(500, 300));
+    W2Fixture bad("30,40,500");
+    EXPECT_EQ(bad.w2->size(), QSize(660, 481));
 }
 
 TEST(W2Window, ShowsOnNavigationAndClosingOnlyHides) {

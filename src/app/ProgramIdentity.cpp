@@ -1,0 +1,14 @@
+#include "app/ProgramIdentity.h"
+
+#include <QApplication>
+
+QIcon ProgramIcon() {
+    // Drawn by Qt's SVG icon engine (libqt6svg6) at each size the desktop asks for.
+    return QIcon(QStringLiteral(":/icons/example.varsel.VarselLite.svg"));
+}
+
+void SetUpProgramIdentity(QApplication& app) {
+    app.setApplicationName(QLatin1String(kWindowClass));
+    app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry
+    app.setWindowIcon(ProgramIcon());
+}
