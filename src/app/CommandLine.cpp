@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <sys/stat.h>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,48 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
     }
     present = false;
     return true;
+}
+
+// The toolkit's own options (QGuiApplication, QApplication and the X11 platform), taken with one
+// or two dashes as the toolkit takes them: those with a value, then the switches.
+constexpr std::string_view kToolkitValueOptions[] = {"platform",
+                                                     "platformpluginpath",
+                                                     "platformtheme",
+                                                     "plugin",
+                                                     "qwindowgeometry",
+                                                     "geometry",
+                                                     "qwindowicon",
+                                                     "icon",
+                                                     "qwindowtitle",
+                                                     "title",
+                                                     "session",
+                                                     "display",
+                                                     "name",
+                                                     "visual",
+                                                     "style",
+                                                     "stylesheet",
+                                                     "qmljsdebugger",
+                                                     "ncols",
+                                                     "cmap",
+                                                     "im",
+                                                     "inputstyle"};
+constexpr std::string_view kToolkitSwitches[] = {"reverse", "nograb",      "dograb",
+                                                 "sync",    "widgetcount", "testability"};
+
+// How many arguments a toolkit option at `a` takes beyond itself (0 or 1); -1 when it is none.
+int ToolkitOption(std::string_view a) {
+    if (a.size() < 2 || a[0] != '-')
+        return -1;
+    a.remove_prefix(a.compare(0, 2, "--") == 0 ? 2 : 1);
+    const std::size_t eq = a.find('=');
+    const std::string_view name = a.substr(0, eq);
+    for (const std::string_view option : kToolkitValueOptions)
+        if (name == option)
+            return eq == std::string_view::npos ? 1 : 0;
+    for (const std::string_view option : kToolkitSwitches)
+        if (a == option)
+            return 0;
+    return -1;
 }
 
 CommandLine Fail(std::string message) {
@@ -67,7 +110,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             if (!TakeValue(args, i, "--set", value, present))
                 return Fail("--set needs key=value");
-            // Anything else belongs to the toolkit or is ignored, as it always was.
+            if (present)
+                continue;
+            if (a == "--webEngineArgs")
+                break;  // the rest goes to the browser engine
+            const int values = ToolkitOption(a);
+            if (values >= 0) {
+                i += static_cast<std::size_t>(values);
+                continue;
+            }
+            // A word that is no option is left to the toolkit, as it always was; a mistyped
+            // option is not, so that it never goes unnoticed.
+            if (a.size() > 1 && a[0] == '-')
+                return Fail("unknown option '" + a + "'");
         }
     }
     if (help) {
@@ -109,7 +164,8 @@ std::string UsageText(const std::string& programName) {
            "\n"
            "Without --user-data or --dir the files (config.ex, settings.ini, BugsReport.txt,\n"
            "sound/) are those of the current directory. One program runs per folder.\n"
-           "Options of the Qt toolkit (such as -platform) are accepted as well.\n";
+           "Options of the Qt toolkit (such as -platform) are accepted as well; any other\n"
+           "option is refused.\n";
 }
 
 fs::path UserDataFolder(const char* xdgDataHome, const char* home) {

@@ -19,8 +19,9 @@ struct CommandLine {
     std::string error;  // for Action::Error: one line for the user
 };
 
-// `args` without the program name. Arguments that are not ours (the toolkit's, such as
-// "-platform offscreen") are left alone; "--set key=value" is read by the settings loader.
+// `args` without the program name. The toolkit's own options (such as "-platform offscreen"),
+// words that are no option and whatever follows "--" or "--webEngineArgs" are left alone; any
+// other option is an error naming it. "--set key=value" is read by the settings loader.
 [[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // What --help and --version print.

@@ -63,6 +63,13 @@ public:
         (void)title;
     }
 
+    // A failed top-level load (refused, unknown host, certificate, an error status without a
+    // page of the server's) shows a page of the browser's own instead of the engine's, titled
+    // `title` (empty, the default: the engine's page), with the address, the reason in words and
+    // the link "Повторить", which loads the address again; LoadFailed follows. The no-answer page
+    // has the same form.
+    virtual void SetFailurePage(const std::string& title) { (void)title; }
+
     // Links of the program's own pages (written with WriteDocument) point below this address;
     // the browser never loads them and reports them through LocalLinkClicked instead. The host
     // is of the reserved top-level domain "invalid", so no such site can exist.
@@ -77,4 +84,6 @@ signals:
     void LocalLinkClicked(const std::string& url);
     // A top-level load got no answer within the answer time-out; `url` is its address.
     void AnswerTimedOut(const std::string& url);
+    // A top-level load failed and the page of SetFailurePage shows it; `reason` in words.
+    void LoadFailed(const std::string& url, const std::string& reason);
 };

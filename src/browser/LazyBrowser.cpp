@@ -21,7 +21,9 @@ Browser& LazyBrowser::Real() {
         connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
         connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
         connect(m_real, &Browser::LocalLinkClicked, this, &Browser::LocalLinkClicked);
+        connect(m_real, &Browser::LoadFailed, this, &Browser::LoadFailed);
         m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
+        m_real->SetFailurePage(m_failureTitle);
         m_real->SetAudioMuted(m_muted);
     }
     return *m_real;
@@ -32,6 +34,12 @@ void LazyBrowser::SetAnswerTimeout(int ms, const std::string& title) {
     m_noAnswerTitle = title;
     if (m_real != nullptr)
         m_real->SetAnswerTimeout(ms, title);
+}
+
+void LazyBrowser::SetFailurePage(const std::string& title) {
+    m_failureTitle = title;
+    if (m_real != nullptr)
+        m_real->SetFailurePage(title);
 }
 
 void LazyBrowser::SetAudioMuted(bool muted) {

@@ -29,6 +29,7 @@ public:
     [[nodiscard]] QWidget* View() override;
     // Kept for the real browser until it is made.
     void SetAnswerTimeout(int ms, const std::string& title) override;
+    void SetFailurePage(const std::string& title) override;
     void SetAudioMuted(bool muted) override;
 
     [[nodiscard]] bool Made() const { return m_real != nullptr; }
@@ -40,6 +41,7 @@ private:
     Browser* m_real = nullptr;
     int m_answerTimeoutMs = 0;
     std::string m_noAnswerTitle;
+    std::string m_failureTitle;
     bool m_muted = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "browser/LegacyMarkup.h"
 #include "browser/WebEngineFrameQueueJs.h"
+#include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "common/Text.h"
 #include "net/ProxySetting.h"
@@ -73,6 +74,52 @@ QString JsString(const QString& s) {
 
 QString JsUrl(const std::string& url) {
     return JsString(QString::fromLatin1(EncodeEngineUrl(url)));
+}
+
+// The local link of our no-answer and failure pages.
+QByteArray RetryLink() {
+    return QByteArray(Browser::kLocalLinkPrefix) + "retry";
+}
+
+// Why a top-level load failed, in words for the player.
+std::string FailureReason(const QWebEngineLoadingInfo& info) {
+    const int code = info.errorCode();
+    switch (info.errorDomain()) {
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            return "сервер ответил ошибкой "_w + std::to_string(code) + " без страницы"_w;
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            return "сертификат сервера не прошёл проверку"_w;
+        case QWebEngineLoadingInfo::DnsErrorDomain:
+            return "адрес сервера не найден"_w;
+        default:
+            break;
+    }
+    // The engine's network error numbers.
+    switch (code) {
+        case -102:
+            return "сервер отказал в соединении"_w;
+        case -105:
+        case -137:
+            return "адрес сервера не найден"_w;
+        case -118:
+            return "время ожидания соединения истекло"_w;
+        case -100:
+        case -101:
+            return "соединение прервано"_w;
+        case -324:
+            return "сервер закрыл соединение, ничего не ответив"_w;
+        case -106:
+            return "нет подключения к сети"_w;
+        case -109:
+            return "сервер недоступен"_w;
+        case -312:
+            return "браузер не открывает адреса на этом порту"_w;
+        default:
+            break;
+    }
+    if (code <= -200 && code > -300)
+        return "сертификат сервера не прошёл проверку"_w;
+    return "ошибка связи ("_w + std::to_string(code) + ")";
 }
 
 void AppendFlag(QByteArray& flags, const QByteArray& flag) {
@@ -225,13 +272,21 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
             m_written = false;  // a real navigation replaces a written document
             if (m_ownPageComing && url.scheme() == QLatin1String("data")) {
                 m_ownPageComing = false;  // ours, not the page's
+                m_ownPageShown = true;
                 return;
             }
+            m_ownPageShown = false;
             m_loadingUrl = url;
             BeginReplacement();  // a redirect too: the next server gets the whole time
             emit BeforeNavigate(DecodeEngineUrl(url.toEncoded()));
         },
         [this](const QUrl& url) {
+            // Our page's own link, honoured only while that page is shown.
+            if (url.toEncoded() == RetryLink()) {
+                if (m_ownPageShown)
+                    QMetaObject::invokeMethod(this, &WebEngineBrowser::Retry, Qt::QueuedConnection);
+                return;
+            }
             // Reported after the engine's call returns: the handler may navigate at once.
             QMetaObject::invokeMethod(
                 this, [this, u = DecodeEngineUrl(url.toEncoded())] { emit LocalLinkClicked(u); },
@@ -294,6 +349,7 @@ QWebEnginePage* WebEngineBrowser::Page() const {
 }
 
 void WebEngineBrowser::Navigate(const std::string& url) {
+    ForgetPost();
     BeginReplacement();  // frame requests from now on are for the page to come
     m_page->load(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode));
 }
@@ -333,6 +389,9 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
+        ForgetPost();
+        m_postedUrl = request.url();
+        m_postedBody = request.postData();
         BeginReplacement();
         m_page->load(request);
         return;
@@ -362,6 +421,8 @@ void WebEngineBrowser::WriteDocument(const std::string& html) {
     // document.write has no size limit (setHtml goes through a data URL of at most 2 MB); the
     // document keeps its address. No DocumentComplete follows for the written document.
     m_written = true;
+    m_ownPageShown = false;
+    ForgetPost();
     m_markup = ToLegacyMarkup(html);
     m_page->runJavaScript(QStringLiteral("document.open();document.write(%1);document.close();")
                               .arg(JsString(ToQString(html))),
@@ -413,17 +474,55 @@ void WebEngineBrowser::OnDocumentCreated() {
         EndReplacement();
 }
 
+void WebEngineBrowser::SetFailurePage(const std::string& title) {
+    m_failureTitle = ToQString(title);
+}
+
+// At the address that failed, as the engine's own error pages are; every outside text escaped.
+void WebEngineBrowser::ShowOwnPage(const QString& title, const QUrl& url,
+                                   const std::string& reason) {
+    m_failedUrl = url;
+    m_ownPageComing = true;
+    const QString address = ToQString(DecodeEngineUrl(url.toEncoded()));
+    m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                   "<body><h3>%1</h3><p>Адрес: %2</p><p>Причина: %3</p>"
+                                   "<p><a href=\"%4\">Повторить</a></p></body></html>")
+                        .arg(title.toHtmlEscaped(), address.toHtmlEscaped(),
+                             ToQString(reason).toHtmlEscaped(), QString::fromLatin1(RetryLink())),
+                    url);
+}
+
+// A login post's body holds the password: kept only while "Повторить" may send it again.
+void WebEngineBrowser::ForgetPost() {
+    m_postedBody.fill('\0');
+    m_postedBody.clear();
+    m_postedUrl.clear();
+}
+
+// "Повторить": the failed address again, posted again when it was our post.
+void WebEngineBrowser::Retry() {
+    if (!m_ownPageShown)
+        return;
+    if (!m_postedUrl.isEmpty() && m_postedUrl == m_failedUrl) {
+        QWebEngineHttpRequest request(m_postedUrl, QWebEngineHttpRequest::Post);
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setPostData(m_postedBody);
+        BeginReplacement();
+        m_page->load(request);
+        return;
+    }
+    BeginReplacement();
+    m_page->load(m_failedUrl);
+}
+
 // The top-level load under way has had no answer: our page replaces it.
 void WebEngineBrowser::OnNoAnswer() {
     if (!m_replacing || !m_page->isLoading())
         return;
     const std::string url = DecodeEngineUrl(m_loadingUrl.toEncoded());
-    // At the address that did not answer, as the engine's own error pages are.
-    m_ownPageComing = true;
-    m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                   "<body><h3>%1</h3><p>%2</p></body></html>")
-                        .arg(m_noAnswerTitle.toHtmlEscaped(), ToQString(url).toHtmlEscaped()),
-                    m_loadingUrl);
+    const int seconds = (m_answerTimer->interval() + 999) / 1000;
+    ShowOwnPage(m_noAnswerTitle, m_loadingUrl,
+                "нет ответа за "_w + std::to_string(seconds) + " с"_w);
     emit AnswerTimedOut(url);
 }
 
@@ -444,6 +543,16 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     EndReplacement();
     if (m_written)
         return;
+    // A failure the engine would show its own page for; a server's error page stays.
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_failureTitle.isEmpty() &&
+        (info.isErrorPage() || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)) {
+        const std::string reason = FailureReason(info);
+        ShowOwnPage(m_failureTitle, info.url(), reason);
+        emit LoadFailed(DecodeEngineUrl(info.url().toEncoded()), reason);
+        return;
+    }
+    if (!m_ownPageShown)
+        ForgetPost();  // answered: nothing to send again
     emit NavigateComplete(LocationUrl());
     // Read the document as it is now; a later load's read supersedes this one.
     const unsigned serial = ++m_readSerial;

@@ -17,6 +17,8 @@
 //   BeforeNavigate is reported.
 // - AnswerTimedOut(url): see Browser::SetAnswerTimeout; NavigateComplete and DocumentComplete
 //   of the page shown instead follow.
+// - LoadFailed(url, reason): see Browser::SetFailurePage; instead of NavigateComplete and
+//   DocumentComplete of the engine's error page, those of ours follow.
 //
 // NavigateFrame and frame posts go through one FIFO queue in the top document (see
 // WebEngineFrameQueue.js): each waits until the server has answered the request before it (the
@@ -82,6 +84,7 @@ public:
     void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
     void SetAnswerTimeout(int ms, const std::string& title) override;
+    void SetFailurePage(const std::string& title) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -94,6 +97,10 @@ private:
     // The new top document exists (reported by the script injected into it).
     void OnDocumentCreated();
     void OnNoAnswer();
+    // Our page in place of the load of `url` that failed for `reason`, at that address.
+    void ShowOwnPage(const QString& title, const QUrl& url, const std::string& reason);
+    void Retry();
+    void ForgetPost();
     void RunFrameQueue(const QString& call);
     // Runs a frame queue call now, or holds it while the top document is being replaced.
     void QueueFrameCall(const QString& call);
@@ -115,7 +122,13 @@ private:
     QTimer* m_answerTimer;
     QUrl m_loadingUrl;  // of the latest top-level navigation
     QString m_noAnswerTitle;
-    bool m_ownPageComing = false;  // the no-answer page is about to load
+    bool m_ownPageComing = false;  // the no-answer or failure page is about to load
+    QString m_failureTitle;
+    // Our page is shown: its "Повторить" loads m_failedUrl again, the way it was asked for.
+    bool m_ownPageShown = false;
+    QUrl m_failedUrl;
+    QUrl m_postedUrl;  // of the latest top-level post, with its body
+    QByteArray m_postedBody;
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -1,13 +1,15 @@
 #include "net/CurlHttpClient.h"
 
+#include "net/CurlTransfer.h"
+
 #include <curl/curl.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
 namespace {
 
-constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 constexpr const char* kAccept = "Accept: text/html, */*";
 
 // curl_global_init is not thread-safe; the first client does it once for the process.
@@ -19,26 +21,25 @@ void GlobalInitOnce() {
     (void)done;
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+// The share handle's data is used from the worker and from blocking callers at once.
+struct ShareLocks {
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<ShareLocks*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
 }
 
-// A transfer in progress ends as soon as its client is being destroyed.
-int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+void UnlockShare(CURL*, curl_lock_data data, void* user) {
+    static_cast<ShareLocks*>(user)->locks.at(static_cast<std::size_t>(data)).unlock();
 }
 
 }  // namespace
 
 struct CurlHttpClient::Impl {
-    std::mutex handleMutex;  // the blocking and the asynchronous form share the handle
-    CURL* curl = nullptr;
-    curl_slist* headers = nullptr;
-    long connectTimeoutMs;
-    long totalTimeoutMs;
-    std::string proxyUrl;
+    ShareLocks shareLocks;
     std::atomic<bool> stopping{false};
+    CurlRequestOptions options;
     std::unique_ptr<FetchWorker> worker;
 };
 
@@ -46,64 +47,41 @@ CurlHttpClient::CurlHttpClient(long connectTimeoutMs, long totalTimeoutMs, std::
                                Deliver deliver)
     : m_impl(std::make_unique<Impl>()) {
     GlobalInitOnce();
-    m_impl->connectTimeoutMs = connectTimeoutMs;
-    m_impl->totalTimeoutMs = totalTimeoutMs;
-    m_impl->proxyUrl = std::move(proxyUrl);
-    // One handle for the run: its cookie engine keeps the cookies between requests.
-    m_impl->curl = curl_easy_init();
-    m_impl->headers = curl_slist_append(nullptr, kAccept);
-    m_impl->worker = std::make_unique<FetchWorker>(
-        [this](const std::string& url) { return Get(url); }, std::move(deliver));
+    CurlRequestOptions& o = m_impl->options;
+    o.connectTimeoutMs = connectTimeoutMs;
+    o.totalTimeoutMs = totalTimeoutMs;
+    o.proxyUrl = std::move(proxyUrl);
+    o.stopping = &m_impl->stopping;
+    o.headers = curl_slist_append(nullptr, kAccept);
+    // One cookie jar for the run, whichever request sets or sends a cookie.
+    o.share = curl_share_init();
+    if (o.share != nullptr) {
+        curl_share_setopt(o.share, CURLSHOPT_LOCKFUNC, &LockShare);
+        curl_share_setopt(o.share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+        curl_share_setopt(o.share, CURLSHOPT_USERDATA, &m_impl->shareLocks);
+        curl_share_setopt(o.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(o.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(o.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    m_impl->worker = std::make_unique<FetchWorker>(o, std::move(deliver));
 }
 
 CurlHttpClient::~CurlHttpClient() {
-    m_impl->stopping = true;  // ends a transfer in progress
-    m_impl->worker.reset();
-    if (m_impl->curl)
-        curl_easy_cleanup(m_impl->curl);
-    curl_slist_free_all(m_impl->headers);
+    m_impl->stopping = true;  // ends a blocking transfer in progress
+    m_impl->worker.reset();   // ends the asynchronous ones and their thread
+    if (m_impl->options.share != nullptr)
+        curl_share_cleanup(m_impl->options.share);
+    curl_slist_free_all(m_impl->options.headers);
 }
 
 std::string CurlHttpClient::Get(const std::string& url) {
-    const std::lock_guard lock(m_impl->handleMutex);
-    CURL* curl = m_impl->curl;
-    if (curl == nullptr)
-        throw HttpError("HTTP client not available");
-    std::string body;
-    char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_impl->headers);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, in memory only
-    // The given proxy for every host, or none at all, whatever the environment says.
-    curl_easy_setopt(curl, CURLOPT_PROXY, m_impl->proxyUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, m_impl->proxyUrl.empty() ? "*" : "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_impl->connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_impl->totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_impl->stopping);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    if (rc != CURLE_OK)
-        throw HttpError(std::string(error[0] ? error : curl_easy_strerror(rc)) + ": " + url);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400)
-        throw HttpError("HTTP " + std::to_string(status) + ": " + url);
-    return body;
+    CurlTransfer transfer(m_impl->options, url);
+    const CURLcode rc =
+        transfer.Handle() != nullptr ? curl_easy_perform(transfer.Handle()) : CURLE_FAILED_INIT;
+    HttpReply reply = transfer.Reply(rc);
+    if (!reply.ok)
+        throw HttpError(reply.error);
+    return std::move(reply.body);
 }
 
 void CurlHttpClient::GetAsync(const std::string& url, HttpDone done) {

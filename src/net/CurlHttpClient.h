@@ -1,8 +1,8 @@
 // The main window's web client over libcurl with the shell's user-agent and accept texts,
 // cookies kept in memory for the run, no proxy unless one is given (settings.ini network/proxy),
 // TLS verified, and time-outs so a stalled server never holds a request for good. Asynchronous
-// requests run one after another on a worker thread of the client; their answers are handed to
-// `deliver`, which runs them on the window's thread.
+// requests run side by side on a worker thread of the client; each answer is handed to
+// `deliver`, which runs it on the window's thread, as soon as its request ends.
 #pragma once
 
 #include "net/FetchWorker.h"
@@ -21,7 +21,7 @@ public:
     explicit CurlHttpClient(long connectTimeoutMs = kDefaultConnectTimeoutMs,
                             long totalTimeoutMs = kDefaultTotalTimeoutMs, std::string proxyUrl = {},
                             Deliver deliver = {});
-    // Stops a request in progress and drops the waiting ones; their `done` is never called.
+    // Stops the requests in progress and drops the waiting ones; their `done` is never called.
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;

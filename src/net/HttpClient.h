@@ -26,7 +26,10 @@ public:
     // status included. Never for the window's thread.
     virtual std::string Get(const std::string& url) = 0;
     // Fetches off the calling thread; `done` runs later on the window's thread, never inside this
-    // call. Requests are answered in the order they were made. Once the client is destroyed no
-    // `done` runs any more; a caller whose object may go first checks it is still alive in `done`.
+    // call. Requests run side by side and each is answered when it ends, so a stalled host holds
+    // up only its own requests; a caller that keeps several on the way and needs their answers
+    // in the order it asked goes through an InOrderHttpClient of its own. Once the client is
+    // destroyed no `done` runs any more; a caller whose object may go first checks it is still
+    // alive in `done`.
     virtual void GetAsync(const std::string& url, HttpDone done) = 0;
 };

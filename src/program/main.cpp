@@ -36,7 +36,7 @@ int SettleCommandLine(int argc, char** argv) {
             std::fputs(VersionText().c_str(), stdout);
             return 0;
         case CommandLine::Action::Error:
-            std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), cl.error.c_str(),
+            std::fprintf(stderr, "%s: %s; try '%s --help'\n", name.c_str(), cl.error.c_str(),
                          name.c_str());
             return 2;
         case CommandLine::Action::Run:

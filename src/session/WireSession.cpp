@@ -18,6 +18,7 @@
 namespace {
 
 constexpr std::string_view kNoAnswer = "Сервер игры не отвечает"_wv;
+constexpr std::string_view kLoadFailed = "Страница игры не открылась"_wv;
 
 }  // namespace
 
@@ -40,6 +41,13 @@ SessionFeature WireSession(ShellHost& host) {
     QObject::connect(&ctx.webB, &Browser::AnswerTimedOut, autorize, [&ctx](const std::string& url) {
         ctx.LogError(std::string(kNoAnswer) + ": " + url);
     });
+    // Refused, unknown host, certificate, an error status without a page: our page, not the
+    // engine's English one, and one line of the error log.
+    ctx.webB.SetFailurePage(std::string(kLoadFailed));
+    QObject::connect(&ctx.webB, &Browser::LoadFailed, autorize,
+                     [&ctx](const std::string& url, const std::string& reason) {
+                         ctx.LogError(std::string(kLoadFailed) + ": " + url + " (" + reason + ")");
+                     });
 
     auto* map = new PanelMap(host.PanelHost(), ctx);
     map->move(440, 2);  // under its toolbar label

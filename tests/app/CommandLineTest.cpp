@@ -17,7 +17,7 @@ TEST(CommandLine, OptionsTable) {
         std::vector<std::string> args;
         Action action;
         Folder folder;
-        std::string dir;
+        std::string dir;  // for an error: the option it names
     };
     const Case cases[] = {
         {{}, Action::Run, Folder::Current, ""},
@@ -38,6 +38,19 @@ TEST(CommandLine, OptionsTable) {
         {{"--dir="}, Action::Error, Folder::Current, ""},
         {{"--set"}, Action::Error, Folder::Current, ""},
         {{"--user-data", "--dir", "x"}, Action::Error, Folder::Current, ""},
+        // the toolkit's options, with one dash or two, their values however odd
+        {{"-style=Fusion", "-reverse", "--platform", "xcb", "-qwindowtitle", "--x"},
+         Action::Run,
+         Folder::Current,
+         ""},
+        {{"-display", ":1", "--name", "n", "--dir", "d", "-"}, Action::Run, Folder::Named, "d"},
+        {{"--webEngineArgs", "--disable-gpu"}, Action::Run, Folder::Current, ""},
+        {{"--", "--bogus"}, Action::Run, Folder::Current, ""},
+        // a mistyped or unknown option is refused, before anything else is done
+        {{"--bogus"}, Action::Error, Folder::Current, "--bogus"},
+        {{"-x", "--help"}, Action::Error, Folder::Current, "-x"},
+        {{"--user-data", "--stylee", "Fusion"}, Action::Error, Folder::Current, "--stylee"},
+        {{"--help=1"}, Action::Error, Folder::Current, "--help=1"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -46,6 +59,10 @@ TEST(CommandLine, OptionsTable) {
         const CommandLine r = ParseCommandLine(c.args);
         EXPECT_EQ(r.action, c.action) << joined;
         EXPECT_EQ(r.action == Action::Error, !r.error.empty()) << joined;
+        if (r.action == Action::Error && !c.dir.empty()) {
+            EXPECT_NE(r.error.find("'" + c.dir + "'"), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        }
         if (r.action == Action::Run) {
             EXPECT_EQ(r.folder, c.folder) << joined;
             EXPECT_EQ(r.dir, c.dir) << joined;

@@ -248,3 +248,24 @@ TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
     EXPECT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << again;
     fs::remove_all(dir);
 }
+
+// An unknown option ends the program at once with one line naming it; the toolkit's own options
+// still start it.
+TEST(Program, AnUnknownOptionEndsWithOneLineAndTheToolkitsOptionsStillRun) {
+    const fs::path dir = MakeDir();
+    const pid_t pid = Start(dir, {"-style", "Fusion", "--bogus"}, {}, dir / "err");
+    const std::optional<int> status = WaitForEnd(pid, 20000);
+    ASSERT_TRUE(status) << "the program ran";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+    const std::string err = ReadFile(dir / "err");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("'--bogus'"), std::string::npos) << err;
+    EXPECT_NE(err.find("varsel --help"), std::string::npos) << err;
+    fs::remove(dir / "err");
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const int ran = RunUntilThenTerminate(dir, {"-style", "Fusion", "-reverse", "--name", "v"}, {},
+                                          [&] { return fs::exists(dir / "BugsReport.txt"); });
+    EXPECT_TRUE(WIFEXITED(ran) && WEXITSTATUS(ran) == 0) << ran;
+    fs::remove_all(dir);
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
@@ -216,5 +217,29 @@ TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
     EXPECT_NE(
         lines.back().find("Ошибка связи (PrvtInChat): "_w + b.Base() + "inf.pl?login=Strelok"),
         std::string::npos);
+    b.shell.sim.ClearFaults();
+}
+
+// The home site's avatar list stalls (W2 asked for it for an information page): the battle
+// lookup does not wait behind it, it reaches the game at once and the panel opens.
+TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
+    Battle b;
+    const std::string list = "/home/varsel/foto/all2.htm";
+    b.shell.sim.Stall(list);
+    b.shell.Ctx().webB2.Navigate(b.Base() + "inf.pl?login=Strelok");
+    ASSERT_TRUE(b.shell.WaitForRequest(list));
+    QTest::qWait(300);  // the list's request is on the wire, the page's own requests are done
+    const std::size_t lookups = b.shell.sim.RequestsTo("/capitalcity/inf.pl").size();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(b.label, Qt::LeftButton);
+    ASSERT_TRUE(b.shell.WaitForRequest("/capitalcity/inf.pl", lookups + 1, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(
+        WaitUntil([&] { return b.panel->isVisible() && b.panel->List1()->count() == 2; }, 5000));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(Utf8(b.shell.sim.RequestsTo("/capitalcity/inf.pl").back()["query"]),
+              "short=1&login=Strelok");
+    EXPECT_EQ(b.shell.sim.RequestsTo(list).size(), 1u);
     b.shell.sim.ClearFaults();
 }

@@ -101,26 +101,34 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
     });
     QObject::connect(&lazy, &Browser::AnswerTimedOut,
                      [&](const std::string& url) { seen.push_back("no answer " + url); });
+    QObject::connect(&lazy, &Browser::LoadFailed,
+                     [&](const std::string& url, const std::string& reason) {
+                         seen.push_back("failed " + url + " " + reason);
+                     });
     lazy.SetAnswerTimeout(3000, "none");
+    lazy.SetFailurePage("failed");
 
     lazy.Navigate("http://127.0.0.1/main.pl");
     FakeBrowser& real = *made.browsers.at(0);
     EXPECT_EQ(real.AnswerTimeoutMs(), 3000);  // set before the browser existed
     EXPECT_EQ(real.NoAnswerTitle(), "none");
+    EXPECT_EQ(real.FailureTitle(), "failed");
     real.SetLocation("http://127.0.0.1/main.pl", "inventory");
     real.CompleteDocument("<html><body>x</body></html>");
     emit real.StatusTextChange("link");
     NewWindowRequest request{"http://127.0.0.1/popup.pl"};
     emit real.NewWindow(request);
     emit real.AnswerTimedOut("http://127.0.0.1/enter.pl");
+    emit real.LoadFailed("http://127.0.0.1:9/", "refused");
 
     EXPECT_TRUE(request.cancel);  // the handler's answer reached the real browser
     EXPECT_EQ(lazy.LocationUrl(), "http://127.0.0.1/main.pl");
     EXPECT_EQ(lazy.LocationName(), "inventory");
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "before http://127.0.0.1/main.pl", "navigated http://127.0.0.1/main.pl",
-                        "complete <HTML>", "status link", "window http://127.0.0.1/popup.pl",
-                        "no answer http://127.0.0.1/enter.pl"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "before http://127.0.0.1/main.pl", "navigated http://127.0.0.1/main.pl",
+                  "complete <HTML>", "status link", "window http://127.0.0.1/popup.pl",
+                  "no answer http://127.0.0.1/enter.pl", "failed http://127.0.0.1:9/ refused"}));
 }
 
 TEST(LazyBrowser, OnlyTheHiddenBrowsersWaitForTheirFirstUse) {

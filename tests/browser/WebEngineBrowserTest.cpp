@@ -373,6 +373,58 @@ TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
     }
 }
 
+// With a failure page set: an error status without a page ends in ours with the status, a
+// server's own error page stays; "Повторить" after a failed post posts the same body again.
+TEST_F(WebEngineBrowserTest, AFailedLoadEndsInOurPageAndRetryAsksAgain) {
+    httplib::Server server;
+    std::mutex lock;
+    int posts = 0;
+    std::string posted;
+    server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server.Get("/own", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<html><body>the server's own</body></html>", "text/html");
+    });
+    server.Post("/enter.pl", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted = req.body;
+        if (++posts == 1) {
+            res.status = 503;
+            return;
+        }
+        res.set_content("<html><body>welcome</body></html>", "text/html");
+    });
+    server.set_keep_alive_max_count(1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    const std::string title = "Страница игры не открылась"_w;
+
+    WebEngineBrowser& b = NewBrowser();
+    b.SetFailurePage(title);
+    QSignalSpy failed(&b, &Browser::LoadFailed);
+    EXPECT_TRUE(Load(b, [&] { b.Navigate(origin + "/empty"); }));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(b.LocationName(), title);
+    EXPECT_EQ(b.LocationUrl(), origin + "/empty");
+    EXPECT_NE(b.DocumentMarkup().find("500"), std::string::npos);
+    EXPECT_TRUE(Load(b, [&] { b.Navigate(origin + "/own"); }));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_NE(b.DocumentMarkup().find("the server's own"), std::string::npos);
+
+    EXPECT_TRUE(Load(b, [&] { b.Post(origin + "/enter.pl", "", "login=demo&psw=x"); }));
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(b.LocationName(), title);
+    EXPECT_TRUE(Load(b, [&] { b.Page()->runJavaScript("document.querySelector('a').click()"); }));
+    EXPECT_NE(b.DocumentMarkup().find("welcome"), std::string::npos);
+    EXPECT_EQ(failed.count(), 2);
+    server.stop();
+    thread.join();
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(posted, "login=demo&psw=x");
+}
+
 }  // namespace
 
 namespace {

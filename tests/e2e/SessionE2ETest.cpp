@@ -1,6 +1,7 @@
 // Entering the game and walking the city with the real engine against the emulator.
 #include "app/ConfigStore.h"
 #include "browser/Browser.h"
+#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "session/AutorizePanel.h"
 #include "session/GameNav.h"
@@ -14,6 +15,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -25,6 +32,20 @@ std::vector<nlohmann::json> Posts(const GameSim& sim, const std::string& path) {
         if (Utf8(r["method"]) == "POST")
             out.push_back(r);
     return out;
+}
+
+// A loopback port nothing listens on: taken from the system, then let go.
+int ClosedLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+        ADD_FAILURE() << "no loopback port";
+    close(fd);
+    return ntohs(addr.sin_port);
 }
 
 }  // namespace
@@ -302,5 +323,77 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("Сервер игры не отвечает: "_w + enter), std::string::npos)
         << cp1251::ToUtf8(log[0]);
+    shell.sim.ClearFaults();
+}
+
+// A load of the game view that fails (refused, dropped without an answer) ends in our page with
+// the address, the reason and "Повторить", and one line of the error log; "Повторить" asks again
+// and counts on that page only. A server's own error page stays as it is.
+TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
+    LiveShell shell;
+    Browser& webB = shell.Ctx().webB;
+    auto& engine = static_cast<WebEngineBrowser&>(webB);
+    int completed = 0;
+    QObject::connect(&webB, &Browser::DocumentComplete, [&] { ++completed; });
+    const auto load = [&](const std::string& url) {
+        const int before = completed;
+        webB.Navigate(url);
+        return WaitUntil([&] { return completed > before; }, 20000);
+    };
+    const auto& log = shell.Ctx().errorLog.Lines();
+    const std::string title = "Страница игры не открылась"_w;
+
+    const struct {
+        std::string url;
+        std::string reason;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) +
+             "/capitalcity/main.pl?q=<b>x</b>",
+         "сервер отказал в соединении"_w},
+        {shell.sim.BaseUrl("capitalcity") + "inf.pl?login=demo",
+         "сервер закрыл соединение, ничего не ответив"_w},
+    };
+    shell.sim.Fault("/capitalcity/inf.pl", 0, 0, true);  // dropped without an answer
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::size_t lines = log.size();
+        ASSERT_TRUE(load(c.url));
+        const std::string page = webB.DocumentMarkup();
+        EXPECT_EQ(webB.LocationName(), title);
+        for (const std::string& part : {title, c.reason, "Повторить"_w})
+            EXPECT_NE(page.find(part), std::string::npos) << cp1251::ToUtf8(page);
+        EXPECT_EQ(page.find("<B>"), std::string::npos) << cp1251::ToUtf8(page);
+        EXPECT_EQ(page.find("Chrom"), std::string::npos);
+        ASSERT_EQ(log.size(), lines + 1);
+        const std::string where = c.url.substr(0, c.url.find('?'));
+        EXPECT_NE(log.back().find(title + ": " + where), std::string::npos)
+            << cp1251::ToUtf8(log.back());
+        EXPECT_NE(log.back().find(c.reason), std::string::npos) << cp1251::ToUtf8(log.back());
+    }
+
+    // "Повторить" asks the game again, which now answers.
+    shell.sim.ClearFaults();
+    shell.sim.Reset();
+    const std::size_t lines = log.size();
+    const int before = completed;
+    engine.Page()->runJavaScript(QStringLiteral("document.querySelector('a').click()"));
+    ASSERT_TRUE(shell.WaitForRequest("/capitalcity/inf.pl"));
+    ASSERT_TRUE(WaitUntil([&] { return completed > before; }, 20000));
+    EXPECT_EQ(webB.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(log.size(), lines);
+
+    // The same link in a game page does nothing.
+    engine.Page()->runJavaScript(
+        QStringLiteral("var a = document.createElement('a'); a.href = '%1retry';"
+                       "document.body.appendChild(a); a.click();")
+            .arg(QLatin1String(Browser::kLocalLinkPrefix)));
+    QTest::qWait(1000);
+    EXPECT_EQ(shell.sim.RequestsTo("/capitalcity/inf.pl").size(), 1u);
+
+    // An error status with the server's page: that page, no line.
+    shell.sim.Fault("/capitalcity/main.pl", 0, 500);
+    ASSERT_TRUE(load(shell.sim.BaseUrl("capitalcity") + "main.pl"));
+    EXPECT_EQ(webB.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(log.size(), lines);
     shell.sim.ClearFaults();
 }

@@ -1,4 +1,5 @@
 #include "net/CurlHttpClient.h"
+#include "net/InOrderHttpClient.h"
 #include "net/LazyHttpClient.h"
 #include "net/ProxySetting.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -155,7 +157,7 @@ private:
     std::deque<std::function<void()>> m_tasks;
 };
 
-TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliverInOrder) {
+TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliver) {
     LocalServer server;
     std::string seenCookie;
     server->Get("/enter.pl", [](const httplib::Request&, httplib::Response& res) {
@@ -181,8 +183,59 @@ TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliverInOrder) {
     EXPECT_TRUE(got.empty());  // never inside the call
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(window.RunNext());
-    EXPECT_EQ(got, (std::vector<std::string>{"log 1", "error", "log 2"}));
+    // Side by side: each answer as its request ends.
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"error", "log 1", "log 2"}));
     EXPECT_EQ(seenCookie, "battle=abc123");  // one cookie jar for both forms
+}
+
+// A stalled host holds up only its own request: the others are answered at once, and a cookie
+// one of them sets reaches the next request, blocking or not; the stalled one still ends with
+// its own time-out.
+TEST(CurlHttpClient, AStalledRequestHoldsUpNoOther) {
+    std::atomic<bool> release{false};
+    std::atomic<int> arrived{0};
+    LocalServer stalled;
+    LocalServer game;
+    stalled->Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+        ++arrived;
+        for (int i = 0; i < 200 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        res.set_content("late", "text/html");
+    });
+    std::string seenCookie;
+    game->Get("/inf.pl", [&](const httplib::Request& req, httplib::Response& res) {
+        seenCookie = req.get_header_value("Cookie");
+        res.set_header("Set-Cookie", "seen=" + req.get_param_value("n") + "; Path=/");
+        res.set_content("inf " + req.get_param_value("n"), "text/html");
+    });
+    TaskQueue window;
+    CurlHttpClient http(1000, 2500, {}, window.Deliver());
+    std::vector<std::string> got;
+    const auto record = [&](const HttpReply& r) { got.push_back(r.ok ? r.body : "error"); };
+    const auto start = std::chrono::steady_clock::now();
+    http.GetAsync(stalled.Url("/stall"), record);
+    for (int i = 0; i < 5000 && arrived < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(arrived, 1);
+    http.GetAsync(game.Url("/inf.pl?n=1"), record);
+    http.GetAsync(stalled.Url("/stall"), record);
+    ASSERT_TRUE(window.RunNext());
+    http.GetAsync(game.Url("/inf.pl?n=2"), record);
+    ASSERT_TRUE(window.RunNext());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(got, (std::vector<std::string>{"inf 1", "inf 2"}));
+    EXPECT_EQ(seenCookie, "seen=1");
+    EXPECT_EQ(http.Get(game.Url("/inf.pl?n=3")), "inf 3");
+    EXPECT_EQ(seenCookie, "seen=2");
+
+    ASSERT_TRUE(window.RunNext());
+    ASSERT_TRUE(window.RunNext());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(got, (std::vector<std::string>{"inf 1", "inf 2", "error", "error"}));
+    EXPECT_GT(took, std::chrono::milliseconds(2000));
+    EXPECT_LT(took, std::chrono::seconds(4));  // each with its own time-out, not one after another
+    release = true;
 }
 
 TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
@@ -210,10 +263,10 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
         CurlHttpClient http(1000, 20000, {}, window.Deliver());
         http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
         http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
-        // Destroyed while the first request is on the wire.
-        for (int i = 0; i < 5000 && arrived < 2; ++i)
+        // Destroyed while both requests are on the wire, side by side.
+        for (int i = 0; i < 5000 && arrived < 3; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(arrived, 2);
+        ASSERT_EQ(arrived, 3);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     release = true;
@@ -228,6 +281,43 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     }
     ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
     EXPECT_FALSE(called);
+}
+
+// One caller's line gets its answers in the order it asked, though they end the other way
+// round; another caller of the same client is not held up by that line's slow request; a line
+// that is gone gets nothing more.
+TEST(InOrderHttpClient, OneCallersAnswersComeInItsOrderAndHoldUpNoOtherCaller) {
+    LocalServer server;
+    server->Get("/slow", [](const httplib::Request& req, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        res.set_content("slow " + req.get_param_value("n"), "text/html");
+    });
+    server->Get("/fast", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("fast " + req.get_param_value("n"), "text/html");
+    });
+    TaskQueue window;
+    CurlHttpClient http(2000, 5000, {}, window.Deliver());
+    std::vector<std::string> got;
+    const auto record = [&](const std::string& who) {
+        return [&got, who](const HttpReply& r) { got.push_back(who + (r.ok ? r.body : "error")); };
+    };
+    {
+        InOrderHttpClient line(http);
+        line.GetAsync(server.Url("/slow?n=1"), [&](const HttpReply& r) {
+            got.push_back("line " + r.body);
+            line.GetAsync(server.Url("/fast?n=4"), record("line "));  // asked from an answer
+        });
+        line.GetAsync(server.Url("/fast?n=2"), record("line "));
+        line.GetAsync("http://127.0.0.1:1/closed", record("line "));
+        http.GetAsync(server.Url("/fast?n=3"), record("other "));
+        while (got.size() < 5 && window.RunNext()) {
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{"other fast 3", "line slow 1", "line fast 2",
+                                                 "line error", "line fast 4"}));
+        line.GetAsync(server.Url("/fast?n=5"), record("line "));
+    }
+    ASSERT_TRUE(window.RunNext());
+    EXPECT_EQ(got.size(), 5u);
 }
 
 // A client that answers with the number of the client made, so a test sees which one serves.

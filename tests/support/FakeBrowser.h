@@ -34,6 +34,7 @@ public:
         m_answerTimeoutMs = ms;
         m_noAnswerTitle = title;
     }
+    void SetFailurePage(const std::string& title) override { m_failureTitle = title; }
     void SetZoomFactor(double factor) override { m_zoom = factor; }
     void SetAudioMuted(bool muted) override { m_muted = muted; }
     [[nodiscard]] double Zoom() const { return m_zoom; }
@@ -49,6 +50,7 @@ public:
     void SetStopResult(bool ok) { m_stopOk = ok; }
     [[nodiscard]] int AnswerTimeoutMs() const { return m_answerTimeoutMs; }
     [[nodiscard]] const std::string& NoAnswerTitle() const { return m_noAnswerTitle; }
+    [[nodiscard]] const std::string& FailureTitle() const { return m_failureTitle; }
 
     [[nodiscard]] const std::vector<Request>& Requests() const { return m_requests; }
     // The URLs of the requests of one kind, in order.
@@ -64,6 +66,7 @@ private:
     bool m_stopOk = true;
     int m_answerTimeoutMs = 0;
     std::string m_noAnswerTitle;
+    std::string m_failureTitle;
     double m_zoom = 1.0;
     bool m_muted = false;
 };
