@@ -612,26 +612,29 @@ public:
     void WriteStartTag(const GumboElement& e) {
         m_out += '<';
         WriteTagName(e);
-        for (unsigned k = 0; k < e.attributes.length; ++k) {
-            const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
-            const std::string_view name = a->name;
-            m_out += ' ';
-            const auto& spellings = Spellings();
-            const auto it = spellings.find(name);
-            Write(it != spellings.end() ? it->second : name, Escape::None);
-            if (IsBoolean(name))
-                continue;
-            m_out += '=';
-            const std::string_view value = a->value;
-            if (!IsUrlAttribute(name) && IsSimpleWord(value)) {
-                Write(value, Escape::None);
-            } else {
-                m_out += '"';
-                Write(value, Escape::Attribute);
-                m_out += '"';
-            }
-        }
+        for (unsigned k = 0; k < e.attributes.length; ++k)
+            WriteAttribute(*static_cast<const GumboAttribute*>(e.attributes.data[k]));
         m_out += '>';
+    }
+
+    // " name=value" in the engine's spelling and quoting.
+    void WriteAttribute(const GumboAttribute& a) {
+        const std::string_view name = a.name;
+        m_out += ' ';
+        const auto& spellings = Spellings();
+        const auto it = spellings.find(name);
+        Write(it != spellings.end() ? it->second : name, Escape::None);
+        if (IsBoolean(name))
+            return;
+        m_out += '=';
+        const std::string_view value = a.value;
+        if (!IsUrlAttribute(name) && IsSimpleWord(value)) {
+            Write(value, Escape::None);
+        } else {
+            m_out += '"';
+            Write(value, Escape::Attribute);
+            m_out += '"';
+        }
     }
 
     void WriteEndTag(const GumboElement& e) {
@@ -640,7 +643,6 @@ public:
         m_out += '>';
     }
 
-private:
     void WriteUpper(std::string_view name) {
         for (const char c : name) {
             if (c >= 'a' && c <= 'z')
@@ -652,6 +654,7 @@ private:
         }
     }
 
+private:
     // One word the engine left unquoted: ASCII and Cyrillic letters, digits, "-_.#".
     static bool IsSimpleWord(std::string_view v) {
         if (v.empty())
@@ -729,34 +732,271 @@ void Serialize(const GumboNode* root, std::string& out) {
     }
 }
 
+// The tree a browser builds from `cp1251Html`, with the depth guard's cuts; the arena owns the
+// tree, and the UTF-8 text stays alive for the nodes that point into it.
+class GuardedParse {
+public:
+    explicit GuardedParse(std::string_view cp1251Html) : m_utf8(cp1251::ToUtf8(cp1251Html)) {
+        const auto drops = DepthGuard().Scan(m_utf8);
+        if (!drops.empty()) {
+            std::string kept;
+            kept.reserve(m_utf8.size());
+            std::size_t from = 0;
+            for (const auto& [first, last] : drops) {
+                kept.append(m_utf8, from, first - from);
+                from = last;
+            }
+            kept.append(m_utf8, from, std::string::npos);
+            m_utf8.swap(kept);
+        }
+        GumboOptions options = kGumboDefaultOptions;
+        options.allocator = &GumboArena::Allocate;
+        options.deallocator = &GumboArena::Deallocate;
+        options.userdata = &m_arena;
+        options.max_errors = 0;  // errors are not read; recording them only costs time
+        m_output = gumbo_parse_with_options(&options, m_utf8.data(), m_utf8.size());
+    }
+    GuardedParse(const GuardedParse&) = delete;
+    GuardedParse& operator=(const GuardedParse&) = delete;
+
+    // The root element; null when the parser gave none.
+    [[nodiscard]] const GumboNode* Root() const { return m_output ? m_output->root : nullptr; }
+
+private:
+    std::string m_utf8;
+    GumboArena m_arena;  // after the text: the tree goes first
+    GumboOutput* m_output = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Outside markup: an allow-list walk over the parsed tree.
+
+// Elements an avatar needs; anything else is left out.
+bool IsAllowedElement(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_IMG:
+        case GUMBO_TAG_A:
+        case GUMBO_TAG_B:
+        case GUMBO_TAG_I:
+        case GUMBO_TAG_U:
+        case GUMBO_TAG_FONT:
+        case GUMBO_TAG_BR:
+        case GUMBO_TAG_CENTER:
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_SPAN:
+        case GUMBO_TAG_DIV:
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_TBODY:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_TD:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Elements left out with everything inside them: code, styles, other documents and plug-ins,
+// forms and their controls, head elements, text that is not markup, SVG and MathML.
+bool IsDroppedWhole(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_NOSCRIPT:
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_FRAME:
+        case GUMBO_TAG_FRAMESET:
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_OBJECT:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_NOEMBED:
+        case GUMBO_TAG_APPLET:
+        case GUMBO_TAG_PARAM:
+        case GUMBO_TAG_FORM:
+        case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_BUTTON:
+        case GUMBO_TAG_SELECT:
+        case GUMBO_TAG_TEXTAREA:
+        case GUMBO_TAG_KEYGEN:
+        case GUMBO_TAG_META:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_HEAD:
+        case GUMBO_TAG_TEMPLATE:
+        case GUMBO_TAG_XMP:
+        case GUMBO_TAG_PLAINTEXT:
+        case GUMBO_TAG_SVG:
+        case GUMBO_TAG_MATH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Attributes an avatar needs (the parser gives names in lower case); no handler, no style.
+bool IsAllowedAttribute(std::string_view name) {
+    static constexpr std::array<std::string_view, 16> kNames = {
+        "src",    "href",  "width", "height",  "alt",     "title",   "border",      "align",
+        "valign", "color", "size",  "bgcolor", "colspan", "rowspan", "cellspacing", "cellpadding"};
+    for (const auto n : kNames)
+        if (n == name)
+            return true;
+    return false;
+}
+
+// An address the engine resolves to http, https or the page's own scheme. The engine first
+// trims control characters and blanks at both ends and drops tabs and line breaks anywhere, so
+// "java\tscript:" and " JaVaScRiPt:" are the scheme they spell; the parser has already decoded
+// character references.
+bool IsAllowedAddress(std::string_view value) {
+    std::string url;
+    url.reserve(value.size());
+    std::size_t first = 0, last = value.size();
+    while (first < last && static_cast<unsigned char>(value[first]) <= 0x20)
+        ++first;
+    while (last > first && static_cast<unsigned char>(value[last - 1]) <= 0x20)
+        --last;
+    for (std::size_t i = first; i < last; ++i)
+        if (value[i] != '\t' && value[i] != '\n' && value[i] != '\r')
+            url += AsciiLower(value[i]);
+    if (url.empty() || !IsAsciiAlpha(url[0]))
+        return true;  // relative
+    std::size_t i = 1;
+    while (i < url.size() && (IsAsciiAlpha(url[i]) || (url[i] >= '0' && url[i] <= '9') ||
+                              url[i] == '+' || url[i] == '-' || url[i] == '.'))
+        ++i;
+    if (i == url.size() || url[i] != ':')
+        return true;  // no scheme: a relative path
+    const std::string_view scheme(url.data(), i);
+    return scheme == "http" || scheme == "https";
+}
+
+bool IsAllowed(const GumboAttribute& a) {
+    if (a.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !IsAllowedAttribute(a.name))
+        return false;
+    const std::string_view name = a.name;
+    return (name != "src" && name != "href") || IsAllowedAddress(a.value);
+}
+
+// What the walk does with an element.
+enum class Keep {
+    Nothing,  // left out with its content
+    Content,  // left out, its content kept
+    Element,  // kept as it is
+    AsTbody,  // a table head or foot, kept as a body
+    AsTd,     // a header cell, kept as a cell
+};
+
+// Inside a table, section and row only the table's own structure is kept, so the rows and cells
+// stay where the page's parser expects them; elsewhere an unknown element gives up its content.
+Keep Decide(const GumboElement& e, GumboTag parent) {
+    if (e.tag_namespace != GUMBO_NAMESPACE_HTML)
+        return Keep::Nothing;
+    switch (parent) {
+        case GUMBO_TAG_TABLE:
+            if (e.tag == GUMBO_TAG_TBODY || e.tag == GUMBO_TAG_TR)
+                return Keep::Element;
+            return e.tag == GUMBO_TAG_THEAD || e.tag == GUMBO_TAG_TFOOT ? Keep::AsTbody
+                                                                        : Keep::Nothing;
+        case GUMBO_TAG_TBODY:
+            return e.tag == GUMBO_TAG_TR ? Keep::Element : Keep::Nothing;
+        case GUMBO_TAG_TR:
+            if (e.tag == GUMBO_TAG_TD)
+                return Keep::Element;
+            return e.tag == GUMBO_TAG_TH ? Keep::AsTd : Keep::Nothing;
+        default:
+            break;
+    }
+    if (IsAllowedElement(e.tag))
+        return Keep::Element;
+    return IsDroppedWhole(e.tag) ? Keep::Nothing : Keep::Content;
+}
+
+// The body's content of `root` through the allow-list, in legacy form.
+void SerializeAllowed(const GumboNode* root, std::string& out) {
+    const GumboNode* body = nullptr;
+    const GumboVector& top = root->v.element.children;
+    for (unsigned k = 0; k < top.length && body == nullptr; ++k) {
+        const auto* n = static_cast<const GumboNode*>(top.data[k]);
+        if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_BODY)
+            body = n;
+    }
+    if (body == nullptr)
+        return;  // a frameset document has no content to keep
+
+    Serializer w(out);
+    struct Frame {
+        const GumboNode* node;
+        unsigned next;     // next child to visit
+        GumboTag written;  // the tag written for it; GUMBO_TAG_UNKNOWN: its content only
+        GumboTag context;  // the kept element its children are in
+    };
+    std::vector<Frame> stack;
+    stack.push_back({body, 0, GUMBO_TAG_UNKNOWN, GUMBO_TAG_BODY});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const GumboVector& children = f.node->v.element.children;
+        if (f.next >= children.length) {
+            if (f.written != GUMBO_TAG_UNKNOWN) {
+                out += "</";
+                w.WriteUpper(gumbo_normalized_tagname(f.written));
+                out += '>';
+            }
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children.data[f.next++]);
+        const GumboTag context = f.context;  // `f` is not used once a frame is pushed
+        switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+                w.Write(child->v.text.text, Escape::Text);
+                continue;
+            case GUMBO_NODE_ELEMENT:
+                break;
+            default:
+                continue;  // comments, CDATA, templates
+        }
+        const GumboElement& e = child->v.element;
+        const Keep keep = Decide(e, context);
+        if (keep == Keep::Nothing)
+            continue;
+        if (keep == Keep::Content) {
+            stack.push_back({child, 0, GUMBO_TAG_UNKNOWN, context});
+            continue;
+        }
+        const GumboTag tag = keep == Keep::AsTbody ? GUMBO_TAG_TBODY
+                             : keep == Keep::AsTd  ? GUMBO_TAG_TD
+                                                   : e.tag;
+        out += '<';
+        w.WriteUpper(gumbo_normalized_tagname(tag));
+        for (unsigned k = 0; k < e.attributes.length; ++k) {
+            const auto& a = *static_cast<const GumboAttribute*>(e.attributes.data[k]);
+            if (IsAllowed(a))
+                w.WriteAttribute(a);
+        }
+        out += '>';
+        if (!IsVoid(tag))
+            stack.push_back({child, 0, tag, tag});
+    }
+}
+
 }  // namespace
 
 std::string ToLegacyMarkup(std::string_view cp1251Html) {
-    std::string utf8 = cp1251::ToUtf8(cp1251Html);
-    const auto drops = DepthGuard().Scan(utf8);
-    if (!drops.empty()) {
-        std::string kept;
-        kept.reserve(utf8.size());
-        std::size_t from = 0;
-        for (const auto& [first, last] : drops) {
-            kept.append(utf8, from, first - from);
-            from = last;
-        }
-        kept.append(utf8, from, std::string::npos);
-        utf8.swap(kept);
-    }
-
-    GumboArena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &GumboArena::Allocate;
-    options.deallocator = &GumboArena::Deallocate;
-    options.userdata = &arena;
-    options.max_errors = 0;  // errors are not read; recording them only costs time
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-
+    const GuardedParse parse(cp1251Html);
     std::string out;
     out.reserve(cp1251Html.size() + cp1251Html.size() / 8 + 64);
-    if (output != nullptr && output->root != nullptr)
-        Serialize(output->root, out);
+    if (parse.Root() != nullptr)
+        Serialize(parse.Root(), out);
     return out;  // the arena releases the tree
+}
+
+std::string SanitizeOutsideMarkup(std::string_view cp1251Html) {
+    const GuardedParse parse(cp1251Html);
+    std::string out;
+    out.reserve(cp1251Html.size() + 16);
+    if (parse.Root() != nullptr)
+        SerializeAllowed(parse.Root(), out);
+    return out;
 }

@@ -1,5 +1,6 @@
 #include "w2/InfoPage.h"
 
+#include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "common/Text.h"
 
@@ -435,7 +436,12 @@ std::string RewriteInfoPage(std::string_view page, const InfoPageInputs& in) {
 
 std::string AvatarFragmentUrl(std::string_view rebuilt, const InfoPageInputs& in) {
     const std::string code = AvatarCode(in.avatarList, in.viewedNick);
-    if (code.empty() || Find(rebuilt, "</TBODY></TABLE>") == npos ||
+    // The list comes from outside: a code that is not letters and digits could reach another
+    // path, host or query of the fragment's address.
+    const bool plainCode = std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (code.empty() || !plainCode || Find(rebuilt, "</TBODY></TABLE>") == npos ||
         Find(rebuilt, "<!--шлем-->"_wv) == npos)
         return {};
     return in.homeSite + "/varsel/foto/" + code + ".htm";
@@ -446,12 +452,14 @@ void InsertAvatar(std::string& rebuilt, std::string_view fragment) {
     const std::size_t helmet = Find(rebuilt, "<!--шлем-->"_wv);
     if (end == npos || helmet == npos)
         return;
+    // The page is shown in the game's origin; the home site's markup must not run there.
+    const std::string safe = SanitizeOutsideMarkup(fragment);
     const std::size_t g = end + 16;
     std::string out;
-    out.reserve(rebuilt.size() + fragment.size() + 160);
+    out.reserve(rebuilt.size() + safe.size() + 160);
     out.append(rebuilt, 0, g);
     out += "</TD><TD vAlign=top>";
-    out += fragment;
+    out += safe;
     out += "</TD><TD vAlign=top width=62>";
     out += "<TABLE cellSpacing=0 cellPadding=0 width=\"100%\" border=0><TBODY><TR>";
     out.append(rebuilt, helmet > g ? helmet : g, npos);

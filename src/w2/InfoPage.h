@@ -50,9 +50,9 @@ struct InfoPageInputs {
 [[nodiscard]] std::string RewriteInfoPage(std::string_view page, const InfoPageInputs& in);
 
 // Step 9 apart, for a caller that fetches the fragment itself: the fragment's address for a page
-// rewritten without it (empty when the viewed character has no avatar or the page has no place
-// for one), and the insertion of the fetched fragment between the first table's end and the
-// helmet's slot.
+// rewritten without it (empty when the viewed character has no avatar, the code is not letters
+// and digits, or the page has no place for one), and the insertion of the fetched fragment,
+// through SanitizeOutsideMarkup, between the first table's end and the helmet's slot.
 [[nodiscard]] std::string AvatarFragmentUrl(std::string_view rebuilt, const InfoPageInputs& in);
 void InsertAvatar(std::string& rebuilt, std::string_view fragment);
 

@@ -646,6 +646,13 @@ TEST_F(GameSimTest, OutsideSitesAndUnknownPaths) {
     EXPECT_NE(avatars.find("Тёмный Рыцарь=av003"), std::string::npos);
     EXPECT_EQ(Page("/home/varsel/foto/av001.htm").rfind("<IMG src=\"" + sim().HomeUrl(), 0), 0u);
     EXPECT_EQ(sim().Get("/home/varsel/foto/zzzzz.htm").status, 404);
+    // A test's own fragment for an avatar code; the leak address answers and is recorded.
+    sim().AvatarFragment("hostl", "<IMG src=x onerror=\"alert('Ура')\">");
+    EXPECT_EQ(Page("/home/varsel/foto/hostl.htm"), "<IMG src=x onerror=\"alert('Ура')\">");
+    sim().Reset();
+    EXPECT_EQ(sim().Get("/leak?c=gsid%3D1").status, 204);
+    ASSERT_EQ(sim().RequestsTo("/leak").size(), 1u);
+    EXPECT_EQ(sim().RequestsTo("/leak")[0]["query"], "c=gsid%3D1");
 
     const auto gif = sim().Get("/capitalcity/i/helmet1.gif");
     EXPECT_EQ(gif.status, 200);

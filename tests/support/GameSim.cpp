@@ -321,6 +321,11 @@ void GameSim::ClearFaults() const {
     (void)Control("/_sim/fault?clear=1");
 }
 
+void GameSim::AvatarFragment(std::string_view code, std::string_view utf8Fragment) const {
+    (void)Control("/_sim/avatar?code=" + text::PercentEncode(cp1251::FromUtf8(code)) +
+                  "&fragment=" + text::PercentEncode(cp1251::FromUtf8(utf8Fragment)));
+}
+
 GameSim::Reply GameSim::Get(std::string_view pathAndQuery, std::string_view cookie,
                             long timeoutMs) const {
     return Transfer(Url(pathAndQuery), nullptr, cookie, timeoutMs);

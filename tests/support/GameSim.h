@@ -80,6 +80,8 @@ public:
     // Takes the requests in and never answers, until the faults change or the emulator stops.
     void Stall(std::string_view path) const;
     void ClearFaults() const;
+    // The home site answers the avatar `code`'s fragment with `utf8Fragment` from now on.
+    void AvatarFragment(std::string_view code, std::string_view utf8Fragment) const;
 
     // Plain requests to the emulator; `pathAndQuery` starts with "/" (sent where Url() says) or is
     // an absolute URL. `cookie` is sent as the Cookie header when not empty. A post is a form

@@ -3,6 +3,7 @@
 // with the one-pass rewrite on small and medium pages.
 #pragma once
 
+#include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "support/LiteralText.h"
 #include "w2/InfoPage.h"
@@ -70,11 +71,16 @@ inline std::string RewriteInfoPage(std::string t, const InfoPageInputs& in) {
         const std::string code =
             Copy(in.avatarList, p + static_cast<long long>(in.viewedNick.size()) + 1, 5);
         const std::string helmet = "<!--шлем-->"_w;
-        if (!code.empty() && Pos("</TBODY></TABLE>", t) > 0 && Pos(helmet, t) > 0) {
+        bool plain = !code.empty();
+        for (const char c : code)
+            plain = plain &&
+                    ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+        if (plain && Pos("</TBODY></TABLE>", t) > 0 && Pos(helmet, t) > 0) {
             if (auto fragment = in.fetch(in.homeSite + "/varsel/foto/" + code + ".htm")) {
                 const long long g = Pos("</TBODY></TABLE>", t) + 16;
                 Delete(t, g, Pos(helmet, t) - g);
-                Insert("</TD><TD vAlign=top>" + *fragment + "</TD><TD vAlign=top width=62>" +
+                Insert("</TD><TD vAlign=top>" + SanitizeOutsideMarkup(*fragment) +
+                           "</TD><TD vAlign=top width=62>" +
                            "<TABLE cellSpacing=0 cellPadding=0 width=\"100%\" border=0><TBODY><TR>",
                        t, g);
             }

@@ -428,6 +428,17 @@ void SimServer::HandleControl(const std::string& path, const std::string& query,
         }
         m_waitCv.notify_all();
         Json(res, m_faults.ToJson());
+    } else if (what == "/_sim/avatar") {
+        std::lock_guard lock(m_avatarMutex);
+        if (p.Get("clear") == "1") {
+            m_avatarFragments.clear();
+        } else if (!p.Get("code").empty()) {
+            m_avatarFragments[p.Get("code")] = p.Get("fragment");
+        } else {
+            Json(res, {{"error", "code or clear=1 needed"}}, 400);
+            return;
+        }
+        Json(res, {{"ok", true}});
     } else if (what == "/_sim/world") {
         Json(res, m_game.ToJson());
     } else if (what == "/_sim/hosts") {
@@ -456,11 +467,19 @@ Answer SimServer::SiteAnswer(const std::string& path, const std::string& query) 
         return PageAnswer(m_game.AvatarList());
     if (page.starts_with("/home/varsel/foto/") && page.ends_with(".htm")) {
         const std::string code = page.substr(18, page.size() - 18 - 4);
+        {
+            std::lock_guard lock(m_avatarMutex);
+            if (const auto it = m_avatarFragments.find(code); it != m_avatarFragments.end())
+                return PageAnswer(it->second);
+        }
         return m_game.HasAvatar(code) ? PageAnswer(AvatarFragment(code, origin))
                                       : PageAnswer(NotFoundPage(path), 404);
     }
     if (page.starts_with("/home/varsel/foto/") && page.ends_with(".gif"))
         return StaticAnswer(page);
+    // Where a hostile page would send what it took; the record shows every hit.
+    if (page == "/leak")
+        return PageAnswer("", 204);
     if (page == "/home/bk/news")
         return PageAnswer(SimpleSitePage("Газета FCN", "Новости клуба."));
     if (page == "/home/bk/enc")

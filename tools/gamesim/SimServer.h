@@ -97,6 +97,9 @@ private:
     bool m_stopping = false;
     long long m_faultEpoch = 0;
 
+    std::mutex m_avatarMutex;
+    std::map<std::string, std::string> m_avatarFragments;  // code -> a test's fragment, UTF-8
+
     std::mutex m_dropMutex;
     struct Dropped {
         long long number;
