@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -207,9 +208,11 @@ TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
     ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 3000));
     EXPECT_TRUE(b.panel->LookupPending());
     menu->hide();
-    // The client's time-out ends the lookup: the logged error and "Вы не в бою!".
+    // The client's time-out ends the lookup: the logged error, and the word that the game did
+    // not answer (not "Вы не в бою!").
     ASSERT_TRUE(WaitUntil([&] { return !b.shell.dialogs.shown.empty(); }, 20000));
-    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text), "Вы не в бою!");
+    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text),
+              "Игра не ответила. Попробуйте ещё раз.");
     EXPECT_FALSE(b.panel->isVisible());
     const auto& lines = b.shell.Ctx().errorLog.Lines();
     ASSERT_FALSE(lines.empty());
@@ -217,4 +220,23 @@ TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
         lines.back().find("Ошибка связи (PrvtInChat): "_w + b.Base() + "inf.pl?login=Strelok"),
         std::string::npos);
     b.shell.sim.ClearFaults();
+}
+
+TEST(BattleE2E, ALookupAnsweredWithAnErrorStatusIsNoAnswer) {
+    Battle b;
+    b.shell.sim.Fault("/capitalcity/inf.pl", 0, 500);
+    QTest::mouseClick(b.label, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !b.shell.dialogs.shown.empty(); }, 20000));
+    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text),
+              "Игра не ответила. Попробуйте ещё раз.");
+    EXPECT_FALSE(b.panel->isVisible());
+    const auto& lines = b.shell.Ctx().errorLog.Lines();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("(PrvtInChat)") != std::string::npos; }),
+              1);
+    b.shell.sim.ClearFaults();
+
+    // Answered again: the panel opens.
+    b.Open();
 }
