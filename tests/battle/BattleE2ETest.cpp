@@ -167,7 +167,8 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
     EXPECT_NE(b.shell.Ctx().webB2.LocationUrl().find("logs.pl?log=281937465"), std::string::npos);
 }
 
-TEST(BattleE2E, HeldF1PostsFightApplicationsFromTheGamePage) {
+// Held, F1 repeats at the rate the game answers; released, at most the post on its way follows.
+TEST(BattleE2E, HeldF1PostsFightApplicationsOnlyWhileHeld) {
     Battle b;
     b.shell.Form().TimerEsc().SetEnabled(true);
     QWidget* page = b.shell.Ctx().webB.View();
@@ -180,20 +181,24 @@ TEST(BattleE2E, HeldF1PostsFightApplicationsFromTheGamePage) {
         return focus && (focus == page || page->isAncestorOf(focus));
     }));
     QWidget* focus = QApplication::focusWidget();
+    const auto posts = [&] { return b.shell.sim.RequestsTo("/capitalcity/zayavka.pl"); };
     QTest::keyPress(focus, Qt::Key_F1);
-    QTest::qWait(40);
+    QTest::qWait(1500);
     QTest::keyRelease(focus, Qt::Key_F1);
-    ASSERT_TRUE(b.shell.WaitForRequest("/capitalcity/zayavka.pl", 2));
-    QTest::qWait(500);
+    const std::size_t atRelease = posts().size();
+    QTest::qWait(1500);
+    const auto all = posts();
+    EXPECT_GE(atRelease, 2u);              // it repeats while held
+    EXPECT_LE(all.size(), atRelease + 1);  // released: the one on its way at most
     std::set<std::string> numbers;
-    const auto posts = b.shell.sim.RequestsTo("/capitalcity/zayavka.pl");
-    for (const auto& r : posts) {
+    for (const auto& r : all) {
         EXPECT_EQ(Utf8(r["method"]), "POST");
         EXPECT_EQ(Param(r, "level"), "fiz");
         numbers.insert(Param(r, "tmp"));
     }
-    EXPECT_EQ(numbers.size(), posts.size());
-    EXPECT_GE(numbers.size(), 2u);
+    EXPECT_EQ(numbers.size(), all.size());
+    QTest::qWait(1000);
+    EXPECT_EQ(posts().size(), all.size());
 }
 
 TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
