@@ -9,6 +9,7 @@
 #include "battle/BattleLog.h"
 #include "battle/BattleRequests.h"
 #include "browser/Browser.h"
+#include "chat/ChatSend.h"
 #include "common/QtText.h"
 #include "net/HttpClient.h"
 #include "session/GameNav.h"
@@ -250,8 +251,8 @@ void BattlePanel::PopClrChatInBtlPopup() {
 }
 
 void BattlePanel::MemoChatInBattleKeyPress() {
-    m_ctx.webChat.Navigate(ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
-                                           FromQString(m_memo->toPlainText())));
+    SendToChat(m_ctx, ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
+                                      FromQString(m_memo->toPlainText())));
     m_memo->clear();
 }
 

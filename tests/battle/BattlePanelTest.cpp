@@ -291,6 +291,12 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_EQ(b.f.webChat.Requests()[2].url,
               kBase + "ch.pl?color=Black&sys=&om=&lid=&text=two%20lines");
+    // A send that fails is one line of the error log.
+    EXPECT_TRUE(b.f.webChat.EndOldest());
+    EXPECT_TRUE(b.f.webChat.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    ASSERT_EQ(b.f.errorLog->Lines().size(), 1u);
+    EXPECT_NE(b.f.errorLog->Lines()[0].find("Ошибка связи (чат): "_w + kBase + "ch.pl: HTTP 500"),
+              std::string::npos);
 
     // Tags stand in front of what was typed; the right-click on the box clears it.
     QTest::keyClicks(memo, "x");

@@ -14,6 +14,7 @@
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -104,4 +105,36 @@ TEST(ChatWiring, MinutesThatAreNoNumberEndTheRestore) {
     EXPECT_NE(
         ReadFile(tmp.path().toStdString() + "/BugsReport.txt").find("Ошибка в файле config.ex"_w),
         std::string::npos);
+}
+
+// While the repeat runs, the toolbar label "Фразы" carries its minutes and says in its tooltip
+// what goes out; another character's login stops it and the label is plain again.
+TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString(), "5");
+    ClickLabel* label = p.form->ToolbarLabel("XPLabel6");
+    const QString tip = label->toolTip();
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
+    auto* autorize = p.form->PanelHost()->findChild<AutorizePanel*>();
+    ASSERT_NE(autorize, nullptr);
+    autorize->EnterGame("demo", "demo");
+
+    p.phrases->XPLabel6Click();
+    QTest::mouseClick(p.phrases->Row(0), Qt::LeftButton);
+    EXPECT_TRUE(p.phrases->RepeatRunning());
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Автоповтор каждые 5 мин.: Привет & до встречи"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+    p.phrases->SpinEdit1()->setValue(59);
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵⁹"));
+    // The widest marker ends before the next label.
+    EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+              p.form->ToolbarLabel("LabelTimer")->x());
+
+    autorize->EnterGame("Strelok", "strelok");
+    EXPECT_FALSE(p.phrases->RepeatRunning());
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
+    EXPECT_EQ(label->toolTip(), tip);
 }
