@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/GameText.h"
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
@@ -64,7 +65,7 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
 
     QGroupBox* chat =
         MakeGroupBox(frame, "XPGroupBox17", QStringLiteral("Окно привата:"), 6, 238, 306, 120);
-    m_memo = new QPlainTextEdit(chat);
+    m_memo = new GameTextBox(chat, [this](const QString& word) { emit TextRefused(word); });
     m_memo->setObjectName(QStringLiteral("MemoChatInBattle"));
     m_memo->setGeometry(6, 16, 294, 98);
     m_memo->setFont(QFont(QStringLiteral("Times New Roman")));

@@ -3,6 +3,7 @@
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
+#include "app/GameText.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
 #include "chat/ChatSend.h"
@@ -214,6 +215,7 @@ void PhrasesPanel::BuildEditor(QWidget* parent) {
     m_editFr->setObjectName(QStringLiteral("EditFr"));
     m_editFr->setGeometry(6, 16, 235, 19);
     m_editFr->installEventFilter(this);
+    KeepToGameText(m_editFr, [this](const QString& word) { emit TextRefused(word); });
     connect(m_editFr, &QLineEdit::textChanged, this, &PhrasesPanel::EditFrChange);
     // The swatch sits in the box's title line, after the caption.
     const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());

@@ -171,6 +171,8 @@ public:
 signals:
     // RepeatRunning(), RepeatMinutes() or LastPhrase() may have changed.
     void RepeatChanged();
+    // The phrase editor refused characters the game cannot take; `word` is for the status line.
+    void TextRefused(const QString& word);
 
 public:
     // Tests only: the length of a repeat minute in milliseconds (a minute in the program).

@@ -1,11 +1,15 @@
 #include "program/Composition.h"
 
+#include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
+#include "chat/PhrasesPanel.h"
 #include "chat/WireChat.h"
+#include "desktop/DesktopView.h"
 #include "desktop/WireDesktop.h"
 #include "equipment/WireEquipment.h"
 #include "monitors/WireMonitors.h"
 #include "session/WireSession.h"
+#include "w2/Contacts.h"
 #include "w2/TForm2.h"
 #include "w2/WireW2.h"
 
@@ -19,8 +23,14 @@ void WireFeatures(ShellHost& host) {
     const ChatFeature chat =
         WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
     WireMonitors(host, session);
-    WireBattle(host, session, chat);
-    WireDesktop(host, session, w2.w2);  // last: its menu "Вид" follows every other menu
+    const BattleFeature battle = WireBattle(host, session, chat);
+    // last: its menu "Вид" follows every other menu
+    DesktopView* view = WireDesktop(host, session, w2.w2);
+
+    // Fields that refuse characters the game cannot take say so in the status line.
+    QObject::connect(chat.phrases, &PhrasesPanel::TextRefused, view, &DesktopView::ShowStatus);
+    QObject::connect(w2.contacts, &Contacts::TextRefused, view, &DesktopView::ShowStatus);
+    QObject::connect(battle.panel, &BattlePanel::TextRefused, view, &DesktopView::ShowStatus);
 }
 
 void DeliverOnEventLoop(std::function<void()> task) {
