@@ -17,7 +17,7 @@ QWindow* WindowOf(QObject* receiver) {
 }  // namespace
 
 HotkeyTimer::HotkeyTimer(QObject* parent) : QObject(parent) {
-    m_timer.setInterval(1);
+    m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &HotkeyTimer::Tick);
     qApp->installEventFilter(this);
     // A key held while its window loses the focus may be released where no event of ours reports

@@ -1,5 +1,5 @@
-// TimerEsc: the 1 ms hotkey poll. While it is on, a poll runs every millisecond — but only while
-// one of the watched keys is held in one of the program's windows, so an idle program costs no
+// TimerEsc: the hotkey poll. While it is on, a poll runs every kIntervalMs — but only while one
+// of the watched keys is held in one of the program's windows, so an idle program costs no
 // CPU. The keys held are known from the application's own key events; when the window they were
 // pressed in loses the focus, or the application does, every held key counts as released.
 #pragma once
@@ -15,6 +15,10 @@
 class HotkeyTimer : public QObject {
     Q_OBJECT
 public:
+    // The classic system delivered its 1 ms timer at its own resolution, about 15.6 ms: a
+    // real 1 ms poll would repeat a held key's action sixteen times as often.
+    static constexpr int kIntervalMs = 16;
+
     explicit HotkeyTimer(QObject* parent = nullptr);
 
     void SetEnabled(bool on);

@@ -3,12 +3,14 @@
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
+#include "app/GameText.h"
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
 #include "battle/BattleLog.h"
 #include "battle/BattleRequests.h"
 #include "browser/Browser.h"
+#include "chat/ChatSend.h"
 #include "common/QtText.h"
 #include "net/HttpClient.h"
 #include "session/GameNav.h"
@@ -63,7 +65,7 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
 
     QGroupBox* chat =
         MakeGroupBox(frame, "XPGroupBox17", QStringLiteral("Окно привата:"), 6, 238, 306, 120);
-    m_memo = new QPlainTextEdit(chat);
+    m_memo = new GameTextBox(chat, [this](const QString& word) { emit TextRefused(word); });
     m_memo->setObjectName(QStringLiteral("MemoChatInBattle"));
     m_memo->setGeometry(6, 16, 294, 98);
     m_memo->setFont(QFont(QStringLiteral("Times New Roman")));
@@ -78,6 +80,18 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
 
     connect(m_list1, &QListWidget::clicked, this, [this] { List1Click(); });
     connect(m_list2, &QListWidget::clicked, this, [this] { List2Click(); });
+    // A selection moved with the keyboard is a click too; clearing a list changes nothing here.
+    connect(m_list1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_list1->selectedItems().isEmpty())
+            List1Click();
+    });
+    connect(m_list2, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_list2->selectedItems().isEmpty())
+            List2Click();
+    });
+    // The right button never selects: the context menu tags what is selected.
+    m_list1->viewport()->installEventFilter(this);
+    m_list2->viewport()->installEventFilter(this);
     connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] { List1DblClick(); });
     connect(m_list2, &QListWidget::itemDoubleClicked, this, [this] { List2DblClick(); });
     connect(m_list1, &QWidget::customContextMenuRequested, this, [this] { PopupPrInBtl1Popup(); });
@@ -95,6 +109,11 @@ bool BattlePanel::eventFilter(QObject* watched, QEvent* event) {
             return true;  // swallowed: no line break
         }
     }
+    if ((watched == m_list1->viewport() || watched == m_list2->viewport()) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        return true;
     if (watched == m_memo->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         MemoChatInBattleClick();
@@ -126,9 +145,12 @@ void BattlePanel::OpenBattlePrivate() {
 void BattlePanel::LookupAnswered(const std::string& base, const std::string& login,
                                  const HttpReply& reply) {
     m_lookupPending = false;
-    if (!reply.ok)
+    if (!reply.ok) {
         m_ctx.LogError("Ошибка связи (PrvtInChat): "_w + base + "inf.pl?login=" + login);
-    m_battleId = ReadBattleId(reply.ok ? std::string_view(reply.body) : std::string_view());
+        m_ctx.dialogs.Message(std::string(kNoAnswer));
+        return;  // the battle id and the panel stay as they were
+    }
+    m_battleId = ReadBattleId(reply.body);
     if (m_battleId.size() < kMinBattleIdLength) {
         m_ctx.dialogs.Message(std::string(kNotInBattle));
         return;
@@ -230,8 +252,8 @@ void BattlePanel::PopClrChatInBtlPopup() {
 }
 
 void BattlePanel::MemoChatInBattleKeyPress() {
-    m_ctx.webChat.Navigate(ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
-                                           FromQString(m_memo->toPlainText())));
+    SendToChat(m_ctx, ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
+                                      FromQString(m_memo->toPlainText())));
     m_memo->clear();
 }
 

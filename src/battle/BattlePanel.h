@@ -61,6 +61,12 @@ public:
     [[nodiscard]] ClickLabel* XPLabel17() const { return m_xpLabel17; }
 
     static constexpr std::string_view kNotInBattle = "Вы не в бою!"_wv;
+    // A lookup that got no answer says nothing about the battle.
+    static constexpr std::string_view kNoAnswer = "Игра не ответила. Попробуйте ещё раз."_wv;
+
+signals:
+    // The chat box refused characters the game cannot take; `word` is for the status line.
+    void TextRefused(const QString& word);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -23,9 +23,23 @@ std::string BattleLogUrl(std::string_view base, std::string_view battleId) {
     return Join(base, "logs.pl?log=", battleId);
 }
 
+std::string ChatInBattleText(std::string_view boxText) {
+    std::string out;
+    out.reserve(boxText.size());
+    for (std::size_t i = 0; i < boxText.size(); ++i) {
+        const char c = boxText[i];
+        if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
+            continue;  // the LF that follows makes the one blank
+        out += c == '\r' || c == '\n' ? ' ' : c;
+    }
+    if (!out.empty() && out.front() == ' ')
+        out.erase(0, 1);
+    return out;
+}
+
 std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
                             std::string_view boxText) {
-    return PhraseUrl(base, colour, text::DropFront(boxText, 1), {});
+    return PhraseUrl(base, colour, ChatInBattleText(boxText), {});
 }
 
 std::string BattleLogLink(int analyzerChoice, std::string_view base, std::string_view battleId,

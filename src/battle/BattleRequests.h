@@ -9,8 +9,11 @@
 [[nodiscard]] std::string BattleLookupUrl(std::string_view base, std::string_view login);
 // base + "logs.pl?log=" + battle id.
 [[nodiscard]] std::string BattleLogUrl(std::string_view base, std::string_view battleId);
-// The chat request for the private box's text: its first character (the blank before the first
-// tag) is dropped; no "+" run is added.
+// The private box's text as it goes to the chat: each line break (CR LF, CR or LF) one blank, and
+// a blank in front (the one the first " private [" tag brings) dropped; a text that starts with
+// anything else goes whole.
+[[nodiscard]] std::string ChatInBattleText(std::string_view boxText);
+// The chat request for the private box's text (ChatInBattleText); no "+" run is added.
 [[nodiscard]] std::string ChatInBattleUrl(std::string_view base, std::string_view colour,
                                           std::string_view boxText);
 

@@ -5,30 +5,12 @@
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "battle/BattlePanel.h"
-#include "battle/BattleRequests.h"
+#include "battle/FightApplications.h"
 #include "chat/PhrasesPanel.h"
 #include "chat/WireChat.h"
 #include "session/AutorizePanel.h"
 #include "session/GameNav.h"
 #include "session/WireSession.h"
-
-namespace {
-
-// The application level a held key posts, or null for a key that posts none.
-const char* FightLevel(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_F1:
-            return "fiz";
-        case Qt::Key_F2:
-            return "group";
-        case Qt::Key_F3:
-            return "haos";
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
 
 BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const ChatFeature& chat) {
     ShellContext& ctx = host.Context();
@@ -44,11 +26,9 @@ BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const C
     QObject::connect(label, &ClickLabel::clicked, panel, &BattlePanel::OpenBattlePrivate);
     QObject::connect(label, &ClickLabel::rightClicked, panel, &BattlePanel::PopupPrPopup);
 
-    // Every tick while a key is held posts again, each time with a fresh number.
-    QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, panel, [&ctx](int key) {
-        if (const char* level = FightLevel(key))
-            ctx.nav.PostFrame("zayavka.pl", "main",
-                              FightApplicationBody(level, ctx.nav.CacheBusterText()));
-    });
+    // A held key posts again, with a fresh number, once its last post is no longer on its way.
+    auto* applications = new FightApplications(ctx, panel);
+    QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, applications,
+                     &FightApplications::KeyHeld);
     return {panel};
 }

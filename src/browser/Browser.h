@@ -4,6 +4,7 @@
 
 #include <QObject>
 class QWidget;
+#include <functional>
 #include <string>
 
 class Browser;
@@ -15,6 +16,22 @@ struct NewWindowRequest {
     Browser* openIn = nullptr;
     bool cancel = false;
 };
+
+// How a request given with a report ended.
+struct RequestReport {
+    enum class End {
+        Answered,  // the server's answer is shown
+        Failed,    // no answer (in time), a refused connection, an error status...: `reason`
+                   // says which
+        Dropped,   // it never went or was given up: another load took over, no such frame, the
+                   // page that held it was replaced
+        Unknown,   // a browser that cannot tell; the request was handed on
+    };
+    End end = End::Unknown;
+    std::string reason;  // for Failed, in the engine's words
+};
+// Runs once, later, from the event loop; never inside the call that issued the request.
+using RequestDone = std::function<void(const RequestReport&)>;
 
 class Browser : public QObject {
     Q_OBJECT
@@ -32,6 +49,13 @@ public:
     // into the whole browser.
     virtual void Post(const std::string& url, const std::string& frame,
                       const std::string& body) = 0;
+
+    // Navigate and Post that report how the request ended. A top-level load is answered once
+    // its document is there; a frame post once the frame queue has let it go (answered, or
+    // given up after its wait). The plain browser only hands the request on (Unknown).
+    virtual void NavigateReporting(const std::string& url, RequestDone done);
+    virtual void PostReporting(const std::string& url, const std::string& frame,
+                               const std::string& body, RequestDone done);
 
     // Address and title of the top-level document.
     [[nodiscard]] virtual std::string LocationUrl() const = 0;

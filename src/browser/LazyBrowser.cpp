@@ -60,6 +60,15 @@ void LazyBrowser::Post(const std::string& url, const std::string& frame, const s
     Real().Post(url, frame, body);
 }
 
+void LazyBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+    Real().NavigateReporting(url, std::move(done));
+}
+
+void LazyBrowser::PostReporting(const std::string& url, const std::string& frame,
+                                const std::string& body, RequestDone done) {
+    Real().PostReporting(url, frame, body, std::move(done));
+}
+
 std::string LazyBrowser::LocationUrl() const {
     return m_real != nullptr ? m_real->LocationUrl() : std::string();
 }

@@ -17,6 +17,9 @@ public:
     void Navigate(const std::string& url) override;
     void NavigateFrame(const std::string& frame, const std::string& url) override;
     void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    void NavigateReporting(const std::string& url, RequestDone done) override;
+    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+                       RequestDone done) override;
     // Before the first request: no document, as a fresh engine page has none.
     [[nodiscard]] std::string LocationUrl() const override;
     [[nodiscard]] std::string LocationName() const override;

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -207,7 +208,8 @@ std::string DecodeEngineUrl(const QByteArray& encoded) {
 
 // Reports main-frame navigations before they start; the program's local links never load. Also
 // reports the creation of each new top document: the script injected into it logs
-// `createdMarker`, a random text no page can know.
+// `createdMarker`, a random text no page can know; and the frame queue's reports of posts, which
+// start with `reportMarker`, as random.
 class WebEngineBrowser::EnginePage : public QWebEnginePage {
 public:
     EnginePage(QWebEngineProfile* profile, std::function<void(const QUrl&)> beforeNavigate,
@@ -218,9 +220,14 @@ public:
           m_documentCreated(std::move(documentCreated)),
           m_createdMarker(
               QStringLiteral("varsel-document-created:%1")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))),
+          m_reportMarker(
+              QStringLiteral("varsel-request-done:%1:")
                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))) {}
 
     [[nodiscard]] const QString& CreatedMarker() const { return m_createdMarker; }
+    [[nodiscard]] const QString& ReportMarker() const { return m_reportMarker; }
+    void OnReport(std::function<void(const QString&)> report) { m_report = std::move(report); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -238,6 +245,11 @@ protected:
             m_documentCreated();
             return;
         }
+        if (m.startsWith(m_reportMarker)) {
+            if (m_report)
+                m_report(m.mid(m_reportMarker.size()));
+            return;
+        }
         if (qEnvironmentVariableIsSet("VARSEL_JS_DEBUG"))
             qWarning("js: %s (%s:%d)", qPrintable(m), qPrintable(s), l);
     }
@@ -246,7 +258,9 @@ private:
     std::function<void(const QUrl&)> m_beforeNavigate;
     std::function<void(const QUrl&)> m_localLink;
     std::function<void()> m_documentCreated;
+    std::function<void(const QString&)> m_report;
     QString m_createdMarker;
+    QString m_reportMarker;
 };
 
 // Frame documents are fetched past the cache: the request says "no-cache", which makes the
@@ -294,6 +308,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
         },
         [this] { OnDocumentCreated(); });
     m_page->setUrlRequestInterceptor(m_interceptor.get());
+    m_page->OnReport([this](const QString& idAndEnd) { OnFrameReport(idAndEnd); });
 
     // Into every top document as it is created: the frame queue, then the creation report.
     const auto inject = [this](const char* name, const QString& source) {
@@ -349,8 +364,13 @@ QWebEnginePage* WebEngineBrowser::Page() const {
 }
 
 void WebEngineBrowser::Navigate(const std::string& url) {
+    NavigateReporting(url, {});
+}
+
+void WebEngineBrowser::NavigateReporting(const std::string& url, RequestDone done) {
     ForgetPost();
-    BeginReplacement();  // frame requests from now on are for the page to come
+    TopLoadIssued(std::move(done));  // before the load, which may report its start at once
+    BeginReplacement();              // frame requests from now on are for the page to come
     m_page->load(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode));
 }
 
@@ -374,6 +394,10 @@ void WebEngineBrowser::ReleaseFrameCalls() {
         return;
     RunFrameQueue(m_heldFrameCalls.join(QLatin1Char('\n')));
     m_heldFrameCalls.clear();
+    for (const quint64 id : m_heldReports)
+        if (auto it = m_frameReports.find(id); it != m_frameReports.end())
+            it->second.inDocument = true;
+    m_heldReports.clear();
 }
 
 void WebEngineBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
@@ -384,6 +408,15 @@ void WebEngineBrowser::NavigateFrame(const std::string& frame, const std::string
 void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                             const std::string& body) {
     if (frame.empty()) {
+        PostReporting(url, frame, body, {});
+        return;
+    }
+    QueueFrameCall(FramePostCall(url, frame, body, {}));
+}
+
+void WebEngineBrowser::PostReporting(const std::string& url, const std::string& frame,
+                                     const std::string& body, RequestDone done) {
+    if (frame.empty()) {
         // The whole page: exactly the body bytes, as an ordinary form post.
         QWebEngineHttpRequest request(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode),
                                       QWebEngineHttpRequest::Post);
@@ -392,11 +425,21 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
         ForgetPost();
         m_postedUrl = request.url();
         m_postedBody = request.postData();
+        TopLoadIssued(std::move(done));
         BeginReplacement();
         m_page->load(request);
         return;
     }
-    // Into a frame: a form of the pairs; the engine encodes the values in Windows-1251 again.
+    const quint64 id = ++m_lastReportId;
+    m_frameReports[id] = {std::move(done), !m_replacing};
+    if (m_replacing)
+        m_heldReports.push_back(id);
+    QueueFrameCall(FramePostCall(url, frame, body, m_page->ReportMarker() + QString::number(id)));
+}
+
+// Into a frame: a form of the pairs; the engine encodes the values in Windows-1251 again.
+QString WebEngineBrowser::FramePostCall(const std::string& url, const std::string& frame,
+                                        const std::string& body, const QString& report) const {
     QString fields = QStringLiteral("[");
     for (const text::FormPair& pair : text::ParseForm(body)) {
         if (fields.size() > 1)
@@ -405,8 +448,66 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
                                                 JsString(ToQString(pair.value)));
     }
     fields += QLatin1Char(']');
-    QueueFrameCall(QStringLiteral("window.varselFrames.post(%1, %2, %3);")
-                       .arg(JsString(ToQString(frame)), JsUrl(url), fields));
+    return QStringLiteral("window.varselFrames.post(%1, %2, %3, %4);")
+        .arg(JsString(ToQString(frame)), JsUrl(url), fields, JsString(report));
+}
+
+void WebEngineBrowser::TopLoadIssued(RequestDone done) {
+    EndTopReport({RequestReport::End::Dropped, {}});  // the load before is superseded
+    m_topDone = std::move(done);
+    m_topLoadStarted = false;
+}
+
+void WebEngineBrowser::EndTopReport(RequestReport report) {
+    RequestDone done = std::exchange(m_topDone, {});
+    m_topLoadStarted = false;
+    if (done)
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), report = std::move(report)] { done(report); },
+            Qt::QueuedConnection);
+}
+
+// "<id>:answered", ":timeout" or ":dropped" from the frame queue.
+void WebEngineBrowser::OnFrameReport(const QString& idAndEnd) {
+    const qsizetype colon = idAndEnd.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const quint64 id = idAndEnd.left(colon).toULongLong(&ok);
+    const auto it = ok ? m_frameReports.find(id) : m_frameReports.end();
+    if (it == m_frameReports.end())
+        return;  // dropped already with its document
+    const QStringView end = QStringView(idAndEnd).mid(colon + 1);
+    RequestReport report;
+    if (end == u"answered")
+        report.end = RequestReport::End::Answered;
+    else if (end == u"timeout")
+        report = {RequestReport::End::Failed, "no answer within 5 s"};
+    else
+        report.end = RequestReport::End::Dropped;
+    RequestDone done = std::move(it->second.done);
+    m_frameReports.erase(it);
+    if (done)
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), report = std::move(report)] { done(report); },
+            Qt::QueuedConnection);
+}
+
+// The top document that held the queue is gone, and the posts in it with it.
+void WebEngineBrowser::DropFrameReports() {
+    for (auto it = m_frameReports.begin(); it != m_frameReports.end();) {
+        if (!it->second.inDocument) {
+            ++it;
+            continue;
+        }
+        RequestDone done = std::move(it->second.done);
+        it = m_frameReports.erase(it);
+        if (done)
+            QMetaObject::invokeMethod(
+                this,
+                [done = std::move(done)] {
+                    done({RequestReport::End::Dropped, {}});
+                },
+                Qt::QueuedConnection);
+    }
 }
 
 std::string WebEngineBrowser::LocationUrl() const {
@@ -470,6 +571,7 @@ void WebEngineBrowser::EndReplacement() {
 }
 
 void WebEngineBrowser::OnDocumentCreated() {
+    DropFrameReports();
     if (m_replacing)
         EndReplacement();
 }
@@ -520,6 +622,7 @@ void WebEngineBrowser::OnNoAnswer() {
     if (!m_replacing || !m_page->isLoading())
         return;
     const std::string url = DecodeEngineUrl(m_loadingUrl.toEncoded());
+    EndTopReport({RequestReport::End::Failed, FromQString(m_noAnswerTitle)});
     const int seconds = (m_answerTimer->interval() + 999) / 1000;
     ShowOwnPage(m_noAnswerTitle, m_loadingUrl,
                 "нет ответа за "_w + std::to_string(seconds) + " с"_w);
@@ -529,15 +632,32 @@ void WebEngineBrowser::OnNoAnswer() {
 void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_written = false;
+        if (m_topDone)
+            m_topLoadStarted = true;  // the reported load's: ends before it are older loads'
         BeginReplacement();
         return;
     }
     // Stopped: Stop() or a load superseded by the next navigation; nothing completed. The held
     // frame requests go into the page that stays.
     if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
-        if (!m_page->isLoading())
+        if (!m_page->isLoading()) {
+            if (m_topLoadStarted)
+                EndTopReport({RequestReport::End::Dropped, {}});
             EndReplacement();
+        }
         return;
+    }
+    if (m_topLoadStarted) {
+        const int code = info.errorCode();
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && code >= 400)
+            EndTopReport({RequestReport::End::Failed, "HTTP " + std::to_string(code)});
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            EndTopReport(
+                {RequestReport::End::Failed,
+                 FromQString(info.errorString().isEmpty() ? QStringLiteral("error %1").arg(code)
+                                                          : info.errorString())});
+        else
+            EndTopReport({RequestReport::End::Answered, {}});
     }
     // Succeeded or failed: the new document (or the engine's error page) is there.
     EndReplacement();

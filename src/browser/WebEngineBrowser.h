@@ -20,6 +20,12 @@
 // - LoadFailed(url, reason): see Browser::SetFailurePage; instead of NavigateComplete and
 //   DocumentComplete of the engine's error page, those of ours follow.
 //
+// Reports (NavigateReporting, PostReporting): a top-level load is Answered when it succeeded
+// with a status below 400, Failed when it failed, had an error status or no answer within the
+// answer time-out, Dropped when stopped or superseded by another top-level load. A frame post is
+// reported when the frame queue lets it go (answered, Failed after the queue's 5 s, Dropped for a
+// missing frame), and Dropped when its top document is replaced before that.
+//
 // NavigateFrame and frame posts go through one FIFO queue in the top document (see
 // WebEngineFrameQueue.js): each waits until the server has answered the request before it (the
 // frame shows the answer's document; its images are not waited for), at most 5 s, so requests
@@ -35,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -73,6 +80,9 @@ public:
     void Navigate(const std::string& url) override;
     void NavigateFrame(const std::string& frame, const std::string& url) override;
     void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    void NavigateReporting(const std::string& url, RequestDone done) override;
+    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+                       RequestDone done) override;
     [[nodiscard]] std::string LocationUrl() const override;
     [[nodiscard]] std::string LocationName() const override;
     [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
@@ -107,6 +117,14 @@ private:
     void ReleaseFrameCalls();
     void BeginReplacement();
     void EndReplacement();
+    // The frame queue call of a post; `report` names the report token ("" for none).
+    [[nodiscard]] QString FramePostCall(const std::string& url, const std::string& frame,
+                                        const std::string& body, const QString& report) const;
+    // A top-level load is issued: the reported one before it, if any, is over.
+    void TopLoadIssued(RequestDone done);
+    void EndTopReport(RequestReport report);
+    void OnFrameReport(const QString& idAndEnd);
+    void DropFrameReports();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -129,6 +147,20 @@ private:
     QUrl m_failedUrl;
     QUrl m_postedUrl;  // of the latest top-level post, with its body
     QByteArray m_postedBody;
+
+    // The reported top-level load; `topLoadStarted`: its load has started, so the next end is
+    // its own.
+    RequestDone m_topDone;
+    bool m_topLoadStarted = false;
+    // Reported frame posts by id; `inDocument`: the call went into the current top document
+    // (not held for the next one).
+    struct FrameReport {
+        RequestDone done;
+        bool inDocument = false;
+    };
+    std::map<quint64, FrameReport> m_frameReports;
+    std::vector<quint64> m_heldReports;  // ids of the held calls, in m_heldFrameCalls' order
+    quint64 m_lastReportId = 0;
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -3,7 +3,9 @@
 // "main" reaches the game before the "online" refresh issued after it): a request is issued
 // once the server has answered the one before it, or after kTimeoutMs. An answer has come when
 // the frame shows a new document (its navigation committed) or its load event fired; the
-// images and styles of the answer are not waited for.
+// images and styles of the answer are not waited for. A request given with a report token is
+// reported on the console once the queue lets it go: token + ":answered", ":timeout" or
+// ":dropped".
 (function () {
     'use strict';
     if (window.varselFrames) return;
@@ -65,8 +67,13 @@
     // One queue for all frames: the game must see a move into "main" before the "online"
     // refresh that follows it, so a request waits for the previous one whatever its frame.
     // `before`: the frame's document when the wait began.
+    // `entry`: the request waited for (none while a frame's own first load is).
     var queue = {items: [], busy: false, timer: 0, poll: 0, frame: null, before: null,
-                 forced: false};
+                 forced: false, entry: null};
+
+    function report(entry, how) {
+        if (entry && entry.report) console.debug(entry.report + ':' + how);
+    }
 
     // The frame waited for shows another document than when the wait began (a frame of another
     // origin only from the moment it leaves ours; after that its load event tells).
@@ -76,26 +83,30 @@
         return !doc || !firstLoadPending(queue.frame, doc);
     }
 
-    function stopWait() {
+    function stopWait(how) {
         if (queue.timer) clearTimeout(queue.timer);
         if (queue.poll) clearInterval(queue.poll);
+        var entry = queue.entry;
         queue.timer = 0;
         queue.poll = 0;
         queue.busy = false;
         queue.frame = null;
         queue.before = null;
+        queue.entry = null;
+        report(entry, how);
     }
 
     // `timedOut`: the wait ended by the time-out; the next request then goes even into a frame
     // that is still loading, so a page that never answers cannot hold the queue for good.
     function settle(timedOut) {
-        stopWait();
+        stopWait(timedOut === true ? 'timeout' : 'answered');
         queue.forced = timedOut === true;
         pump();
     }
 
-    function startWait(el) {
+    function startWait(el, entry) {
         queue.busy = true;
+        queue.entry = entry || null;
         queue.frame = el;
         queue.before = documentOf(el);
         queue.timer = setTimeout(function () { settle(true); }, kTimeoutMs);
@@ -173,7 +184,7 @@
         while (!queue.busy && queue.items.length) {
             var el = findFrame(queue.items[0].name);
             if (!el) {  // no such frame in this page: the request is dropped
-                queue.items.shift();
+                report(queue.items.shift(), 'dropped');
                 continue;
             }
             watch(el);
@@ -183,14 +194,14 @@
             }
             queue.forced = false;
             var entry = queue.items.shift();
-            startWait(el);
+            startWait(el, entry);
             try {
                 if (entry.kind === 'get')
                     el.contentWindow.location.href = resolve(entry.url, baseOf(el));
                 else
                     submit(el, entry.name, entry);
             } catch (e) {
-                stopWait();
+                stopWait('dropped');
             }
         }
     }
@@ -200,8 +211,9 @@
             queue.items.push({kind: 'get', name: name, url: url});
             pump();
         },
-        post: function (name, url, fields) {
-            queue.items.push({kind: 'post', name: name, url: url, fields: fields});
+        post: function (name, url, fields, report) {
+            queue.items.push({kind: 'post', name: name, url: url, fields: fields,
+                              report: report || ''});
             pump();
         },
     };

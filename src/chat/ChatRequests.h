@@ -57,6 +57,7 @@ public:
                                    std::string_view text);
 
     [[nodiscard]] const std::string& LastPhrase() const { return m_lastPhrase; }
+    void ForgetLastPhrase() { m_lastPhrase.clear(); }
     [[nodiscard]] const std::string& PlusRun() const { return m_plusRun; }
     [[nodiscard]] int SendCount() const { return m_sendCount; }
 

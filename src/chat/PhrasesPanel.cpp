@@ -3,8 +3,10 @@
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
+#include "app/GameText.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
+#include "chat/ChatSend.h"
 #include "common/QtText.h"
 #include "common/Text.h"
 #include "session/GameNav.h"
@@ -48,6 +50,18 @@ QLabel* MakeLabel(QWidget* parent, const char* objectName, const QString& captio
 }
 
 }  // namespace
+
+QString RepeatMarked(const QString& caption, int minutes) {
+    static constexpr char16_t kSuperscript[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    QString marked = caption;
+    for (const QChar digit : QString::number(minutes))
+        marked += QChar(kSuperscript[digit.digitValue()]);
+    return marked;
+}
+
+QString RepeatTip(int minutes, const QString& phrase) {
+    return QStringLiteral("Автоповтор каждые %1 мин.: %2").arg(minutes).arg(phrase);
+}
 
 PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top) : QLabel(parent) {
     setObjectName(QLatin1String(objectName));
@@ -201,6 +215,7 @@ void PhrasesPanel::BuildEditor(QWidget* parent) {
     m_editFr->setObjectName(QStringLiteral("EditFr"));
     m_editFr->setGeometry(6, 16, 235, 19);
     m_editFr->installEventFilter(this);
+    KeepToGameText(m_editFr, [this](const QString& word) { emit TextRefused(word); });
     connect(m_editFr, &QLineEdit::textChanged, this, &PhrasesPanel::EditFrChange);
     // The swatch sits in the box's title line, after the caption.
     const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());
@@ -251,9 +266,29 @@ void PhrasesPanel::RestoreSpinEdit1() {
 }
 
 void PhrasesPanel::SendPhrase(const std::string& text) {
-    m_ctx.webChat.Navigate(m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
+    SendToChat(m_ctx, m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
+    m_repeatLogin = m_login;
     m_timerFlud->SetEnabled(true);
     m_timerFlud->SetInterval(m_spinEdit1->value() * m_minuteMs);
+    emit RepeatChanged();
+}
+
+void PhrasesPanel::CharacterLoggedIn(const std::string& login) {
+    m_login = login;
+    if (!m_timerFlud->Enabled() ||
+        QString::compare(ToQString(login), ToQString(m_repeatLogin), Qt::CaseInsensitive) == 0)
+        return;
+    m_timerFlud->SetEnabled(false);
+    m_run.ForgetLastPhrase();
+    emit RepeatChanged();
+}
+
+bool PhrasesPanel::RepeatRunning() const {
+    return m_timerFlud->Running() && m_spinEdit1->value() > 0;
+}
+
+int PhrasesPanel::RepeatMinutes() const {
+    return m_spinEdit1->value();
 }
 
 void PhrasesPanel::LoadPhrases() {
@@ -358,12 +393,14 @@ void PhrasesPanel::SetChatColour(const std::string& name) {
 void PhrasesPanel::XPLabel32Click() {
     m_xpPanel43->Toggle();
     m_timerFlud->SetEnabled(true);
+    emit RepeatChanged();
 }
 
 void PhrasesPanel::SpinEdit1Change() {
     const int minutes = m_spinEdit1->value();
     m_xpLabel32->setText(ToQString(RepeatCaption(minutes)));
     m_xpLabel32->adjustSize();
+    emit RepeatChanged();
 }
 
 void PhrasesPanel::TimerFludTimer() {

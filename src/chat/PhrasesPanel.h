@@ -100,6 +100,11 @@ private:
     int m_interval = kFirstRepeatMs;
 };
 
+// The toolbar caption with the repeat's minutes after it in superscript digits (they fit where
+// the caption leaves room), and the tooltip that says what the repeat sends.
+[[nodiscard]] QString RepeatMarked(const QString& caption, int minutes);
+[[nodiscard]] QString RepeatTip(int minutes, const QString& phrase);
+
 class PhrasesPanel : public PopupPanel {
     Q_OBJECT
 public:
@@ -121,6 +126,13 @@ public:
     void RestoreSpinEdit1();
 
     void SendPhrase(const std::string& text);
+    // A login went out. The auto-repeat runs for the character it was started as: another
+    // character (letter case aside) stops it and forgets its phrase, so it never goes out in
+    // that character's name.
+    void CharacterLoggedIn(const std::string& login);
+    // TimerFlud sends on its ticks: enabled with an interval, and minutes above 0.
+    [[nodiscard]] bool RepeatRunning() const;
+    [[nodiscard]] int RepeatMinutes() const;
     void LoadPhrases();
     void SetChatColour(const std::string& name);
     void SaveRepeatInterval();
@@ -156,6 +168,13 @@ public:
     [[nodiscard]] QPushButton* XPButton56() const { return m_xpButton56; }
     [[nodiscard]] RepeatTimer& TimerFlud() { return *m_timerFlud; }
 
+signals:
+    // RepeatRunning(), RepeatMinutes() or LastPhrase() may have changed.
+    void RepeatChanged();
+    // The phrase editor refused characters the game cannot take; `word` is for the status line.
+    void TextRefused(const QString& word);
+
+public:
     // Tests only: the length of a repeat minute in milliseconds (a minute in the program).
     void SetMinuteForTests(int ms) { m_minuteMs = ms; }
 
@@ -189,6 +208,8 @@ private:
     QColor m_phraseColour{0, 0, 0};
     ChatSendRun m_run;
     std::optional<std::size_t> m_editLine;
+    std::string m_login;        // of the last login
+    std::string m_repeatLogin;  // the login of the last send
     bool m_hoverPick = true;
     int m_minuteMs = kMinuteMs;
 };

@@ -3,7 +3,9 @@
 #include "app/ClickLabel.h"
 #include "app/ShellHost.h"
 #include "chat/ChatLogSaver.h"
+#include "chat/ChatSend.h"
 #include "chat/PhrasesPanel.h"
+#include "common/QtText.h"
 #include "session/AutorizePanel.h"
 #include "session/WireSession.h"
 
@@ -13,17 +15,35 @@
 ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     ShellContext& ctx = host.Context();
 
+    LimitChatAnswerTime(ctx);
     auto* phrases = new PhrasesPanel(host.PanelHost(), ctx);
     phrases->move(40, 2);  // under its toolbar label
     phrases->PanFrRed()->move(40, 222);
     phrases->XPPanel36()->move(300, 222);
     phrases->XPPanel43()->move(40, 290);
-    QObject::connect(host.ToolbarLabel("XPLabel6"), &ClickLabel::clicked, phrases,
-                     &PhrasesPanel::XPLabel6Click);
+    ClickLabel* xpLabel6 = host.ToolbarLabel("XPLabel6");
+    QObject::connect(xpLabel6, &ClickLabel::clicked, phrases, &PhrasesPanel::XPLabel6Click);
+    // While the repeat runs, its minutes stand small after "Фразы" and its tooltip says what
+    // goes out; the label's own tooltip comes back when it stops.
+    QObject::connect(
+        phrases, &PhrasesPanel::RepeatChanged, xpLabel6,
+        [xpLabel6, phrases, caption = xpLabel6->text(), plainTip = QString(),
+         marked = false]() mutable {
+            const bool running = phrases->RepeatRunning();
+            if (running && !marked)
+                plainTip = xpLabel6->toolTip();
+            marked = running;
+            xpLabel6->setText(running ? RepeatMarked(caption, phrases->RepeatMinutes()) : caption);
+            xpLabel6->setToolTip(
+                running ? RepeatTip(phrases->RepeatMinutes(), ToQString(phrases->LastPhrase()))
+                        : plainTip);
+            xpLabel6->adjustSize();
+        });
     host.OnStartup(StartupStep::StartValues, [phrases] { phrases->StartValues(); });
     host.OnStartup(StartupStep::RestoreSpinEdit1, [phrases] { phrases->RestoreSpinEdit1(); });
 
     AutorizePanel* autorize = session.autorize;
+    QObject::connect(autorize, &AutorizePanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);
     auto* chatLog = new ChatLogSaver(
         ctx, [autorize] { return autorize->CurrentLogin(); }, host.PanelHost());
     auto* n39 = new QAction(QStringLiteral("Save окно чата..."), host.Menu("N3"));

@@ -44,6 +44,11 @@ constexpr char FromUnicode(char32_t cp) {
     return kReplacement;
 }
 
+// Whether the code page has a byte for the code point (what a field for the game may take).
+constexpr bool Representable(char32_t cp) {
+    return cp < 0x80 || FromUnicode(cp) != kReplacement;
+}
+
 // Decodes one UTF-8 sequence at s[i], advancing i. Malformed input yields U+FFFD and
 // advances by one byte, so any bytes are accepted.
 constexpr char32_t NextUtf8(std::string_view s, std::size_t& i) {

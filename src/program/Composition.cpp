@@ -2,8 +2,10 @@
 
 #include "app/ShellHost.h"
 #include "app/TForm1.h"
+#include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
 #include "chat/ChatLogSaver.h"
+#include "chat/PhrasesPanel.h"
 #include "chat/WireChat.h"
 #include "common/QtText.h"
 #include "desktop/DesktopView.h"
@@ -12,6 +14,7 @@
 #include "monitors/WireMonitors.h"
 #include "session/AutorizePanel.h"
 #include "session/WireSession.h"
+#include "w2/Contacts.h"
 #include "w2/TForm2.h"
 #include "w2/WireW2.h"
 
@@ -26,11 +29,15 @@ void WireFeatures(ShellHost& host) {
     const ChatFeature chat =
         WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
     WireMonitors(host, session);
-    WireBattle(host, session, chat);
-    DesktopView* view =
-        WireDesktop(host, session, w2.w2);  // last: its menu "Вид" follows every other menu
+    const BattleFeature battle = WireBattle(host, session, chat);
+    // last: its menu "Вид" follows every other menu
+    DesktopView* view = WireDesktop(host, session, w2.w2);
 
     QObject::connect(chat.chatLog, &ChatLogSaver::SaveReported, view, &DesktopView::ShowStatus);
+    // Fields that refuse characters the game cannot take say so in the status line.
+    QObject::connect(chat.phrases, &PhrasesPanel::TextRefused, view, &DesktopView::ShowStatus);
+    QObject::connect(w2.contacts, &Contacts::TextRefused, view, &DesktopView::ShowStatus);
+    QObject::connect(battle.panel, &BattlePanel::TextRefused, view, &DesktopView::ShowStatus);
     // The title names the character, so windows of two programs can be told apart.
     QMainWindow* window = host.MainWindow();
     QObject::connect(session.autorize, &AutorizePanel::LoggedIn, window,

@@ -2,6 +2,7 @@
 
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
+#include "app/GameText.h"
 #include "app/PopupPanel.h"
 #include "app/ProgramSettings.h"
 #include "app/ShellContext.h"
@@ -62,6 +63,7 @@ void Contacts::BuildEditor(QWidget* host) {
     m_sp1->setGeometry(8, 18, 48, 22);
     m_bkoffEdit1 = new QLineEdit(box);
     m_bkoffEdit1->setObjectName(QStringLiteral("BKoffEdit1"));
+    KeepToGameText(m_bkoffEdit1, [this](const QString& word) { emit TextRefused(word); });
     m_bkoffEdit1->setGeometry(60, 18, 175, 22);
     QPushButton* ok = MakeButton(box, "XPButton3", QStringLiteral("Ok"), 175, 43, 60, 21);
     QPushButton* close = MakeButton(m_panelBKoff, "XPButton4", QStringLiteral("X"), 251, 6, 18, 18);

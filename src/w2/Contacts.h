@@ -56,6 +56,8 @@ signals:
     void ShowW2Requested();
     void HideW2Requested();
     void ShowMainWindowRequested();
+    // The contacts editor refused characters the game cannot take; `word` is for the status line.
+    void TextRefused(const QString& word);
 
 private:
     void BuildEditor(QWidget* host);

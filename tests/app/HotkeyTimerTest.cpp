@@ -27,6 +27,10 @@ TEST(HotkeyTimer, PollsOnlyWhileAWatchedKeyIsHeld) {
     EXPECT_TRUE(timer.IsKeyDown(Qt::Key_Tab));
     EXPECT_TRUE(timer.IsTicking());
     EXPECT_TRUE(WaitUntil([&] { return polls > 3; }, 2000));
+    // About every 16 ms, as the classic timer came: not every millisecond.
+    polls = 0;
+    QTest::qWait(320);
+    EXPECT_LE(polls, 25);
 
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(&window, &release);

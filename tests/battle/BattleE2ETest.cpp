@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -167,7 +168,8 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
     EXPECT_NE(b.shell.Ctx().webB2.LocationUrl().find("logs.pl?log=281937465"), std::string::npos);
 }
 
-TEST(BattleE2E, HeldF1PostsFightApplicationsFromTheGamePage) {
+// Held, F1 repeats at the rate the game answers; released, at most the post on its way follows.
+TEST(BattleE2E, HeldF1PostsFightApplicationsOnlyWhileHeld) {
     Battle b;
     b.shell.Form().TimerEsc().SetEnabled(true);
     QWidget* page = b.shell.Ctx().webB.View();
@@ -180,20 +182,24 @@ TEST(BattleE2E, HeldF1PostsFightApplicationsFromTheGamePage) {
         return focus && (focus == page || page->isAncestorOf(focus));
     }));
     QWidget* focus = QApplication::focusWidget();
+    const auto posts = [&] { return b.shell.sim.RequestsTo("/capitalcity/zayavka.pl"); };
     QTest::keyPress(focus, Qt::Key_F1);
-    QTest::qWait(40);
+    QTest::qWait(1500);
     QTest::keyRelease(focus, Qt::Key_F1);
-    ASSERT_TRUE(b.shell.WaitForRequest("/capitalcity/zayavka.pl", 2));
-    QTest::qWait(500);
+    const std::size_t atRelease = posts().size();
+    QTest::qWait(1500);
+    const auto all = posts();
+    EXPECT_GE(atRelease, 2u);              // it repeats while held
+    EXPECT_LE(all.size(), atRelease + 1);  // released: the one on its way at most
     std::set<std::string> numbers;
-    const auto posts = b.shell.sim.RequestsTo("/capitalcity/zayavka.pl");
-    for (const auto& r : posts) {
+    for (const auto& r : all) {
         EXPECT_EQ(Utf8(r["method"]), "POST");
         EXPECT_EQ(Param(r, "level"), "fiz");
         numbers.insert(Param(r, "tmp"));
     }
-    EXPECT_EQ(numbers.size(), posts.size());
-    EXPECT_GE(numbers.size(), 2u);
+    EXPECT_EQ(numbers.size(), all.size());
+    QTest::qWait(1000);
+    EXPECT_EQ(posts().size(), all.size());
 }
 
 TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
@@ -208,9 +214,11 @@ TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
     ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 3000));
     EXPECT_TRUE(b.panel->LookupPending());
     menu->hide();
-    // The client's time-out ends the lookup: the logged error and "Вы не в бою!".
+    // The client's time-out ends the lookup: the logged error, and the word that the game did
+    // not answer (not "Вы не в бою!").
     ASSERT_TRUE(WaitUntil([&] { return !b.shell.dialogs.shown.empty(); }, 20000));
-    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text), "Вы не в бою!");
+    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text),
+              "Игра не ответила. Попробуйте ещё раз.");
     EXPECT_FALSE(b.panel->isVisible());
     const auto& lines = b.shell.Ctx().errorLog.Lines();
     ASSERT_FALSE(lines.empty());
@@ -242,4 +250,23 @@ TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
               "short=1&login=Strelok");
     EXPECT_EQ(b.shell.sim.RequestsTo(list).size(), 1u);
     b.shell.sim.ClearFaults();
+}
+
+TEST(BattleE2E, ALookupAnsweredWithAnErrorStatusIsNoAnswer) {
+    Battle b;
+    b.shell.sim.Fault("/capitalcity/inf.pl", 0, 500);
+    QTest::mouseClick(b.label, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !b.shell.dialogs.shown.empty(); }, 20000));
+    EXPECT_EQ(cp1251::ToUtf8(b.shell.dialogs.shown.back().text),
+              "Игра не ответила. Попробуйте ещё раз.");
+    EXPECT_FALSE(b.panel->isVisible());
+    const auto& lines = b.shell.Ctx().errorLog.Lines();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("(PrvtInChat)") != std::string::npos; }),
+              1);
+    b.shell.sim.ClearFaults();
+
+    // Answered again: the panel opens.
+    b.Open();
 }

@@ -240,6 +240,24 @@ TEST(BattleTeams, SameResultsAsTheLiteralStepsOnGeneratedPages) {
     EXPECT_GT(entries, 5000u);  // the pages do reach the entry cut
 }
 
+TEST(BattleRequests, ChatTextDropsOnlyTheBlankOfTheFirstTag) {
+    const struct {
+        std::string box, sent;
+    } cases[] = {
+        {" private [A] hi", "private [A] hi"},
+        {"hello", "hello"},
+        {"  two blanks", " two blanks"},
+        {"", ""},
+        {" ", ""},
+        {"line\nbreak", "line break"},
+        {"cr\rlf\r\nend\n", "cr lf end "},
+        {"\nhello", "hello"},
+        {" private [A] \n\nhi", "private [A]   hi"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChatInBattleText(c.box), c.sent) << c.box;
+}
+
 TEST(BattleRequests, AddressesAreEncodedInWindows1251) {
     const std::string base = "http://c/";
     EXPECT_EQ(BattleLookupUrl(base, "Мой ник&x"_w),
@@ -251,6 +269,8 @@ TEST(BattleRequests, AddressesAreEncodedInWindows1251) {
         "http://c/"
         "ch.pl?color=Black&sys=&om=&lid=&text=private%20%5B%CC%E0%E3%5D%20%EF%F0%E8%E2%E5%F2");
     EXPECT_EQ(ChatInBattleUrl(base, "Red", ""), "http://c/ch.pl?color=Red&sys=&om=&lid=&text=");
+    EXPECT_EQ(ChatInBattleUrl(base, "Red", "hello"),
+              "http://c/ch.pl?color=Red&sys=&om=&lid=&text=hello");
 
     const AnalyzerSites sites{"http://sh/", "http://dc/"};
     const std::string log = "http://c/logs.pl?log=1234567";

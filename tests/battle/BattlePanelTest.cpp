@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -156,15 +157,17 @@ TEST(BattlePanel, OpensWithBothTeamsAndFetchesTheLogOncePerBattle) {
     EXPECT_EQ(b.f.http.requested.size(), asked);
 }
 
-TEST(BattlePanel, NotInBattle) {
+// A lookup that fails says so, never "not in battle".
+TEST(BattlePanel, NotInBattleOrNoAnswer) {
     struct Case {
         const char* what;
         std::string answer;  // empty: the lookup fails
         bool logged;
+        std::string message;
     } cases[] = {
-        {"five characters", "battle_id=12345\nlevel=8\n", false},
-        {"no battle", "login=Strelok\nlevel=8\n", false},
-        {"lookup fails", "", true},
+        {"five characters", "battle_id=12345\nlevel=8\n", false, "Вы не в бою!"},
+        {"no battle", "login=Strelok\nlevel=8\n", false, "Вы не в бою!"},
+        {"lookup fails", "", true, "Игра не ответила. Попробуйте ещё раз."},
     };
     for (const Case& c : cases) {
         Battle b;
@@ -173,7 +176,7 @@ TEST(BattlePanel, NotInBattle) {
         else
             b.f.http.pages[kLookup] = c.answer;
         b.Open();
-        EXPECT_EQ(b.Messages(), std::vector<std::string>{"Вы не в бою!"}) << c.what;
+        EXPECT_EQ(b.Messages(), std::vector<std::string>{c.message}) << c.what;
         EXPECT_FALSE(b.p->isVisible()) << c.what;
         EXPECT_TRUE(b.p->PrivatePanelClosed()) << c.what;
         EXPECT_EQ(b.f.http.requested, std::vector<std::string>{kLookup}) << c.what;
@@ -276,13 +279,24 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
                   "5D%20%EF%F0%E8%E2%E5%F2");
     EXPECT_TRUE(memo->toPlainText().isEmpty());
 
-    // A click in the box clears both lists; a text without tags loses its first character.
+    // A click in the box clears both lists; a text without tags goes whole, a pasted line
+    // break as a blank.
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
     EXPECT_TRUE(list1->selectedItems().isEmpty());
     QTest::keyClicks(memo, "Hi all");
     QTest::keyClick(memo, Qt::Key_Enter);
     EXPECT_EQ(b.f.webChat.Requests()[1].url,
-              kBase + "ch.pl?color=Black&sys=&om=&lid=&text=i%20all");
+              kBase + "ch.pl?color=Black&sys=&om=&lid=&text=Hi%20all");
+    memo->insertPlainText(QStringLiteral("two\nlines"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(b.f.webChat.Requests()[2].url,
+              kBase + "ch.pl?color=Black&sys=&om=&lid=&text=two%20lines");
+    // A send that fails is one line of the error log.
+    EXPECT_TRUE(b.f.webChat.EndOldest());
+    EXPECT_TRUE(b.f.webChat.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    ASSERT_EQ(b.f.errorLog->Lines().size(), 1u);
+    EXPECT_NE(b.f.errorLog->Lines()[0].find("Ошибка связи (чат): "_w + kBase + "ch.pl: HTTP 500"),
+              std::string::npos);
 
     // Tags stand in front of what was typed; the right-click on the box clears it.
     QTest::keyClicks(memo, "x");
@@ -302,6 +316,51 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
                        list2->visualItemRect(list2->item(1)).center());
     ASSERT_FALSE(b.f.webB2.Requests().empty());
     EXPECT_EQ(b.f.webB2.Requests().back().url, kBase + "inf.pl?login=%CB%F3%F7%ED%E8%EA");
+}
+
+// Real buttons through the window: the press, the release and the context menu the window makes
+// of them.
+TEST(BattlePanel, RightClickKeepsTheSelectionAndTagsEverySelectedEntry) {
+    Battle b;
+    BattlePanel& p = *b.p;
+    b.Open();
+    ASSERT_TRUE(WaitUntil([&] { return p.List1()->count() == 3; }));
+    QListWidget* list1 = p.List1();
+    QListWidget* list2 = p.List2();
+    QWindow* window = b.f.host.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto at = [&](QListWidget* list, int row) {
+        return list->viewport()->mapTo(&b.f.host, list->visualItemRect(list->item(row)).center());
+    };
+    const auto click = [&](QListWidget* list, int row, Qt::MouseButton button,
+                           Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(window, button, modifiers, at(list, row));
+        QTest::mouseRelease(window, button, modifiers, at(list, row));
+    };
+
+    click(list1, 0, Qt::LeftButton);                       // Mag
+    click(list1, 2, Qt::LeftButton, Qt::ControlModifier);  // Elf
+    click(list1, 1, Qt::RightButton);                      // on Orc
+    EXPECT_TRUE(list1->item(0)->isSelected() && list1->item(2)->isSelected());
+    EXPECT_FALSE(list1->item(1)->isSelected());
+    EXPECT_EQ(p.MemoChatInBattle()->toPlainText(), " private [Elf]  private [Mag] ");
+
+    // A right-click in the other list tags its selection (none) and keeps this one.
+    p.PopClrChatInBtlPopup();
+    click(list2, 0, Qt::RightButton);
+    EXPECT_EQ(list1->selectedItems().size(), 2);
+    EXPECT_TRUE(list2->selectedItems().isEmpty());
+    EXPECT_TRUE(p.MemoChatInBattle()->toPlainText().isEmpty());
+
+    // The keyboard moves the selection into List2: List1's goes, as with a click.
+    list2->setFocus();
+    list2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list2, Qt::Key_Down);
+    EXPECT_TRUE(list2->item(1)->isSelected());
+    EXPECT_TRUE(list1->selectedItems().isEmpty());
+    QTest::keyClick(list1, Qt::Key_Up);  // from Elf, the current entry
+    EXPECT_FALSE(list1->selectedItems().isEmpty());
+    EXPECT_TRUE(list2->selectedItems().isEmpty());
 }
 
 TEST(BattlePanel, BattleLogLinkByAnalyzerChoice) {

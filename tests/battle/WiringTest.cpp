@@ -96,34 +96,56 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
     EXPECT_EQ(w.Http().requested.size(), asked);
 }
 
-TEST(BattleWiring, HeldFunctionKeysPostFightApplicationsEveryTick) {
+// A held key posts again only once its last post is no longer on its way, so nothing is left
+// queued when it is released.
+TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     Window w;
+    FakeBrowser& webB = w.Browser(w.form.Context().webB);
     w.Hold({Qt::Key_F1}, 60);  // the poll is off: nothing
     EXPECT_TRUE(w.Posts().empty());
 
     w.form.TimerEsc().SetEnabled(true);
-    w.Hold({Qt::Key_F1}, 80);
-    const auto fiz = w.Posts();
-    ASSERT_GE(fiz.size(), 3u);
+    QTest::keyPress(&w.form, Qt::Key_F1);
+    QTest::qWait(120);  // several ticks: one post, waiting for its answer
+    ASSERT_EQ(w.Posts().size(), 1u);
+    EXPECT_EQ(w.Posts()[0].url, w.base + "zayavka.pl");
+    EXPECT_EQ(w.Posts()[0].frame, "main");
+    // Answered, or failed: the next tick posts again, with a fresh number.
+    ASSERT_TRUE(webB.EndOldest());
+    ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 2; }));
+    ASSERT_TRUE(webB.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 3; }));
+    QTest::qWait(60);
+    EXPECT_EQ(w.Posts().size(), 3u);
     std::set<std::string> bodies;
-    for (const auto& p : fiz) {
-        EXPECT_EQ(p.url, w.base + "zayavka.pl");
-        EXPECT_EQ(p.frame, "main");
+    for (const auto& p : w.Posts()) {
         ASSERT_EQ(p.body.rfind("level=fiz&tmp=", 0), 0u) << p.body;
         bodies.insert(p.body);
     }
-    EXPECT_EQ(bodies.size(), fiz.size());  // a fresh number each time
-    QTest::qWait(30);
-    EXPECT_EQ(w.Posts().size(), fiz.size());  // released: no more
+    EXPECT_EQ(bodies.size(), 3u);
 
-    // Two keys in one tick each post, in the poll's order.
-    w.Browser(w.form.Context().webB).ClearRequests();
+    // Released: the post on its way is the last.
+    QTest::keyRelease(&w.form, Qt::Key_F1);
+    ASSERT_TRUE(webB.EndOldest());
+    QTest::qWait(60);
+    EXPECT_EQ(w.Posts().size(), 3u);
+    EXPECT_EQ(webB.Unreported(), 0u);
+
+    // Two keys in one tick each post, in the poll's order; each waits for its own answer.
+    webB.ClearRequests();
     QTest::keyPress(&w.form, Qt::Key_F3);
     QTest::keyPress(&w.form, Qt::Key_F2);
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() >= 2; }));
-    QTest::keyRelease(&w.form, Qt::Key_F3);
-    QTest::keyRelease(&w.form, Qt::Key_F2);
+    QTest::qWait(60);
     const auto both = w.Posts();
+    ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].body.rfind("level=group&tmp=", 0), 0u) << both[0].body;
     EXPECT_EQ(both[1].body.rfind("level=haos&tmp=", 0), 0u) << both[1].body;
+    ASSERT_TRUE(webB.EndOldest());  // group's
+    ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 3; }));
+    EXPECT_EQ(w.Posts()[2].body.rfind("level=group&tmp=", 0), 0u);
+    QTest::keyRelease(&w.form, Qt::Key_F3);
+    QTest::keyRelease(&w.form, Qt::Key_F2);
+    while (webB.EndOldest()) {
+    }
 }

@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -580,6 +581,73 @@ TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
     EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
     m_sim.ClearFaults();
     b.Stop();
+}
+
+// Every reported request ends once, and says how: what the key poll and the chat sends rely on.
+TEST_F(WebEngineBrowserTest, ReportsSayHowEachRequestEnded) {
+    using End = RequestReport::End;
+    WebEngineBrowser& b = NewBrowser();
+    std::map<std::string, std::vector<RequestReport>> reports;
+    const auto into = [&](const std::string& name) {
+        return [&reports, name](const RequestReport& r) { reports[name].push_back(r); };
+    };
+    const auto ended = [&](const std::string& name, int ms = 15000) {
+        return WaitUntil([&] { return !reports[name].empty(); }, ms);
+    };
+
+    // Top-level loads: answered, an error status, a refused connection.
+    m_sim.Fault("/capitalcity/logs.pl", 0, 500);
+    b.NavigateReporting(m_sim.BaseUrl() + "inf.pl?login=demo", into("page"));
+    ASSERT_TRUE(ended("page"));
+    b.NavigateReporting(m_sim.BaseUrl() + "logs.pl?log=1", into("status"));
+    ASSERT_TRUE(ended("status"));
+    b.NavigateReporting("http://127.0.0.1:1/closed.pl", into("refused"));
+    ASSERT_TRUE(ended("refused"));
+    m_sim.ClearFaults();
+    EXPECT_EQ(reports["page"][0].end, End::Answered);
+    EXPECT_EQ(reports["status"][0].end, End::Failed);
+    EXPECT_EQ(reports["status"][0].reason, "HTTP 500");
+    EXPECT_EQ(reports["refused"][0].end, End::Failed);
+    EXPECT_FALSE(reports["refused"][0].reason.empty());
+
+    // One that another load overtakes is dropped; the other is answered.
+    m_sim.Fault("/capitalcity/inf.pl", 3000);
+    b.NavigateReporting(m_sim.BaseUrl() + "inf.pl?login=Strelok", into("overtaken"));
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("inf.pl").empty(); }, 10000));
+    b.NavigateReporting(m_sim.BaseUrl() + "main.pl?edit=1&1", into("after"));
+    ASSERT_TRUE(ended("after"));
+    WaitUntil([] { return false; }, 500);  // its document's reading too
+    EXPECT_TRUE(ended("overtaken", 1000));
+    EXPECT_EQ(reports["overtaken"][0].end, End::Dropped);
+    m_sim.ClearFaults();
+
+    // Frame posts: answered; no such frame; a page replaced while the post waits.
+    ASSERT_TRUE(EnterGame(b)) << b.LocationUrl();
+    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=1", into("post"));
+    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "nowhere", "level=fiz&tmp=2", into("lost"));
+    ASSERT_TRUE(ended("post"));
+    ASSERT_TRUE(ended("lost"));
+    EXPECT_EQ(reports["post"][0].end, End::Answered);
+    EXPECT_EQ(reports["lost"][0].end, End::Dropped);
+    m_sim.Stall("/capitalcity/zayavka.pl");
+    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=3", into("stalled"));
+    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=4", into("behind"));
+    ASSERT_TRUE(WaitUntil([&] { return !Requests("zayavka.pl").empty(); }, 10000));
+    ASSERT_TRUE(EnterGame(b));
+    ASSERT_TRUE(ended("stalled", 2000));
+    ASSERT_TRUE(ended("behind", 2000));
+    EXPECT_EQ(reports["stalled"][0].end, End::Dropped);
+    EXPECT_EQ(reports["behind"][0].end, End::Dropped);
+
+    // A stalled frame post is given up after the queue's wait, and said so.
+    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=5", into("waited"));
+    ASSERT_TRUE(ended("waited", 10000));
+    EXPECT_EQ(reports["waited"][0].end, End::Failed);
+    b.Stop();
+    m_sim.ClearFaults();
+    WaitUntil([] { return false; }, 500);  // the stalled answers end before the emulator
+    for (const auto& [name, list] : reports)
+        EXPECT_EQ(list.size(), 1u) << name;
 }
 
 }  // namespace

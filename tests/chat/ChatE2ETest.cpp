@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
+#include "app/ErrorLog.h"
 #include "browser/Browser.h"
 #include "chat/PhrasesPanel.h"
 #include "common/Cp1251.h"
@@ -104,6 +105,29 @@ TEST(ChatE2E, PhraseRowsSendTheirTextAsTyped) {
     EXPECT_EQ(texts[0], cp1251::ToUtf8(typed) + " ");
     EXPECT_EQ(texts[1], cp1251::ToUtf8(typed) + "  ");
     EXPECT_EQ(texts[2], cp1251::ToUtf8(second) + "   ");
+}
+
+// A send the game refuses with an error status, or that no server takes, is one line of the
+// error log each.
+TEST(ChatE2E, AFailedSendIsLogged) {
+    ChatShell c;
+    const auto chatLines = [&] {
+        std::size_t n = 0;
+        for (const std::string& l : c.shell.Ctx().errorLog.Lines())
+            n += l.find("Ошибка связи (чат): "_w) != std::string::npos;
+        return n;
+    };
+    c.shell.sim.Fault("/capitalcity/ch.pl", 0, 500);
+    c.ClickRow(0);
+    ASSERT_TRUE(WaitUntil([&] { return chatLines() == 1; }, 15000));
+    const std::string line = c.shell.Ctx().errorLog.Lines().back();
+    EXPECT_NE(line.find(c.shell.sim.BaseUrl("capitalcity") + "ch.pl: HTTP 500"), std::string::npos)
+        << line;
+    c.shell.sim.ClearFaults();
+    c.ClickRow(1);
+    ASSERT_TRUE(c.WaitForSends(2));
+    QTest::qWait(1000);
+    EXPECT_EQ(chatLines(), 1u);  // answered: nothing more
 }
 
 TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {

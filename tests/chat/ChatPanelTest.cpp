@@ -285,6 +285,63 @@ TEST(PhrasesPanel, RepeatSendsTheLastPhrase) {
     EXPECT_EQ(Navigations(f.webChat).size(), count);
 }
 
+// A send that fails is one line of the error log, naming the script but not the message; an
+// answered or overtaken one logs nothing.
+TEST(PhrasesPanel, AFailedSendIsLogged) {
+    PhrasesFixture f;
+    f.panel->SendPhrase("секрет"_w);
+    f.panel->SendPhrase("второй"_w);
+    f.panel->SendPhrase("третий"_w);
+    ASSERT_EQ(f.webChat.Unreported(), 3u);
+    f.webChat.EndOldest({RequestReport::End::Failed, "net::ERR_CONNECTION_REFUSED"});
+    f.webChat.EndOldest({RequestReport::End::Dropped, {}});
+    f.webChat.EndOldest();
+    const auto& lines = f.errorLog->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Ошибка связи (чат): http://127.0.0.1:1/capitalcity/ch.pl: "
+                            "net::ERR_CONNECTION_REFUSED"_w),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("секрет"_w), std::string::npos);
+    EXPECT_EQ(lines[0].find("%"), std::string::npos);
+}
+
+// demo's repeat never goes out as another character: that login stops it and forgets the
+// phrase; demo logging in again (any letter case) leaves it running.
+TEST(PhrasesPanel, AnotherCharacterStopsTheRepeat) {
+    PhrasesFixture f;
+    f.panel->SetMinuteForTests(20);
+    f.panel->SpinEdit1()->setValue(2);
+    int changes = 0;
+    QObject::connect(f.panel, &PhrasesPanel::RepeatChanged, [&] { ++changes; });
+    f.panel->CharacterLoggedIn("demo");
+    f.panel->SendPhrase("hi");
+    EXPECT_TRUE(f.panel->RepeatRunning());
+    EXPECT_GT(changes, 0);
+    f.panel->CharacterLoggedIn("Demo");
+    EXPECT_TRUE(f.panel->RepeatRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.webChat).size() >= 2, 5000);
+
+    changes = 0;
+    f.panel->CharacterLoggedIn("Strelok");
+    EXPECT_FALSE(f.panel->RepeatRunning());
+    EXPECT_FALSE(f.panel->TimerFlud().Enabled());
+    EXPECT_EQ(f.panel->LastPhrase(), "");
+    EXPECT_EQ(changes, 1);
+    const std::size_t sent = Navigations(f.webChat).size();
+    QTest::qWait(150);
+    EXPECT_EQ(Navigations(f.webChat).size(), sent);
+
+    // Strelok's own send runs a repeat of Strelok's.
+    f.panel->SendPhrase("mine");
+    EXPECT_TRUE(f.panel->RepeatRunning());
+    f.panel->CharacterLoggedIn("strelok");
+    EXPECT_TRUE(f.panel->RepeatRunning());
+    // Minutes at 0: nothing repeats, whatever the timer.
+    f.panel->SpinEdit1()->setValue(0);
+    EXPECT_FALSE(f.panel->RepeatRunning());
+}
+
 TEST(PhrasesPanel, CaptionsAreAccessibleNames) {
     PhrasesFixture f;
     f.Open();

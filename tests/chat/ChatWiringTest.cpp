@@ -15,8 +15,14 @@
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,4 +136,75 @@ TEST(ChatWiring, SaveChatWindowSaysWhereItSavedOrWhyNot) {
             << status.toStdString();
         EXPECT_EQ(fs::exists(dir / "logchat.htm"), !blocked);
     }
+}
+
+// While the repeat runs, the toolbar label "Фразы" carries its minutes and says in its tooltip
+// what goes out; another character's login stops it and the label is plain again.
+TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString(), "5");
+    ClickLabel* label = p.form->ToolbarLabel("XPLabel6");
+    const QString tip = label->toolTip();
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
+    auto* autorize = p.form->PanelHost()->findChild<AutorizePanel*>();
+    ASSERT_NE(autorize, nullptr);
+    autorize->EnterGame("demo", "demo");
+
+    p.phrases->XPLabel6Click();
+    QTest::mouseClick(p.phrases->Row(0), Qt::LeftButton);
+    EXPECT_TRUE(p.phrases->RepeatRunning());
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵"));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Автоповтор каждые 5 мин.: Привет & до встречи"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+    p.phrases->SpinEdit1()->setValue(59);
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵⁹"));
+    // The widest marker ends before the next label.
+    EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+              p.form->ToolbarLabel("LabelTimer")->x());
+
+    autorize->EnterGame("Strelok", "strelok");
+    EXPECT_FALSE(p.phrases->RepeatRunning());
+    EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
+    EXPECT_EQ(label->toolTip(), tip);
+}
+
+// The phrase editor, the contacts editor and the battle chat box refuse what the game cannot
+// take and say so in the main window's status line; nothing stored is other than shown.
+TEST(ChatWiring, FieldsRefuseForeignCharactersInTheStatusLine) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString(), "0");
+    QStatusBar* status = p.form->statusBar();
+    const auto paste = [](QWidget* field, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        field->setFocus();
+        QMetaObject::invokeMethod(field, "paste");
+    };
+
+    // The phrase editor: the emoji stays out, the line break is a blank, and that is stored.
+    p.phrases->XPLabel6Click();
+    p.phrases->RowMouseEnter(2);  // picks the row for the editor
+    p.phrases->PopFRPopup();
+    p.phrases->EditFr()->clear();
+    paste(p.phrases->EditFr(), QStringLiteral("Ура 😀\nвсем"));
+    EXPECT_EQ(p.phrases->EditFr()->text(), QStringLiteral("Ура  всем"));
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("Игра не принимает знаки: 😀"));
+    QTest::mouseClick(p.phrases->XPButton43(), Qt::LeftButton);
+    EXPECT_EQ(p.form->Context().config.Read(cfg::Phrase(2)), "Ура  всем"_w);
+
+    status->clearMessage();
+    auto* contact = p.form->PanelHost()->findChild<QLineEdit*>("BKoffEdit1");
+    ASSERT_NE(contact, nullptr);
+    paste(contact, QStringLiteral("Лучник漢"));
+    EXPECT_EQ(contact->text(), QStringLiteral("Лучник"));
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("Игра не принимает знаки: 漢"));
+
+    status->clearMessage();
+    auto* memo = p.form->PanelHost()->findChild<QPlainTextEdit*>("MemoChatInBattle");
+    ASSERT_NE(memo, nullptr);
+    paste(memo, QStringLiteral("в бой 🗡"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("в бой "));
+    EXPECT_EQ(status->currentMessage(),
+              QStringLiteral("Игра не принимает знаки: 🗡"));
 }

@@ -29,3 +29,11 @@ TEST(Cp1251, ForeignAndBrokenUtf8BecomeQuestionMarks) {
     EXPECT_EQ(cp1251::FromUtf8("\x80\xFF"), "??");         // stray bytes
     EXPECT_EQ(cp1251::FromUtf8("\xD0\x96"), "Ж"_w);
 }
+
+TEST(Cp1251, RepresentableIsWhatTheCodePageHolds) {
+    for (unsigned b = 0; b < 256; ++b)
+        EXPECT_TRUE(cp1251::Representable(cp1251::ToUnicode(static_cast<unsigned char>(b)))) << b;
+    for (const char32_t cp : {char32_t(0x1F600), char32_t(0x6F22), char32_t(0x00E9),
+                              char32_t(0x2028), char32_t(0xFFFD), char32_t(0xD83D)})
+        EXPECT_FALSE(cp1251::Representable(cp)) << std::hex << unsigned(cp);
+}

@@ -17,6 +17,27 @@ void FakeBrowser::Post(const std::string& url, const std::string& frame, const s
         emit BeforeNavigate(url);
 }
 
+void FakeBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+    Navigate(url);
+    m_unreported.push_back(std::move(done));
+}
+
+void FakeBrowser::PostReporting(const std::string& url, const std::string& frame,
+                                const std::string& body, RequestDone done) {
+    Post(url, frame, body);
+    m_unreported.push_back(std::move(done));
+}
+
+bool FakeBrowser::EndOldest(const RequestReport& report) {
+    if (m_unreported.empty())
+        return false;
+    RequestDone done = std::move(m_unreported.front());
+    m_unreported.erase(m_unreported.begin());
+    if (done)
+        done(report);
+    return true;
+}
+
 void FakeBrowser::WriteDocument(const std::string& html) {
     m_requests.push_back({Kind::WriteDocument, {}, m_url, html});
     m_markup = ToLegacyMarkup(html);

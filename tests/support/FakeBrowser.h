@@ -23,6 +23,10 @@ public:
     void Navigate(const std::string& url) override;
     void NavigateFrame(const std::string& frame, const std::string& url) override;
     void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    // Recorded as Navigate and Post; the report waits until the test ends the request.
+    void NavigateReporting(const std::string& url, RequestDone done) override;
+    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+                       RequestDone done) override;
     [[nodiscard]] std::string LocationUrl() const override { return m_url; }
     [[nodiscard]] std::string LocationName() const override { return m_name; }
     [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
@@ -52,6 +56,10 @@ public:
     [[nodiscard]] const std::string& NoAnswerTitle() const { return m_noAnswerTitle; }
     [[nodiscard]] const std::string& FailureTitle() const { return m_failureTitle; }
 
+    // Requests whose report has not come yet, oldest first; EndOldest reports the first.
+    [[nodiscard]] std::size_t Unreported() const { return m_unreported.size(); }
+    bool EndOldest(const RequestReport& report = {RequestReport::End::Answered, {}});
+
     [[nodiscard]] const std::vector<Request>& Requests() const { return m_requests; }
     // The URLs of the requests of one kind, in order.
     [[nodiscard]] std::vector<std::string> Urls(Kind kind) const;
@@ -59,6 +67,7 @@ public:
 
 private:
     std::vector<Request> m_requests;
+    std::vector<RequestDone> m_unreported;
     std::string m_url;
     std::string m_name;
     std::string m_markup;
