@@ -2,6 +2,8 @@
 
 #include "common/QtText.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QHash>
 #include <QSettings>
 
@@ -71,4 +73,13 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     b.Switch(QStringLiteral("alarm/notify"), s.alarmNotify);
     b.Text(QStringLiteral("network/proxy"), s.proxy);
     return s;
+}
+
+QString SettingsFileToWrite(const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / "settings.ini";
+    // O_EXCL: a file that is there, or a link, stays as it is.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return QString::fromStdString(file.string());
 }
