@@ -4,7 +4,6 @@
 #include "browser/Browser.h"
 #include "chat/ChatLog.h"
 #include "chat/ChatRequests.h"
-#include "common/DurableFile.h"
 #include "session/GameNav.h"
 
 ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin,
@@ -27,8 +26,7 @@ void ChatLogSaver::WebChatDocumentComplete() {
     std::string page;
     DocumentText(m_ctx.webChat, page);
     m_chatSaveRequested = false;
-    page = RewriteChatLog(page, m_ctx.nav.Cities().Capital());
     std::string error;
-    if (!durable::ReplaceFile(m_ctx.programDir / kChatLogFile, CrLfLines(page), 0644, &error))
+    if (!SaveChatLog(m_ctx.programDir / kChatLogFile, page, m_ctx.nav.Cities().Capital(), &error))
         m_ctx.LogError("I/O - " + std::string(kChatLogFile) + ": " + error);
 }
