@@ -159,6 +159,45 @@ Impostor ListenAsAnotherUser(const fs::path& path) {
     return {pid, pipeFds[0]};
 }
 
+// What the program at `path` answers another user's process (nobody's) that asks it to raise its
+// window. Needs root, to become that user.
+std::string AnswerToAnotherUser(const fs::path& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (fd < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+            _exit(1);
+        if (::write(fd, "raise\n", 6) != 6)
+            _exit(2);
+        pollfd in{fd, POLLIN, 0};
+        char buffer[64];
+        ssize_t n = 0;
+        if (::poll(&in, 1, 5000) == 1 && (n = ::read(fd, buffer, sizeof buffer)) > 0 &&
+            ::write(pipeFds[1], buffer, std::size_t(n)) != n)
+            _exit(3);
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string answer;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, std::size_t(n));
+    ::close(pipeFds[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        answer += "(the caller failed: " + std::to_string(status) + ")";
+    return answer;
+}
+
 // The local sockets in `dir`.
 std::vector<fs::path> SocketsIn(const fs::path& dir) {
     std::vector<fs::path> found;
@@ -314,8 +353,9 @@ TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
     fs::remove_all(dir);
 }
 
-// The socket of the folder is in the user's runtime folder; another user's process that holds
-// its name is neither sent a word nor believed, and the second start says so.
+// The socket of the folder is in the user's runtime folder, and the program answers no other
+// user there; another user's process that holds its name is neither sent a word nor believed,
+// and the second start says so.
 TEST(Program, ASocketOfAnotherUserIsNotBelieved) {
     if (::getuid() != 0)
         GTEST_SKIP() << "only root can play another user";
@@ -331,6 +371,12 @@ TEST(Program, ASocketOfAnotherUserIsNotBelieved) {
     const std::vector<fs::path> sockets = SocketsIn(runtime);
     ASSERT_EQ(sockets.size(), 1u) << "the folder's socket is not in the runtime folder";
     EXPECT_EQ(sockets[0].filename().string().rfind("varsel-lite-", 0), 0u) << sockets[0];
+
+    // Opened to all, the first program still answers only its own user.
+    fs::permissions(runtime, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(sockets[0], fs::perms::all);
+    EXPECT_EQ(AnswerToAnotherUser(sockets[0]), "");
+    fs::permissions(runtime, fs::perms::owner_all);
 
     fs::remove(sockets[0]);
     const Impostor impostor = ListenAsAnotherUser(sockets[0]);
