@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config python3 \
  libcpp-httplib-dev nlohmann-json3-dev libssl-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \
  xvfb xauth fonts-dejavu-core fonts-dejavu-extra binutils dbus-daemon dbus-session-bus-common \
- clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file groff-base"
+ clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file groff-base lintian"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -85,6 +85,10 @@ std::vector<std::string> ConfigStore::SplitPlain(std::string_view plain) {
 
 ConfigStore::LoadResult ConfigStore::LoadConfig(const fs::path& dir) {
     const fs::path file = dir / "config.ex";
+    // A store that was killed leaves its plain form (the logins in clear) and its unfinished new
+    // file; config.ex itself is whole, its rename being atomic.
+    RemoveTempFile(dir / "config.temp");
+    RemoveTempFile(dir / "config.ex.new");
     const auto unreadable = [this] {
         // The lines start as a first start's; the file is kept aside at the first store.
         m_lines = DefaultConfigLines();

@@ -33,7 +33,7 @@ public:
     // the defaults. A missing file gives the default configuration. An unreadable one (not a
     // regular file, or any read error) gives the defaults too and is moved aside at the first
     // store to the first free name of config.ex.bad, config.ex.bad.1, ..., so it is never
-    // overwritten.
+    // overwritten. What a store killed half-way leaves (config.temp, config.ex.new) is removed.
     LoadResult LoadConfig(const std::filesystem::path& dir);
 
     // Reads from the open config.ex as ::read does (unset: ::read). Tests put a failing disk here.

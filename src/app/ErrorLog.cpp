@@ -2,8 +2,10 @@
 
 #include "common/Cp1251.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
-#include <fstream>
+#include <ios>
 
 ErrorLog::ErrorLog(std::filesystem::path file, std::function<void(const std::string&)> onFailure,
                    Clock clock)
@@ -36,10 +38,17 @@ void ErrorLog::LogError(std::string_view message) noexcept {
         std::string all;
         for (const auto& l : m_lines)
             all += l + "\r\n";
-        std::ofstream out(m_file, std::ios::binary | std::ios::trunc);
-        out << all;
-        out.flush();
-        if (!out)
+        // Owner-only when new: the lines hold addresses with logins. A file that is there keeps
+        // its rights.
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+        if (!out) {
+            if (fd >= 0)
+                ::close(fd);
+            throw std::ios_base::failure("open");
+        }
+        const bool written = std::fwrite(all.data(), 1, all.size(), out) == all.size();
+        if (std::fclose(out) != 0 || !written)
             throw std::ios_base::failure("write");
     } catch (...) {
         try {

@@ -2,6 +2,8 @@
 
 #include "common/QtText.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QHash>
 #include <QSettings>
 
@@ -80,9 +82,18 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
     return s;
 }
 
+QString SettingsFileToWrite(const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / "settings.ini";
+    // O_EXCL: a file that is there, or a link, stays as it is.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return QString::fromStdString(file.string());
+}
+
 bool StoreProgramSetting(const std::filesystem::path& dir, const QString& key,
                          const QString& value) {
-    QSettings file(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
+    QSettings file(SettingsFileToWrite(dir), QSettings::IniFormat);
     file.setValue(key, value);
     file.sync();
     return file.status() == QSettings::NoError;

@@ -1,5 +1,7 @@
 #include "chat/ChatLog.h"
 
+#include "common/DurableFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -66,11 +68,17 @@ public:
     explicit RewritePipe(std::string_view base) : m_base(base) {}
 
     [[nodiscard]] std::string Run(const std::vector<std::string_view>& pieces) {
-        std::size_t size = 0;
-        for (std::string_view piece : pieces)
+        // Every character in gives at most one out, but for the bases of step 7, one before
+        // each "i/" kept: the text is made in one buffer, never moved to a larger one (but for
+        // an "i/" that the deleted characters join, which a page hardly has).
+        std::size_t size = 0, images = 0;
+        for (std::string_view piece : pieces) {
             size += piece.size();
-        // Every character in gives at most one out, but for the bases of step 7.
-        m_out.reserve(size + size / 16 + m_base.size() + 64);
+            for (std::size_t at = Search(piece, 0, "i/"); at != std::string_view::npos;
+                 at = Search(piece, at + 2, "i/"))
+                ++images;
+        }
+        m_out.reserve(size + (images + 1) * m_base.size() + 64);
         for (std::string_view piece : pieces) {
             m_in = piece.data();
             m_end = m_in + piece.size();
@@ -249,24 +257,17 @@ std::string RewriteChatLog(std::string_view page, std::string_view capitalBase) 
 std::string CrLfLines(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32 + 2);
-    const std::size_t n = text.size();
-    // The next CR and the next LF at or after `from`, each searched again only once passed.
-    std::size_t cr = text.find('\r'), lf = text.find('\n');
-    std::size_t start = 0;
-    while (start < n) {
-        if (cr != std::string_view::npos && cr < start)
-            cr = text.find('\r', start);
-        if (lf != std::string_view::npos && lf < start)
-            lf = text.find('\n', start);
-        const std::size_t brk = std::min(cr, lf);
-        if (brk == std::string_view::npos) {
-            out.append(text.substr(start));
-            out += "\r\n";
-            break;
-        }
-        out.append(text.substr(start, brk - start));
-        out += "\r\n";
-        start = brk + (text[brk] == '\r' && brk + 1 < n && text[brk + 1] == '\n' ? 2 : 1);
-    }
+    ForEachCrLfPiece(text, [&out](std::string_view piece) { out.append(piece); });
     return out;
+}
+
+bool SaveChatLog(const std::filesystem::path& file, std::string_view page,
+                 std::string_view capitalBase, std::string* error) {
+    const std::string saved = RewriteChatLog(page, capitalBase);
+    return durable::ReplaceFileWith(
+        file, 0600,
+        [&saved](durable::Output& out) {
+            ForEachCrLfPiece(saved, [&out](std::string_view piece) { out.Append(piece); });
+        },
+        error);
 }

@@ -4,7 +4,6 @@
 #include "browser/Browser.h"
 #include "chat/ChatLog.h"
 #include "chat/ChatRequests.h"
-#include "common/DurableFile.h"
 #include "session/GameNav.h"
 
 ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin,
@@ -27,10 +26,9 @@ void ChatLogSaver::WebChatDocumentComplete() {
     std::string page;
     DocumentText(m_ctx.webChat, page);
     m_chatSaveRequested = false;
-    page = RewriteChatLog(page, m_ctx.nav.Cities().Capital());
     std::string error;
     const bool saved =
-        durable::ReplaceFile(m_ctx.programDir / kChatLogFile, CrLfLines(page), 0644, &error);
+        SaveChatLog(m_ctx.programDir / kChatLogFile, page, m_ctx.nav.Cities().Capital(), &error);
     if (!saved)
         m_ctx.LogError("I/O - " + std::string(kChatLogFile) + ": " + error);
     const QString path = QString::fromStdString((m_ctx.programDir / kChatLogFile).string());

@@ -1,8 +1,10 @@
 // The desktop conveniences' pure logic: zoom steps and their stored form, the start page, the
-// lock that keeps one program per folder.
+// lock that keeps one program per folder and the checks of its socket.
 #pragma once
 
+#include <sys/types.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,5 +58,12 @@ private:
     int m_fd = -1;
     State m_state = State::Unavailable;
 };
+
+// The user id of the process at the other end of the connected local socket `fd`; nothing when
+// the system cannot tell.
+[[nodiscard]] std::optional<uid_t> PeerUser(int fd);
+
+// Removes a socket of ours that a program which crashed left at `path`; anything else stays.
+void RemoveStaleSocket(const std::filesystem::path& path);
 
 }  // namespace desktop

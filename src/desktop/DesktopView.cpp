@@ -1,5 +1,6 @@
 #include "desktop/DesktopView.h"
 
+#include "app/ProgramSettingsFile.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "browser/Browser.h"
@@ -119,7 +120,7 @@ QAction* DesktopView::AddAction(const char* name, const QString& caption) {
 }
 
 void DesktopView::Store(const char* key, const QString& value) {
-    QSettings file(SettingsFile(m_host.Context()), QSettings::IniFormat);
+    QSettings file(SettingsFileToWrite(m_host.Context().programDir), QSettings::IniFormat);
     file.setValue(QLatin1String(key), value);
     file.sync();
     if (file.status() != QSettings::NoError)

@@ -1,6 +1,8 @@
 #include "desktop/FolderInstance.h"
 
+#include "app/ShellContext.h"
 #include "app/ShellHost.h"
+#include "common/Cp1251.h"
 #include "desktop/DesktopView.h"
 
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -17,19 +20,34 @@ constexpr int kAnswerMs = 3000;  // a first program that does not answer by then
 constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 
-// Asks the program that holds the folder to show its window; true when it says it did.
-bool AskToRaise(const QString& name) {
+// Asks the program that holds the folder to show its window; true when it says it did. Only a
+// process of this user is asked or believed; `why` says what went wrong otherwise.
+bool AskToRaise(const QString& name, std::string& why) {
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(kAnswerMs))
+    if (!socket.waitForConnected(kAnswerMs)) {
+        why = socket.errorString().toStdString();
         return false;
+    }
+    const std::optional<uid_t> peer = desktop::PeerUser(int(socket.socketDescriptor()));
+    if (peer != ::getuid()) {
+        why = peer ? "the socket is user " + std::to_string(*peer) + "'s"
+                   : "the socket's user is not known";
+        return false;
+    }
     socket.write(kRaise);
-    if (!socket.waitForBytesWritten(kAnswerMs))
+    if (!socket.waitForBytesWritten(kAnswerMs)) {
+        why = "no answer";
         return false;
+    }
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(kAnswerMs))
         answer += socket.readAll();
-    return answer == kRaised;
+    if (answer != kRaised) {
+        why = "no answer";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -39,7 +57,15 @@ FolderInstance::FolderInstance(const std::filesystem::path& folder)
 
 FolderInstance::~FolderInstance() = default;
 
-QString FolderInstance::ServerName(const std::filesystem::path& folder) {
+QString FolderInstance::ServerName(const std::filesystem::path& folder, std::string* error) {
+    // $XDG_RUNTIME_DIR, else a folder of ours in the temporary folder; either only when it is
+    // the user's alone (Qt checks its owner and its rights), never a name in /tmp itself.
+    const QString sockets = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (sockets.isEmpty()) {
+        if (error)
+            *error = "no runtime folder of this user's alone";
+        return QString();
+    }
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
     if (ec)
@@ -48,50 +74,84 @@ QString FolderInstance::ServerName(const std::filesystem::path& folder) {
                                                      QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(24);
-    return QStringLiteral("varsel-lite-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    return sockets + QStringLiteral("/varsel-lite-") + QString::fromLatin1(hash);
 }
 
 std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::path& folder) {
     std::unique_ptr<FolderInstance> self(new FolderInstance(folder));
-    const QString name = ServerName(folder);
+    std::string why;
+    const QString name = ServerName(folder, &why);
     if (self->m_lock.GetState() == desktop::FolderLock::State::Taken) {
-        const bool raised = AskToRaise(name);
+        const bool raised = !name.isEmpty() && AskToRaise(name, why);
         const std::string where = std::filesystem::absolute(folder).string();
-        std::fprintf(stderr, "varsel: the program already runs in %s%s\n", where.c_str(),
-                     raised ? "; its window was brought to the front." : ".");
+        if (raised)
+            std::fprintf(stderr,
+                         "varsel: the program already runs in %s; its window was brought to the "
+                         "front.\n",
+                         where.c_str());
+        else
+            std::fprintf(stderr,
+                         "varsel: the program already runs in %s; it gave no answer to trust "
+                         "(%s), so its window was not brought to the front.\n",
+                         where.c_str(), why.c_str());
         if (!raised)
             QMessageBox::information(nullptr, QStringLiteral("Varsel - Lite"),
                                      QStringLiteral("Программа уже запущена в этой папке:\n") +
-                                         QString::fromStdString(where));
+                                         QString::fromStdString(where) +
+                                         QStringLiteral("\nЕё окно вызвать не удалось."));
         return nullptr;
     }
-    // A socket left by a program that crashed is stale: the lock is ours now. Without a lock
-    // (a folder we cannot write) there is nothing to guard, and no socket either.
+    // Without a lock (a folder we cannot write) there is nothing to guard, and no socket either.
     if (self->m_lock.GetState() == desktop::FolderLock::State::Held) {
-        QLocalServer::removeServer(name);
-        self->m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (self->m_server->listen(name)) {
-            FolderInstance* raw = self.get();
-            connect(self->m_server, &QLocalServer::newConnection, raw, [raw] {
-                while (QLocalSocket* s = raw->m_server->nextPendingConnection()) {
-                    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                    connect(s, &QLocalSocket::readyRead, raw, [raw, s] {
-                        if (!s->canReadLine()) {
-                            if (s->bytesAvailable() > 64)
-                                s->disconnectFromServer();  // not one of ours
-                            return;
-                        }
-                        if (s->readLine(64) == kRaise) {
-                            emit raw->RaiseRequested();
-                            s->write(kRaised);
-                        }
-                        s->disconnectFromServer();
-                    });
-                }
-            });
-        }
+        if (name.isEmpty())
+            self->m_listenError = why;
+        else
+            self->Listen(name);
+        if (!self->m_listenError.empty())
+            std::fprintf(stderr,
+                         "varsel: a second start in this folder cannot reach this one: %s\n",
+                         self->m_listenError.c_str());
     }
     return self;
+}
+
+void FolderInstance::Listen(const QString& name) {
+    // A socket left by a program that crashed is stale: the lock is ours now.
+    desktop::RemoveStaleSocket(name.toStdString());
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        m_listenError = name.toStdString() + ": " + m_server->errorString().toStdString();
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = m_server->nextPendingConnection()) {
+            // Another user's process is not answered at all.
+            if (desktop::PeerUser(int(s->socketDescriptor())) != ::getuid()) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                if (!s->canReadLine()) {
+                    if (s->bytesAvailable() > 64)
+                        s->disconnectFromServer();  // not one of ours
+                    return;
+                }
+                if (s->readLine(64) == kRaise) {
+                    emit RaiseRequested();
+                    s->write(kRaised);
+                }
+                s->disconnectFromServer();
+            });
+        }
+    });
+}
+
+void FolderInstance::LogListenFailure(ShellContext& ctx) const {
+    if (!m_listenError.empty())
+        ctx.LogError("Ошибка сокета: второй запуск в этой папке не вызовет это окно ("_w +
+                     m_listenError + ")");
 }
 
 void FolderInstance::AttachTo(ShellHost& host) {

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
         form->Context().LogError(
             "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
             "прокси не используется"_w);
+    instance->LogListenFailure(form->Context());
     int code = form->ExitStatus();  // a signal may have ended the start-up
     if (!form->IsClosed()) {
         form->show();

@@ -344,6 +344,43 @@ TEST(ConfigStore, AFailedStoreLeavesNoFileOfItsOwn) {
     }
 }
 
+// A store killed between its steps leaves the plain form (logins in clear) or an unfinished new
+// file; the next start removes them and loads config.ex as it stands. A folder under one of the
+// names is not the store's and stays.
+TEST(ConfigStore, WhatAKilledStoreLeftIsGoneAfterTheLoad) {
+    struct Case {
+        const char* what;
+        bool withConfig;
+        bool newIsFolder;
+    } const cases[] = {
+        {"killed during a store", true, false},
+        {"killed during the first store", false, false},
+        {"a folder named config.ex.new", true, true},
+    };
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines[0] = "demo";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.withConfig)
+            WriteConfigLines(dir.path(), lines);
+        WriteFile(dir.path() / "config.temp", "demo\r\nsecret\r\n");
+        if (c.newIsFolder)
+            fs::create_directory(dir.path() / "config.ex.new");
+        else
+            WriteFile(dir.path() / "config.ex.new", "ZGVtbw0Kc2Vj");
+        ConfigStore store;
+        EXPECT_EQ(store.LoadConfig(dir.path()), c.withConfig ? ConfigStore::LoadResult::Loaded
+                                                             : ConfigStore::LoadResult::Missing);
+        EXPECT_EQ(store.Lines(), c.withConfig ? lines : DefaultConfigLines());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "config.temp")));
+        EXPECT_EQ(fs::is_directory(dir.path() / "config.ex.new"), c.newIsFolder);
+        if (!c.newIsFolder) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "config.ex.new")));
+        }
+    }
+}
+
 TEST(ConfigStore, APlainFormThatCannotBeWrittenStopsTheStore) {
     TempDir dir;
     ConfigStore store;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,4 +60,22 @@ TEST(ErrorLog, AFileThatCannotBeWrittenIsReportedAndKeptForTheNextCall) {
     log.LogError("next");
     EXPECT_EQ(ReadFile(dir / "BugsReport.txt"), "1:02:03 lost?\r\n1:02:03 next\r\n");
     fs::remove_all(dir);
+}
+
+// The log holds addresses with logins: a new file is the owner's alone (whatever the umask); a
+// file that is there keeps the rights it has.
+TEST(ErrorLog, ANewReportIsOwnerOnlyAnOldOneKeepsItsRights) {
+    const TempDir dir;
+    const fs::path file = dir.path() / "BugsReport.txt";
+    ErrorLog log(file, {}, [] { return At(9, 5, 7); });
+    const mode_t mask = ::umask(0);
+    log.LogError("first");
+    ::umask(mask);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    log.LogError("second");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFile(file), "9:05:07 first\r\n9:05:07 second\r\n");
 }

@@ -7,11 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,6 +117,103 @@ bool WaitFor(const std::function<bool()>& ready) {
     }
     return ready();
 }
+
+// Another user's process (nobody's) listening on `path`, as one that took the name first: it
+// claims to have raised a window to whoever connects, and passes on through the pipe it returns
+// the bytes it was sent. Needs root, to become that user.
+struct Impostor {
+    pid_t pid = -1;
+    int received = -1;  // the pipe's reading end
+};
+Impostor ListenAsAnotherUser(const fs::path& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        // The peer's credentials are those of the listen call.
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::chmod(path.c_str(), 0777) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+            ::listen(fd, 4) != 0)
+            _exit(1);
+        pollfd caller{fd, POLLIN, 0};
+        if (::poll(&caller, 1, 30000) != 1)
+            _exit(2);
+        const int client = ::accept(fd, nullptr, nullptr);
+        if (::write(client, "raised\n", 7) != 7)
+            _exit(3);
+        pollfd in{client, POLLIN, 0};
+        char buffer[64];
+        ssize_t n = 0;
+        if (::poll(&in, 1, 5000) == 1 && (n = ::read(client, buffer, sizeof buffer)) > 0 &&
+            ::write(pipeFds[1], buffer, std::size_t(n)) != n)
+            _exit(4);
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+}
+
+// What the program at `path` answers another user's process (nobody's) that asks it to raise its
+// window. Needs root, to become that user.
+std::string AnswerToAnotherUser(const fs::path& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (fd < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+            _exit(1);
+        if (::write(fd, "raise\n", 6) != 6)
+            _exit(2);
+        pollfd in{fd, POLLIN, 0};
+        char buffer[64];
+        ssize_t n = 0;
+        if (::poll(&in, 1, 5000) == 1 && (n = ::read(fd, buffer, sizeof buffer)) > 0 &&
+            ::write(pipeFds[1], buffer, std::size_t(n)) != n)
+            _exit(3);
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string answer;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, std::size_t(n));
+    ::close(pipeFds[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        answer += "(the caller failed: " + std::to_string(status) + ")";
+    return answer;
+}
+
+// The local sockets in `dir`.
+std::vector<fs::path> SocketsIn(const fs::path& dir) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_socket())
+            found.push_back(e.path());
+    return found;
+}
+
+// Waits until `file` holds `text`, 60 s at most.
+bool WaitForText(const fs::path& file, const std::string& text) {
+    return WaitFor([&] { return ReadFile(file).find(text) != std::string::npos; });
+}
+
+constexpr const char* kNotRaised = "so its window was not brought to the front";
 
 }  // namespace
 
@@ -267,5 +371,134 @@ TEST(Program, AnUnknownOptionEndsWithOneLineAndTheToolkitsOptionsStillRun) {
     const int ran = RunUntilThenTerminate(dir, {"-style", "Fusion", "-reverse", "--name", "v"}, {},
                                           [&] { return fs::exists(dir / "BugsReport.txt"); });
     EXPECT_TRUE(WIFEXITED(ran) && WEXITSTATUS(ran) == 0) << ran;
+}
+
+// The socket of the folder is in the user's runtime folder, and the program answers no other
+// user there; another user's process that holds its name is neither sent a word nor believed,
+// and the second start says so.
+TEST(Program, ASocketOfAnotherUserIsNotBelieved) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can play another user";
+    const fs::path dir = MakeDir();
+    const fs::path runtime = dir / "run";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.string()};
+    const pid_t first = Start(dir, {"--set", "network/proxy=wrong"}, env);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "BugsReport.txt"); }));
+    const std::vector<fs::path> sockets = SocketsIn(runtime);
+    ASSERT_EQ(sockets.size(), 1u) << "the folder's socket is not in the runtime folder";
+    EXPECT_EQ(sockets[0].filename().string().rfind("varsel-lite-", 0), 0u) << sockets[0];
+
+    // Opened to all, the first program still answers only its own user.
+    fs::permissions(runtime, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(sockets[0], fs::perms::all);
+    EXPECT_EQ(AnswerToAnotherUser(sockets[0]), "");
+    fs::permissions(runtime, fs::perms::owner_all);
+
+    fs::remove(sockets[0]);
+    const Impostor impostor = ListenAsAnotherUser(sockets[0]);
+    ASSERT_GT(impostor.pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::symlink_status(sockets[0])); }));
+    const pid_t second = Start(dir, {}, env, dir / "second.err");
+    EXPECT_TRUE(WaitForText(dir / "second.err", "already runs in"));
+    const std::string said = ReadFile(dir / "second.err");
+    EXPECT_NE(said.find(kNotRaised), std::string::npos) << said;
+    EXPECT_EQ(said.find("window was brought"), std::string::npos) << said;
+    EXPECT_NE(said.find("user 65534"), std::string::npos) << said;
+    kill(second, SIGKILL);  // it waits on its box
+    WaitForEnd(second, 10000);
+    kill(impostor.pid, SIGKILL);
+    WaitForEnd(impostor.pid, 10000);
+    char sent[64];
+    EXPECT_EQ(::read(impostor.received, sent, sizeof sent), 0) << "the impostor was sent a word";
+    ::close(impostor.received);
+
+    EXPECT_FALSE(WaitForEnd(first, 0)) << "the first program ended";
+    const int status = Terminate(first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fs::remove_all(dir);
+}
+
+// Where the socket cannot be made, the program logs it; a second start then says it could not
+// reach the first instead of claiming it did.
+TEST(Program, ASocketThatCannotBeMadeIsLoggedAndASecondStartSaysSo) {
+    const fs::path dir = MakeDir();
+    const fs::path deep = dir / std::string(120, 'd');
+    fs::create_directory(deep);
+    fs::permissions(deep, fs::perms::owner_all);
+    // Without a runtime folder, the user's own folder in the temporary folder.
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path ours = dir / "tmp" / ("runtime-" + std::string(user->pw_name));
+    fs::create_directories(ours);
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        bool rootOnly;
+    } const cases[] = {
+        {"the runtime folder's name is too long for a socket",
+         {"XDG_RUNTIME_DIR=" + deep.string()},
+         false},
+        {"our folder for sockets is another user's",
+         {"XDG_RUNTIME_DIR=", "TMPDIR=" + (dir / "tmp").string()},
+         true},
+    };
+    if (::getuid() == 0) {
+        EXPECT_EQ(::chown(ours.c_str(), 65534, 65534), 0);
+    }
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    for (const Case& c : cases) {
+        if (c.rootOnly && ::getuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "BugsReport.txt");
+        const pid_t first = Start(dir, {}, c.env);
+        EXPECT_TRUE(WaitForText(dir / "BugsReport.txt", "Ошибка сокета"_w));
+        const pid_t second = Start(dir, {}, c.env, dir / "second.err");
+        EXPECT_TRUE(WaitForText(dir / "second.err", "already runs in"));
+        EXPECT_NE(ReadFile(dir / "second.err").find(kNotRaised), std::string::npos)
+            << ReadFile(dir / "second.err");
+        kill(second, SIGKILL);  // it waits on its box
+        WaitForEnd(second, 10000);
+        const int status = Terminate(first);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    fs::remove_all(dir);
+}
+
+// A program killed during a store leaves the plain configuration (logins in clear) and the
+// unfinished new file; the next start removes both and its socket's stale name, so a second
+// start reaches it again.
+TEST(Program, TheNextStartRemovesWhatAKilledProgramLeft) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const std::vector<std::string> args = {"--set", "network/proxy=wrong"};
+    const auto up = [&] { return fs::exists(dir / "BugsReport.txt"); };
+    const pid_t first = Start(dir, args);
+    ASSERT_TRUE(WaitFor(up));
+    kill(first, SIGKILL);
+    ASSERT_TRUE(WaitForEnd(first, 10000));
+    fs::remove(dir / "BugsReport.txt");
+    WriteFile(dir / "config.temp", "demo\r\nsecret\r\n");
+    WriteFile(dir / "config.ex.new", "ZGVtbw0K");
+
+    const pid_t again = Start(dir, args);
+    ASSERT_TRUE(WaitFor(up));
+    EXPECT_FALSE(fs::exists(dir / "config.temp"));
+    EXPECT_FALSE(fs::exists(dir / "config.ex.new"));
+    const pid_t second = Start(dir, {}, {}, dir / "second.err");
+    const std::optional<int> ended = WaitForEnd(second, 20000);
+    if (!ended)
+        kill(second, SIGKILL);
+    EXPECT_NE(ReadFile(dir / "second.err").find("its window was brought to the front"),
+              std::string::npos)
+        << ReadFile(dir / "second.err");
+    const int status = Terminate(again);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     fs::remove_all(dir);
 }

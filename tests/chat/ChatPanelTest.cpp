@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace {
@@ -417,6 +418,27 @@ TEST(ChatLogSaver, SavesTheNextChatPageOnceALoginIsKnown) {
     std::string page;
     EXPECT_EQ(ReadFile(f.File()), DocumentText(f.webChat, page));
     EXPECT_NE(page.find("second"), std::string::npos);
+}
+
+// Private conversations: a new logchat.htm is the owner's alone, whatever the umask lets others
+// read; a file that is there keeps its rights.
+TEST(ChatLogSaver, ANewFileIsOwnerOnlyAnOldOneKeepsItsRights) {
+    ChatLogFixture f;
+    f.login = "Ann";
+    const mode_t mask = ::umask(022);
+    f.saver->N39Click();
+    f.webChat.CompleteDocument(kChatPage);
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(f.File()).permissions() & std::filesystem::perms::all,
+              ownerOnly);
+    const auto shared = ownerOnly | std::filesystem::perms::group_read;
+    std::filesystem::permissions(f.File(), shared);
+    f.saver->N39Click();
+    f.webChat.CompleteDocument(kChatPage);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(f.File()).permissions() & std::filesystem::perms::all,
+              shared);
+    EXPECT_TRUE(f.errorLog->Lines().empty());
 }
 
 TEST(ChatLogSaver, AFailedSaveIsLogged) {

@@ -1,8 +1,15 @@
 #include "common/Cp1251.h"
 #include "desktop/DesktopCore.h"
 
+#include "support/Files.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -105,6 +112,29 @@ TEST(FolderLock, OneHolderAtATimeAndTheLockGoesWithIt) {
     EXPECT_EQ(again.GetState(), FolderLock::State::Held);
     EXPECT_EQ(FolderLock(dir / "missing").GetState(), FolderLock::State::Unavailable);
     fs::remove_all(dir);
+}
+
+TEST(FolderSocket, ThePeerIsKnownAndOnlyOurOwnStaleSocketGoes) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_EQ(PeerUser(pair[0]), ::getuid());
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_EQ(PeerUser(-1), std::nullopt);
+
+    const TempDir tmp;
+    const fs::path stale = tmp.path() / "s", file = tmp.path() / "f";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", stale.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);  // a program that crashed leaves its socket's name behind
+    WriteFile(file, "not a socket");
+    RemoveStaleSocket(stale);
+    RemoveStaleSocket(file);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
+    EXPECT_TRUE(fs::exists(file));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -212,6 +213,33 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
         EXPECT_FALSE(p.WebB().Muted());
         p.form.FormClose();
     }
+}
+
+// settings.ini and BugsReport.txt are made owner-only, also where the umask lets others read; a
+// settings.ini that is there keeps the rights its owner gave it.
+TEST_F(DesktopWiring, NewFilesOfTheProgramAreOwnerOnlyAnOldSettingsFileKeepsItsRights) {
+    const mode_t mask = ::umask(022);
+    const auto modeOf = [](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::all;
+    };
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    {
+        Program p(dir);
+        p.Action("ViewZoomIn")->trigger();
+        p.form.Context().LogError("x");
+        EXPECT_EQ(modeOf(dir / "settings.ini"), ownerOnly);
+        EXPECT_EQ(modeOf(dir / "BugsReport.txt"), ownerOnly);
+        fs::permissions(dir / "settings.ini",
+                        ownerOnly | fs::perms::group_read | fs::perms::others_read);
+        p.Action("ViewZoomIn")->trigger();
+        EXPECT_EQ(modeOf(dir / "settings.ini"),
+                  ownerOnly | fs::perms::group_read | fs::perms::others_read);
+        p.form.FormClose();
+    }
+    ::umask(mask);
+    const QSettings file(QString::fromStdString((dir / "settings.ini").string()),
+                         QSettings::IniFormat);
+    EXPECT_EQ(file.value("view/zoom").toString(), QStringLiteral("1.25"));
 }
 
 // Without a view there is nothing to grab: the log and the status line say so.

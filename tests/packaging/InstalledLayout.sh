@@ -51,4 +51,20 @@ for p in libcurl libasound2 libsndfile1; do
     case "$depends" in *"$p"*) ;; *) fail "Depends lacks $p: $depends" ;; esac
 done
 [ "$(dpkg-deb -f "$deb" Package)" = varsel-lite ] || fail "package name"
+
+# the distribution's hardening: relocations read-only and bound at load, a position-independent
+# program, the stack protector, fortified calls (the library and the HTTP module make none whose
+# size the compiler knows)
+for f in lib/varsel-lite/varsel lib/varsel-lite/libtalvik.so lib/varsel-lite/libvarsel_curl.so; do
+    readelf -lW "$prefix/$f" | grep -q GNU_RELRO || fail "$f has no RELRO"
+    readelf -dW "$prefix/$f" | grep -q 'FLAGS.*BIND_NOW' || fail "$f is not bound at load"
+    nm -D "$prefix/$f" | grep -q ' U __stack_chk_fail' || fail "$f has no stack protector"
+done
+readelf -hW "$prefix/lib/varsel-lite/varsel" | grep -q 'Type: *DYN' || fail "the program is not PIE"
+nm -D "$prefix/lib/varsel-lite/varsel" | grep -v __stack_chk_fail | grep -Eq ' U __[a-z0-9_]+_chk@' ||
+    fail "the program has no fortified calls"
+
+# Debian's own check of the package: no error and no warning
+lintian --fail-on error,warning "$deb" > "$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log"; fail "lintian"; }
 echo "installed layout and package ok"
