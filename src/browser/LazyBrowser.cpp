@@ -86,7 +86,7 @@ QWidget* LazyBrowser::View() {
 }
 
 Browser* MakeNamedBrowser(const char* name, QObject* parent, const LazyBrowser::Factory& make) {
-    for (const char* hidden : {"WebChat", "WebRuk", "WebOnC"})
+    for (const char* hidden : {"WebChat", "WebRuk"})
         if (std::strcmp(name, hidden) == 0)
             return new LazyBrowser(make, parent);
     return make(parent);

@@ -43,7 +43,7 @@ private:
     bool m_muted = false;
 };
 
-// The browser the main window asks for by `name`: the hidden WebChat, WebRuk and WebOnC are made
-// on first use, the shown WebB and WebB2 at once.
+// The browser the main window asks for by `name`: the hidden WebChat and WebRuk are made on first
+// use, the shown WebB and WebB2 at once.
 [[nodiscard]] Browser* MakeNamedBrowser(const char* name, QObject* parent,
                                         const LazyBrowser::Factory& make);

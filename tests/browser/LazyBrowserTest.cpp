@@ -126,7 +126,7 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
 TEST(LazyBrowser, OnlyTheHiddenBrowsersWaitForTheirFirstUse) {
     Made made;
     QObject owner;
-    for (const char* name : {"WebChat", "WebRuk", "WebOnC"}) {
+    for (const char* name : {"WebChat", "WebRuk"}) {
         Browser* b = MakeNamedBrowser(name, &owner, made.Factory());
         EXPECT_NE(qobject_cast<LazyBrowser*>(b), nullptr) << name;
         EXPECT_EQ(b->parent(), &owner) << name;

@@ -86,7 +86,6 @@ protected:
                                    c.webB,
                                    c.webChat,
                                    c.webRuk,
-                                   c.webOnC,
                                    c.webB2,
                                    c.settingsPanel,
                                    c.programDir,
