@@ -1,11 +1,12 @@
 // Opens pages of the game emulator and waits, so measure.py can read the memory of this process
 // and its engine processes.
-//   bench_memory_browsers --mode bare|login|all [--process-model per-site|default|limit1]
+//   bench_memory_browsers --mode bare|login|all|idle [--process-model per-site|default|limit1]
 //   bare  - one plain engine view showing the frameset after a login;
 //   login - the real main window (every feature wired), logged in from its panel, nothing else
 //           used: the hidden browsers are not made;
 //   all   - as login, then every browser used: WebRuk the inventory, WebChat the chat, WebB2 an
-//           information page, and the HTTP client an online check.
+//           information page, and the HTTP client an online check;
+//   idle  - as all, then a minute of nothing (the hidden browsers give their pages back).
 // Prints "ready" on stdout once every page has completed, then runs until stdin closes; the
 // browsers made so far go to stderr. The emulator runs as a child named gamesim.
 #include "browser/WebEngineBrowser.h"
@@ -16,6 +17,7 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
@@ -74,8 +76,8 @@ void ReportMade(ShellContext& ctx) {
 int main(int argc, char** argv) {
     const std::string mode = Arg(argc, argv, "--mode", "login");
     const std::string model = Arg(argc, argv, "--process-model", "per-site");
-    if (mode != "bare" && mode != "login" && mode != "all") {
-        std::fprintf(stderr, "usage: %s --mode bare|login|all\n", argv[0]);
+    if (mode != "bare" && mode != "login" && mode != "all" && mode != "idle") {
+        std::fprintf(stderr, "usage: %s --mode bare|login|all|idle\n", argv[0]);
         return 2;
     }
     PrepareEngineEnvironment();
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     if (!shell.LoginFromPanel("demo", "demo"))
         Fail("the login did not reach the frameset");
     ShellContext& ctx = shell.Ctx();
-    if (mode == "all") {
+    if (mode == "all" || mode == "idle") {
         const std::string base = ctx.nav.CityBaseUrl();
         bool checked = false;
         ctx.http.GetAsync(base + "/inf.pl?short=1&login=demo&1",
@@ -130,6 +132,11 @@ int main(int argc, char** argv) {
             !Load(ctx.webB2, base + "/inf.pl?login=demo") ||
             !WaitUntil([&checked] { return checked; }, 20000))
             Fail("a page did not complete");
+    }
+    if (mode == "idle") {
+        QEventLoop idle;
+        QTimer::singleShot(60000, &idle, &QEventLoop::quit);
+        idle.exec();
     }
     ReportMade(ctx);
     Ready();

@@ -82,6 +82,7 @@ public:
     void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
     void SetAnswerTimeout(int ms, const std::string& title) override;
+    void SetIdleRelease(int ms) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -100,6 +101,11 @@ private:
     void ReleaseFrameCalls();
     void BeginReplacement();
     void EndReplacement();
+    // The page is in use: back to active if it was frozen, the idle time begins anew.
+    void Touch();
+    [[nodiscard]] bool Discarded() const;
+    // The next step of giving an idle page back: frozen, then discarded.
+    void ReleaseIdlePage();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -116,6 +122,7 @@ private:
     QUrl m_loadingUrl;  // of the latest top-level navigation
     QString m_noAnswerTitle;
     bool m_ownPageComing = false;  // the no-answer page is about to load
+    QTimer* m_idleTimer;           // runs while the page is unused and not yet discarded
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

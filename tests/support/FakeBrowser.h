@@ -36,6 +36,8 @@ public:
     }
     void SetZoomFactor(double factor) override { m_zoom = factor; }
     void SetAudioMuted(bool muted) override { m_muted = muted; }
+    void SetIdleRelease(int ms) override { m_idleReleaseMs = ms; }
+    [[nodiscard]] int IdleReleaseMs() const { return m_idleReleaseMs; }
     [[nodiscard]] double Zoom() const { return m_zoom; }
     [[nodiscard]] bool Muted() const { return m_muted; }
 
@@ -66,4 +68,5 @@ private:
     std::string m_noAnswerTitle;
     double m_zoom = 1.0;
     bool m_muted = false;
+    int m_idleReleaseMs = 0;
 };
