@@ -1,20 +1,23 @@
 // Opens pages of the game emulator and waits, so measure.py can read the memory of this process
 // and its engine processes.
-//   bench_memory_browsers --mode bare|login|all [--process-model per-site|default|limit1]
+//   bench_memory_browsers --mode bare|login|all|idle [--process-model per-site|default|limit1]
 //   bare  - one plain engine view showing the frameset after a login;
 //   login - the real main window (every feature wired), logged in from its panel, nothing else
 //           used: the hidden browsers are not made;
-//   all   - as login, then every browser used: WebRuk the inventory, WebChat the chat, WebOnC
-//           an online check, WebB2 an information page.
+//   all   - as login, then every browser used: WebRuk the inventory, WebChat the chat, WebB2 an
+//           information page, and the HTTP client an online check;
+//   idle  - as all, then a minute of nothing (the hidden browsers give their pages back).
 // Prints "ready" on stdout once every page has completed, then runs until stdin closes; the
 // browsers made so far go to stderr. The emulator runs as a child named gamesim.
 #include "browser/WebEngineBrowser.h"
+#include "net/HttpClient.h"
 #include "session/GameNav.h"
 #include "support/GameSim.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
@@ -60,7 +63,7 @@ bool Load(Browser& b, const std::string& url) {
 }
 
 void ReportMade(ShellContext& ctx) {
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2}) {
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webB2}) {
         // A browser made on first use holds the real one once it is made.
         const bool lazy = std::strcmp(b->metaObject()->className(), "LazyBrowser") == 0;
         const bool made = !lazy || b->findChild<Browser*>() != nullptr;
@@ -73,8 +76,8 @@ void ReportMade(ShellContext& ctx) {
 int main(int argc, char** argv) {
     const std::string mode = Arg(argc, argv, "--mode", "login");
     const std::string model = Arg(argc, argv, "--process-model", "per-site");
-    if (mode != "bare" && mode != "login" && mode != "all") {
-        std::fprintf(stderr, "usage: %s --mode bare|login|all\n", argv[0]);
+    if (mode != "bare" && mode != "login" && mode != "all" && mode != "idle") {
+        std::fprintf(stderr, "usage: %s --mode bare|login|all|idle\n", argv[0]);
         return 2;
     }
     PrepareEngineEnvironment();
@@ -119,13 +122,21 @@ int main(int argc, char** argv) {
     if (!shell.LoginFromPanel("demo", "demo"))
         Fail("the login did not reach the frameset");
     ShellContext& ctx = shell.Ctx();
-    if (mode == "all") {
+    if (mode == "all" || mode == "idle") {
         const std::string base = ctx.nav.CityBaseUrl();
+        bool checked = false;
+        ctx.http.GetAsync(base + "/inf.pl?short=1&login=demo&1",
+                          [&checked](const HttpReply& reply) { checked = reply.ok; });
         if (!Load(ctx.webRuk, base + "/main.pl?edit=1&1") ||
             !Load(ctx.webChat, base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
-            !Load(ctx.webOnC, base + "/inf.pl?short=1&login=demo&1") ||
-            !Load(ctx.webB2, base + "/inf.pl?login=demo"))
+            !Load(ctx.webB2, base + "/inf.pl?login=demo") ||
+            !WaitUntil([&checked] { return checked; }, 20000))
             Fail("a page did not complete");
+    }
+    if (mode == "idle") {
+        QEventLoop idle;
+        QTimer::singleShot(60000, &idle, &QEventLoop::quit);
+        idle.exec();
     }
     ReportMade(ctx);
     Ready();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Memory of the program's browsers against one bare engine view showing the same frameset.
 
-Runs bench_memory_browsers once per mode (bare, login, all; see its source), the modes in turn
+Runs bench_memory_browsers once per mode (bare, login, all, idle; see its source), the modes in turn
 for --rounds rounds, waits until its pages have completed and settled, and sums over the program
 and all its engine processes (the emulator left out), from /proc/PID/smaps_rollup:
     total PSS      Pss (shared pages divided among the processes that map them)
@@ -11,7 +11,7 @@ and all its engine processes (the emulator left out), from /proc/PID/smaps_rollu
                    root): its total PSS were it alone; other programs do not change it
 and prints the medians and the ratios to the bare view. Goals: after a login with nothing else
 used, total PSS within 1.10x and anonymous PSS within 1.25x; with every browser used, total PSS
-within 1.25x.
+within 1.25x; with every browser used, then idle for a minute, anonymous PSS within 1.25x.
 
 Engine processes of other programs share the engine's libraries and lower the PSS measured, so
 the script waits until none run and repeats a run during which one ran; after --wait seconds of
@@ -32,9 +32,10 @@ import subprocess
 import sys
 import time
 
-MODES = ("bare", "login", "all")
+MODES = ("bare", "login", "all", "idle")
 KEYS = ("total", "anon", "private", "group")
-GOALS = {("login", "total"): 1.10, ("login", "anon"): 1.25, ("all", "total"): 1.25}
+GOALS = {("login", "total"): 1.10, ("login", "anon"): 1.25, ("all", "total"): 1.25,
+         ("idle", "anon"): 1.25}
 
 
 def descendants(pid):
@@ -149,7 +150,7 @@ def measure(program, mode, model, settle, force=False):
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True, env=env)
     try:
-        line = read_line(proc, 90)
+        line = read_line(proc, 150)
         if not line or line.strip() != "ready":
             raise RuntimeError(f"{mode}: the pages did not complete")
         time.sleep(settle)
@@ -240,7 +241,7 @@ def main():
         print(f"NOT A REPORT: up to {measure.lowered} engine processes of other programs ran; "
               "total PSS and private are lower than alone (anonymous PSS is not)")
     ok = measure.lowered == 0
-    for m in ("login", "all"):
+    for m in ("login", "all", "idle"):
         ratios = {k: med[m][k] / med["bare"][k] if med["bare"][k] else float("inf")
                   for k in KEYS}
         goals = ", ".join(f"{k} <= {g:.2f}" for (mm, k), g in GOALS.items() if mm == m)

@@ -24,7 +24,6 @@ struct ShellContext {
     Browser& webB;
     Browser& webChat;
     Browser& webRuk;
-    Browser& webOnC;
     Browser& webB2;
     PanelNtr& settingsPanel;
     std::filesystem::path programDir;

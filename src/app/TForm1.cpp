@@ -131,11 +131,10 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     m_webB = make("WebB");
     m_webChat = make("WebChat");
     m_webRuk = make("WebRuk");
-    m_webOnC = make("WebOnC");
     m_webB2 = make("WebB2");
     if (QWidget* view = m_webB->View())
         hostLayout->addWidget(view);
-    for (Browser* hidden : {m_webChat, m_webRuk, m_webOnC})
+    for (Browser* hidden : {m_webChat, m_webRuk})
         if (QWidget* view = hidden->View())
             view->hide();
 
@@ -152,8 +151,8 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     m_panelNtr->move(200, 40);
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
-                                 *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk,
-                                 *m_webOnC, *m_webB2, *m_panelNtr, m_services.programDir});
+                                 *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk, *m_webB2,
+                                 *m_panelNtr, m_services.programDir});
 
     BuildToolbar();
     BuildMenu();

@@ -110,7 +110,6 @@ private:
     Browser* m_webB = nullptr;
     Browser* m_webChat = nullptr;
     Browser* m_webRuk = nullptr;
-    Browser* m_webOnC = nullptr;
     Browser* m_webB2 = nullptr;
     std::shared_ptr<GameNav> m_nav;
     std::unique_ptr<ShellContext> m_ctx;

@@ -93,6 +93,11 @@ public:
     // the link "Повторить", which loads the address again; LoadFailed follows. The no-answer page
     // has the same form.
     virtual void SetFailurePage(const std::string& title) { (void)title; }
+    // A browser nobody looks at, unused for `ms` (0: never, the default), gives its page back to
+    // save memory: first frozen, after as long again discarded. Its next load or post goes out as
+    // it would have, and the document last read stays readable; a discarded page has no document
+    // to navigate frames in or write into. For browsers that are never shown and only load.
+    virtual void SetIdleRelease(int ms) { (void)ms; }
 
     // Links of the program's own pages (written with WriteDocument) point below this address;
     // the browser never loads them and reports them through LocalLinkClicked instead. The host

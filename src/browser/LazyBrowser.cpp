@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-LazyBrowser::LazyBrowser(Factory make, QObject* parent)
-    : Browser(parent), m_make(std::move(make)) {}
+LazyBrowser::LazyBrowser(Factory make, QObject* parent, int idleReleaseMs)
+    : Browser(parent), m_make(std::move(make)), m_idleReleaseMs(idleReleaseMs) {}
 
 Browser& LazyBrowser::Real() {
     if (m_real == nullptr) {
@@ -25,6 +25,7 @@ Browser& LazyBrowser::Real() {
         m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
         m_real->SetFailurePage(m_failureTitle);
         m_real->SetAudioMuted(m_muted);
+        m_real->SetIdleRelease(m_idleReleaseMs);
     }
     return *m_real;
 }
@@ -46,6 +47,12 @@ void LazyBrowser::SetAudioMuted(bool muted) {
     m_muted = muted;
     if (m_real != nullptr)
         m_real->SetAudioMuted(muted);
+}
+
+void LazyBrowser::SetIdleRelease(int ms) {
+    m_idleReleaseMs = ms;
+    if (m_real != nullptr)
+        m_real->SetIdleRelease(ms);
 }
 
 void LazyBrowser::Navigate(const std::string& url) {
@@ -102,9 +109,10 @@ QWidget* LazyBrowser::View() {
     return m_real != nullptr ? m_real->View() : nullptr;
 }
 
-Browser* MakeNamedBrowser(const char* name, QObject* parent, const LazyBrowser::Factory& make) {
-    for (const char* hidden : {"WebChat", "WebRuk", "WebOnC"})
+Browser* MakeNamedBrowser(const char* name, QObject* parent, const LazyBrowser::Factory& make,
+                          int idleReleaseMs) {
+    for (const char* hidden : {"WebChat", "WebRuk"})
         if (std::strcmp(name, hidden) == 0)
-            return new LazyBrowser(make, parent);
+            return new LazyBrowser(make, parent, idleReleaseMs);
     return make(parent);
 }

@@ -11,8 +11,9 @@ class LazyBrowser : public Browser {
 public:
     using Factory = std::function<Browser*(QObject* parent)>;
 
-    // `make` builds the real browser (as a child of this one) on the first load, post or write.
-    explicit LazyBrowser(Factory make, QObject* parent = nullptr);
+    // `make` builds the real browser (as a child of this one) on the first load, post or write;
+    // it gets `idleReleaseMs` (see SetIdleRelease).
+    explicit LazyBrowser(Factory make, QObject* parent = nullptr, int idleReleaseMs = 0);
 
     void Navigate(const std::string& url) override;
     void NavigateFrame(const std::string& frame, const std::string& url) override;
@@ -34,6 +35,7 @@ public:
     void SetAnswerTimeout(int ms, const std::string& title) override;
     void SetFailurePage(const std::string& title) override;
     void SetAudioMuted(bool muted) override;
+    void SetIdleRelease(int ms) override;
 
     [[nodiscard]] bool Made() const { return m_real != nullptr; }
 
@@ -46,9 +48,16 @@ private:
     std::string m_noAnswerTitle;
     std::string m_failureTitle;
     bool m_muted = false;
+    int m_idleReleaseMs = 0;
 };
 
-// The browser the main window asks for by `name`: the hidden WebChat, WebRuk and WebOnC are made
-// on first use, the shown WebB and WebB2 at once.
+// How long a hidden browser stays unused before it freezes its page (and as long again before it
+// discards it): a minute of idling holds no page.
+inline constexpr int kHiddenIdleReleaseMs = 25000;
+
+// The browser the main window asks for by `name`: the hidden WebChat and WebRuk are made on first
+// use and give their page back after `idleReleaseMs` unused, the shown WebB and WebB2 are made at
+// once and keep theirs.
 [[nodiscard]] Browser* MakeNamedBrowser(const char* name, QObject* parent,
-                                        const LazyBrowser::Factory& make);
+                                        const LazyBrowser::Factory& make,
+                                        int idleReleaseMs = kHiddenIdleReleaseMs);

@@ -279,7 +279,8 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
     : Browser(parent),
       m_profile(profile),
       m_interceptor(std::make_unique<Interceptor>()),
-      m_answerTimer(new QTimer(this)) {
+      m_answerTimer(new QTimer(this)),
+      m_idleTimer(new QTimer(this)) {
     m_page = new EnginePage(
         profile,
         [this](const QUrl& url) {
@@ -326,6 +327,8 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
 
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, &QTimer::timeout, this, &WebEngineBrowser::OnNoAnswer);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, &WebEngineBrowser::ReleaseIdlePage);
 
     m_view = new QWebEngineView();
     m_view->setPage(m_page);
@@ -363,11 +366,52 @@ QWebEnginePage* WebEngineBrowser::Page() const {
     return m_page;
 }
 
+void WebEngineBrowser::SetIdleRelease(int ms) {
+    m_idleTimer->setInterval(std::max(ms, 0));
+    if (ms > 0)
+        m_idleTimer->start();
+    else
+        m_idleTimer->stop();
+}
+
+bool WebEngineBrowser::Discarded() const {
+    return m_page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+}
+
+void WebEngineBrowser::Touch() {
+    if (m_page->lifecycleState() == QWebEnginePage::LifecycleState::Frozen)
+        m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    if (m_idleTimer->interval() > 0)
+        m_idleTimer->start();
+}
+
+// A frozen page runs no script and a discarded one holds no renderer memory; the engine brings a
+// discarded page back with the next load (not earlier: back to active would load its last
+// address again, and that was a request to the game).
+void WebEngineBrowser::ReleaseIdlePage() {
+    using State = QWebEnginePage::LifecycleState;
+    if (m_page->isLoading() || m_replacing || !m_heldFrameCalls.isEmpty()) {
+        m_idleTimer->start();  // still at work
+        return;
+    }
+    const State now = m_page->lifecycleState();
+    const State next = now == State::Active ? State::Frozen : State::Discarded;
+    // Never below the state the engine recommends for the page.
+    if (m_page->recommendedState() < next) {
+        m_idleTimer->start();
+        return;
+    }
+    m_page->setLifecycleState(next);
+    if (next == State::Frozen)
+        m_idleTimer->start();
+}
+
 void WebEngineBrowser::Navigate(const std::string& url) {
     NavigateReporting(url, {});
 }
 
 void WebEngineBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+    Touch();
     ForgetPost();
     TopLoadIssued(std::move(done));  // before the load, which may report its start at once
     BeginReplacement();              // frame requests from now on are for the page to come
@@ -377,6 +421,9 @@ void WebEngineBrowser::NavigateReporting(const std::string& url, RequestDone don
 // The queue script is injected into every top document; the call carries it as well for a
 // document created before the injection took effect.
 void WebEngineBrowser::RunFrameQueue(const QString& call) {
+    if (Discarded())
+        return;  // no document, so no frame to go into
+    Touch();
     m_page->runJavaScript(QString::fromUtf8(kFrameQueueJs) + QLatin1Char('\n') + call, kWorld);
 }
 
@@ -422,6 +469,7 @@ void WebEngineBrowser::PostReporting(const std::string& url, const std::string& 
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
+        Touch();
         ForgetPost();
         m_postedUrl = request.url();
         m_postedBody = request.postData();
@@ -519,12 +567,15 @@ std::string WebEngineBrowser::LocationName() const {
 }
 
 void WebEngineBrowser::WriteDocument(const std::string& html) {
+    if (Discarded())
+        return;  // no document to write into
     // document.write has no size limit (setHtml goes through a data URL of at most 2 MB); the
     // document keeps its address. No DocumentComplete follows for the written document.
     m_written = true;
     m_ownPageShown = false;
     ForgetPost();
     m_markup = ToLegacyMarkup(html);
+    Touch();
     m_page->runJavaScript(QStringLiteral("document.open();document.write(%1);document.close();")
                               .arg(JsString(ToQString(html))),
                           kWorld);
@@ -533,6 +584,7 @@ void WebEngineBrowser::WriteDocument(const std::string& html) {
 bool WebEngineBrowser::GoForward() {
     if (!m_page->history()->canGoForward())
         return false;
+    Touch();
     m_page->triggerAction(QWebEnginePage::Forward);
     return true;
 }
@@ -545,6 +597,7 @@ bool WebEngineBrowser::Stop() {
 }
 
 void WebEngineBrowser::Paste() {
+    Touch();
     m_page->triggerAction(QWebEnginePage::Paste);
 }
 
@@ -661,6 +714,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     }
     // Succeeded or failed: the new document (or the engine's error page) is there.
     EndReplacement();
+    Touch();
     if (m_written)
         return;
     // A failure the engine would show its own page for; a server's error page stays.

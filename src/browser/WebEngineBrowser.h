@@ -95,6 +95,7 @@ public:
     void SetAudioMuted(bool muted) override;
     void SetAnswerTimeout(int ms, const std::string& title) override;
     void SetFailurePage(const std::string& title) override;
+    void SetIdleRelease(int ms) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -125,6 +126,11 @@ private:
     void EndTopReport(RequestReport report);
     void OnFrameReport(const QString& idAndEnd);
     void DropFrameReports();
+    // The page is in use: back to active if it was frozen, the idle time begins anew.
+    void Touch();
+    [[nodiscard]] bool Discarded() const;
+    // The next step of giving an idle page back: frozen, then discarded.
+    void ReleaseIdlePage();
 
     QWebEngineProfile* m_profile;
     QPointer<QWebEngineView> m_view;
@@ -161,6 +167,7 @@ private:
     std::map<quint64, FrameReport> m_frameReports;
     std::vector<quint64> m_heldReports;  // ids of the held calls, in m_heldFrameCalls' order
     quint64 m_lastReportId = 0;
+    QTimer* m_idleTimer;  // runs while the page is unused and not yet discarded
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -28,7 +28,7 @@ namespace {
 constexpr int kStatusMs = 10000;
 
 void MuteAll(ShellContext& ctx, bool muted) {
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webOnC, &ctx.webB2})
+    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webB2})
         b->SetAudioMuted(muted);
 }
 

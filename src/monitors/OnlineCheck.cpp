@@ -8,8 +8,34 @@
 namespace online {
 
 namespace {
+
 constexpr std::string_view kCheckScript = "inf.pl?short=1&login=";
+
+// The address as compared: the fragment left out, scheme and host in lower case, every %XX
+// escape decoded.
+std::string ComparableAddress(std::string_view url) {
+    url = url.substr(0, url.find('#'));
+    std::size_t hostEnd = 0;
+    if (const auto scheme = url.find("://"); scheme != std::string_view::npos)
+        hostEnd = std::min(url.find_first_of("/?", scheme + 3), url.size());
+    std::string out;
+    out.reserve(url.size());
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c == '%' && i + 2 < url.size() && text::HexDigitValue(url[i + 1]) >= 0 &&
+            text::HexDigitValue(url[i + 2]) >= 0) {
+            out += char(text::HexDigitValue(url[i + 1]) * 16 + text::HexDigitValue(url[i + 2]));
+            i += 2;
+        } else if (i < hostEnd && c >= 'A' && c <= 'Z') {
+            out += char(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
+
+}  // namespace
 
 bool IsOnlineAnswer(std::string_view pageText) {
     return text::Contains(pageText, "login_online=1");
@@ -25,24 +51,14 @@ std::string CheckUrl(std::string_view capitalBase, std::string_view name,
     return url;
 }
 
-std::optional<CheckAddress> ParseCheckUrl(std::string_view url) {
-    const auto fragment = url.find('#');
-    if (fragment != std::string_view::npos)
-        url = url.substr(0, fragment);
-    const auto at = url.find(kCheckScript);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    std::string_view rest = url.substr(at + kCheckScript.size());
-    const auto amp = rest.find('&');
-    if (amp == std::string_view::npos)
-        return std::nullopt;
-    CheckAddress address{text::FormDecode(rest.substr(0, amp)), std::string(rest.substr(amp + 1))};
-    return address;
+bool SameAddress(std::string_view asked, std::string_view reported) {
+    return ComparableAddress(asked) == ComparableAddress(reported);
 }
 
 void OnlinePass::Restart() {
     m_checkIndex = 1;
     m_sent.clear();
+    m_failed = false;
 }
 
 std::optional<Request> OnlinePass::Next(const EntryName& entryName, std::string_view capitalBase,
@@ -53,30 +69,54 @@ std::optional<Request> OnlinePass::Next(const EntryName& entryName, std::string_
         if (name.empty())
             continue;  // unused entries cost no time
         Request request{entry, std::move(name), {}};
-        const std::string n = number();
-        request.url = CheckUrl(capitalBase, request.name, n);
-        m_sent.push_back({entry, request.name, n});
+        request.url = CheckUrl(capitalBase, request.name, number());
+        m_sent.push_back({entry, request.name, request.url});
         return request;
     }
     return std::nullopt;
 }
 
-bool OnlinePass::Answer(std::string_view pageUrl, std::string_view pageText,
-                        const EntryName& entryName) {
-    const auto address = ParseCheckUrl(pageUrl);
-    if (!address)
-        return false;
-    const auto sent = std::find_if(m_sent.begin(), m_sent.end(), [&](const Sent& s) {
-        return s.name == address->login && s.number == address->number;
-    });
+std::optional<OnlinePass::Sent> OnlinePass::TakeSent(std::string_view url) {
+    const std::string key = ComparableAddress(url);
+    const auto sent = std::find_if(m_sent.begin(), m_sent.end(),
+                                   [&](const Sent& s) { return ComparableAddress(s.url) == key; });
     if (sent == m_sent.end())
-        return false;
-    const Sent check = *sent;
+        return std::nullopt;
+    Sent check = std::move(*sent);
     m_sent.erase(sent);
-    if (!IsOnlineAnswer(pageText) || entryName(check.entry) != check.name)
+    return check;
+}
+
+bool OnlinePass::Answer(std::string_view url, std::string_view pageText,
+                        const EntryName& entryName) {
+    const auto check = TakeSent(url);
+    if (!check || entryName(check->entry) != check->name)
         return false;
-    m_items[std::size_t(check.entry)] = check.name;
-    return true;
+    const std::size_t k = std::size_t(check->entry);
+    const bool online = IsOnlineAnswer(pageText);
+    m_known[k] = online ? check->name : std::string();
+    m_items[k] = m_known[k];
+    return online;
+}
+
+bool OnlinePass::Fail(std::string_view url, const EntryName& entryName) {
+    const auto check = TakeSent(url);
+    if (!check)
+        return false;
+    const std::size_t k = std::size_t(check->entry);
+    if (entryName(check->entry) == check->name && m_known[k] == check->name)
+        m_items[k] = check->name;  // online when last heard of
+    const bool first = !m_failed;
+    m_failed = true;
+    return first;
+}
+
+std::vector<std::string> OnlinePass::PendingUrls() const {
+    std::vector<std::string> urls;
+    urls.reserve(m_sent.size());
+    for (const Sent& s : m_sent)
+        urls.push_back(s.url);
+    return urls;
 }
 
 int OnlinePass::Count() const {

@@ -22,13 +22,10 @@ inline constexpr int kLastChecked = 29;  // entry 30 is never checked
 [[nodiscard]] std::string CheckUrl(std::string_view capitalBase, std::string_view name,
                                    std::string_view cacheBuster);
 
-// The login and the closing number a check address carries (decoded); nothing when the address
-// is not a check address.
-struct CheckAddress {
-    std::string login;
-    std::string number;
-};
-[[nodiscard]] std::optional<CheckAddress> ParseCheckUrl(std::string_view url);
+// Whether `reported` names the address that was `asked`: the same scheme, host, path and query,
+// compared with every %XX escape decoded (an engine reports addresses partly decoded), scheme and
+// host without regard to case, the fragment left out.
+[[nodiscard]] bool SameAddress(std::string_view asked, std::string_view reported);
 
 struct Request {
     int entry = 0;
@@ -41,7 +38,7 @@ public:
     using EntryName = std::function<std::string(int entry)>;  // caption of entry 1..30
     using NextNumber = std::function<std::string()>;          // CacheBuster
 
-    // Empties all 30 items.
+    // Empties all 30 items (what was last known of each entry stays known).
     void ClearItems() { m_items = {}; }
     // CheckIndex := 1: a new pass. The checks of the earlier pass are forgotten, so a late answer
     // to one of them is dropped (its entry is asked again).
@@ -51,13 +48,17 @@ public:
     [[nodiscard]] std::optional<Request> Next(const EntryName& entryName,
                                               std::string_view capitalBase,
                                               const NextNumber& number);
-    // ReadOnlineAnswer: credits an online answer to the entry whose check it answers, as long as
-    // that entry still holds the name the check carried. True when an item was filled.
-    bool Answer(std::string_view pageUrl, std::string_view pageText, const EntryName& entryName);
-    // Checks sent and not answered yet.
+    // ReadOnlineAnswer: the answer to the check sent to `url` (the very address asked) sets its
+    // entry's item, as long as that entry still holds the name the check carried. True when an
+    // item was filled.
+    bool Answer(std::string_view url, std::string_view pageText, const EntryName& entryName);
+    // The check sent to `url` got no answer (refused, timed out, an error status, given up): its
+    // entry keeps what the last answer said of it. True for the pass's first such check, the
+    // one its log line names.
+    bool Fail(std::string_view url, const EntryName& entryName);
+    // Checks sent and not answered yet, oldest first.
+    [[nodiscard]] std::vector<std::string> PendingUrls() const;
     [[nodiscard]] bool Pending() const { return !m_sent.empty(); }
-    // The unanswered checks timed out: an answer to one of them is dropped.
-    void Abandon() { m_sent.clear(); }
 
     [[nodiscard]] const std::array<std::string, kItems>& Items() const { return m_items; }
     [[nodiscard]] int Count() const;
@@ -68,11 +69,16 @@ private:
     struct Sent {
         int entry;
         std::string name;
-        std::string number;
+        std::string url;
     };
+    // The check `url` answers, taken off the list; nothing for an address nobody asked.
+    std::optional<Sent> TakeSent(std::string_view url);
+
     std::array<std::string, kItems> m_items;
+    std::array<std::string, kItems> m_known;  // the name while its last answer said online
     std::vector<Sent> m_sent;
     int m_checkIndex = 1;
+    bool m_failed = false;  // a check of this pass got no answer
 };
 
 // "Знакомых OnLine - " + count.

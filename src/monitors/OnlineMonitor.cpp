@@ -6,17 +6,19 @@
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
+#include "net/HttpClient.h"
 #include "session/GameNav.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 constexpr int kCheckIntervalMs = 5000;
 constexpr int kPassIntervalMs = 300000;
-// The engine gives up a check's page when the next check goes out; the last check of a pass
+// A check is answered before the next one goes out, or given up then; the last check of a pass
 // gets this long.
 constexpr int kCheckTimeoutMs = 10000;
 }  // namespace
@@ -59,9 +61,7 @@ OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel*
     m_checkTimeout = new QTimer(this);
     m_checkTimeout->setSingleShot(true);
     m_checkTimeout->setInterval(kCheckTimeoutMs);
-    connect(m_checkTimeout, &QTimer::timeout, this, [this] { CheckTimedOut(); });
-
-    connect(&m_ctx.webOnC, &Browser::DocumentComplete, this, [this] { WebOnCDocumentComplete(); });
+    connect(m_checkTimeout, &QTimer::timeout, this, [this] { GiveUpWaitingChecks(); });
 
     if (m_xpLabel7) {
         m_xpLabel7->setText(QStringLiteral("Знакомых OnLine -"));
@@ -108,6 +108,7 @@ void OnlineMonitor::XPCheckBox1Click() {
 }
 
 void OnlineMonitor::CheckNextAcquaintance() {
+    const std::vector<std::string> waiting = m_pass.PendingUrls();
     // Always the capital city, whatever city the main browser shows.
     const auto request = m_pass.Next(m_sources.entryName, m_ctx.nav.Cities().Capital(),
                                      [this] { return m_ctx.nav.CacheBusterText(); });
@@ -115,22 +116,38 @@ void OnlineMonitor::CheckNextAcquaintance() {
         m_timerIOnl->stop();  // the pass is over
         return;
     }
-    m_ctx.webOnC.Navigate(request->url);
+    // Each check has until the next one goes out.
+    for (const std::string& url : waiting)
+        CheckFailed(url);
+    if (!waiting.empty())
+        UpdateOnlineMenu();
+    QPointer<OnlineMonitor> self(this);
+    m_ctx.http.GetAsync(request->url, [self, url = request->url](const HttpReply& reply) {
+        if (self)
+            self->ReadOnlineAnswer(url, reply);
+    });
     m_checkTimeout->start();
 }
 
-void OnlineMonitor::CheckTimedOut() {
+void OnlineMonitor::GiveUpWaitingChecks() {
+    m_checkTimeout->stop();
     if (!m_pass.Pending())
         return;
-    m_pass.Abandon();
-    m_ctx.webOnC.Stop();
+    for (const std::string& url : m_pass.PendingUrls())
+        CheckFailed(url);
+    UpdateOnlineMenu();
 }
 
-void OnlineMonitor::ReadOnlineAnswer() {
-    const Browser& web = m_ctx.webOnC;
-    std::string holder;
-    const std::string page = DocumentText(web, holder);
-    m_pass.Answer(web.LocationUrl(), page, m_sources.entryName);
+void OnlineMonitor::CheckFailed(const std::string& url) {
+    if (m_pass.Fail(url, m_sources.entryName))
+        m_ctx.LogError("Ошибка связи (OnLine): "_w + url);
+}
+
+void OnlineMonitor::ReadOnlineAnswer(const std::string& url, const HttpReply& reply) {
+    if (reply.ok)
+        m_pass.Answer(url, reply.body, m_sources.entryName);
+    else
+        CheckFailed(url);
     if (!m_pass.Pending())
         m_checkTimeout->stop();
     UpdateOnlineMenu();

@@ -1,6 +1,8 @@
-// The acquaintances-online monitor: one check every five seconds in the hidden browser WebOnC, a
-// new pass every five minutes, the online ones in the pop-up menu PopOn of the toolbar label
-// XPLabel7; choosing a name pastes the private tag for it into the game page.
+// The acquaintances-online monitor: one check every five seconds, a short text page fetched with
+// the window's HTTP client (no cookie needed, no engine page), a new pass every five minutes, the
+// online ones in the pop-up menu PopOn of the toolbar label XPLabel7; choosing a name pastes the
+// private tag for it into the game page. A check that gets no answer keeps what its entry was
+// last known as and writes one line per pass to the error log.
 #pragma once
 
 #include "monitors/OnlineCheck.h"
@@ -15,6 +17,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class QWidget;
+struct HttpReply;
 struct ShellContext;
 
 class OnlineMonitor : public QObject {
@@ -31,7 +34,8 @@ public:
 
     void StartOnlineCheck();
     void CheckNextAcquaintance();
-    void ReadOnlineAnswer();
+    // The answer to the check sent to `url`.
+    void ReadOnlineAnswer(const std::string& url, const HttpReply& reply);
     void UpdateOnlineMenu();
     void PasteIntoGame();
     // Start-up: all 30 items hidden, CheckIndex 1.
@@ -40,7 +44,6 @@ public:
     void XPCheckBox1Click();
     void TimerOnCharTimer() { StartOnlineCheck(); }
     void TimerIOnlTimer() { CheckNextAcquaintance(); }
-    void WebOnCDocumentComplete() { ReadOnlineAnswer(); }
     void XPLabel7Click();
     void N37Click();
     // Up1Click, N36Click, N41Click, N43Click … N69Click: item k of PopOn.
@@ -59,7 +62,9 @@ public:
 
 private:
     void ClearItems();
-    void CheckTimedOut();
+    void CheckFailed(const std::string& url);
+    // The checks still waiting get no answer any more.
+    void GiveUpWaitingChecks();
 
     ShellContext& m_ctx;
     ClickLabel* m_xpLabel7;
@@ -70,5 +75,6 @@ private:
     std::array<QAction*, online::kItems> m_items{};
     QTimer* m_timerIOnl;
     QTimer* m_timerOnChar;
-    QTimer* m_checkTimeout;  // a check still loading by then is stopped and left out
+    // A check unanswered by the next one, or by then after the last, is given up.
+    QTimer* m_checkTimeout;
 };

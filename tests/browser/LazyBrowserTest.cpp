@@ -131,21 +131,33 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
                   "no answer http://127.0.0.1/enter.pl", "failed http://127.0.0.1:9/ refused"}));
 }
 
-TEST(LazyBrowser, OnlyTheHiddenBrowsersWaitForTheirFirstUse) {
+// ... and only they give their page back when idle; the shown ones keep theirs.
+TEST(LazyBrowser, OnlyTheHiddenBrowsersWaitForTheirFirstUseAndGiveTheirPageBack) {
     Made made;
     QObject owner;
-    for (const char* name : {"WebChat", "WebRuk", "WebOnC"}) {
-        Browser* b = MakeNamedBrowser(name, &owner, made.Factory());
+    std::vector<Browser*> hidden;
+    for (const char* name : {"WebChat", "WebRuk"}) {
+        Browser* b = MakeNamedBrowser(name, &owner, made.Factory(), 700);
         EXPECT_NE(qobject_cast<LazyBrowser*>(b), nullptr) << name;
         EXPECT_EQ(b->parent(), &owner) << name;
+        hidden.push_back(b);
     }
     EXPECT_TRUE(made.browsers.empty());
     for (const char* name : {"WebB", "WebB2"}) {
-        Browser* b = MakeNamedBrowser(name, &owner, made.Factory());
+        Browser* b = MakeNamedBrowser(name, &owner, made.Factory(), 700);
         EXPECT_EQ(qobject_cast<LazyBrowser*>(b), nullptr) << name;
         EXPECT_EQ(b->parent(), &owner) << name;
     }
-    EXPECT_EQ(made.browsers.size(), 2u);
+    ASSERT_EQ(made.browsers.size(), 2u);
+    for (FakeBrowser* shown : made.browsers)
+        EXPECT_EQ(shown->IdleReleaseMs(), 0);
+    for (Browser* b : hidden)
+        b->Navigate("http://127.0.0.1/ch.pl");
+    ASSERT_EQ(made.browsers.size(), 4u);
+    EXPECT_EQ(made.browsers[2]->IdleReleaseMs(), 700);
+    EXPECT_EQ(made.browsers[3]->IdleReleaseMs(), 700);
+    EXPECT_GT(kHiddenIdleReleaseMs, 0);
+    EXPECT_LE(2 * kHiddenIdleReleaseMs, 55000);  // discarded within a minute of idling
 }
 
 }  // namespace

@@ -650,4 +650,49 @@ TEST_F(WebEngineBrowserTest, ReportsSayHowEachRequestEnded) {
         EXPECT_EQ(list.size(), 1u) << name;
 }
 
+// A browser nobody looks at gives its page back when unused, frozen first, then discarded, and
+// serves its next request as before: exactly that request reaches the game (the page given back
+// is not loaded again), and its document completes and is read.
+TEST_F(WebEngineBrowserTest, AnIdleBrowserGivesItsPageBackAndServesItsNextRequest) {
+    using State = QWebEnginePage::LifecycleState;
+    WebEngineBrowser& b = NewBrowser();
+    ASSERT_TRUE(EnterGame(b));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "main.pl?edit=1&501"); }));
+    std::vector<State> states;
+    QObject::connect(b.Page(), &QWebEnginePage::lifecycleStateChanged,
+                     [&states](State s) { states.push_back(s); });
+    QSignalSpy complete(&b, &Browser::DocumentComplete);
+    QSignalSpy navigated(&b, &Browser::NavigateComplete);
+    b.SetIdleRelease(300);
+    for (const int n : {502, 503}) {
+        states.clear();
+        m_sim.Reset();
+        ASSERT_TRUE(
+            WaitUntil([&] { return b.Page()->lifecycleState() == State::Discarded; }, 10000))
+            << n;
+        EXPECT_EQ(states, (std::vector<State>{State::Frozen, State::Discarded})) << n;
+        WaitUntil([] { return false; }, 1000);
+        EXPECT_TRUE(m_sim.Requests().empty()) << n;
+        EXPECT_EQ(complete.count(), 0) << n;
+        EXPECT_EQ(navigated.count(), 0) << n;
+        EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos) << n;
+
+        const std::string next = m_sim.BaseUrl() + "main.pl?edit=1&" + std::to_string(n);
+        ASSERT_TRUE(Load(b, [&] { b.Navigate(next); })) << n;
+        EXPECT_EQ(b.Page()->lifecycleState(), State::Active) << n;
+        EXPECT_EQ(b.LocationUrl(), next);
+        EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos) << n;
+        const auto pages = Requests("main.pl");
+        ASSERT_EQ(pages.size(), 1u) << n;
+        EXPECT_EQ(Utf8(pages[0]["query"]), "edit=1&" + std::to_string(n));
+        EXPECT_EQ(complete.count(), 1) << n;
+        complete.clear();
+        navigated.clear();
+    }
+    // Set to never, the page stays as it is.
+    b.SetIdleRelease(0);
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(b.Page()->lifecycleState(), State::Active);
+}
+
 }  // namespace

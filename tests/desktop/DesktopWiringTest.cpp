@@ -204,7 +204,7 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
         p.Action("ViewMute")->trigger();
         EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
         EXPECT_FALSE(p.WebB().Muted());
-        EXPECT_FALSE(p.Fake(p.form.Context().webOnC).Muted());
+        EXPECT_FALSE(p.Fake(p.form.Context().webRuk).Muted());
         p.form.FormClose();
     }
     {

@@ -75,7 +75,6 @@ struct RoundTrip {
                                    *webB,
                                    f.webChat,
                                    *webRuk,
-                                   f.webOnC,
                                    f.webB2,
                                    *f.settingsPanel,
                                    f.Dir(),

@@ -1,5 +1,6 @@
 // Putting on and taking off with the real engine in the real main window against the emulator.
 #include "app/ClickLabel.h"
+#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "equipment/BackpackEntry.h"
 #include "equipment/BackpackPanel.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -150,4 +152,31 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
         if (Utf8(r["queryText"]).rfind("edit=1&", 0) != 0)
             takeOffAll.push_back(Utf8(r["method"]) + " " + Utf8(r["query"]) + Utf8(r["bodyText"]));
     EXPECT_EQ(takeOffAll, (std::vector<std::string>{"GET setdown=all", "POST top=Вернуться"}));
+}
+
+// The backpack's hidden browser gives its page back when left unused (here after 300 ms, frozen,
+// then discarded); the next refresh loads the inventory once and the list fills as before.
+TEST(EquipmentE2E, TheBackpackFillsAgainAfterItsBrowserGaveItsPageBack) {
+    LiveShell shell(true, {}, 300);
+    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
+    auto* ruk = shell.Form().PanelHost()->findChild<BackpackPanel*>("PanelRuk");
+    ASSERT_NE(ruk, nullptr);
+    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel13"), Qt::LeftButton);
+    const Backpack expected = FromWorld(shell.sim);
+    ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
+
+    auto* webRuk = shell.Ctx().webRuk.findChild<WebEngineBrowser*>();
+    ASSERT_NE(webRuk, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return webRuk->Page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+        },
+        10000));
+    shell.sim.Reset();
+    ruk->RefreshBackpack();
+    EXPECT_EQ(ruk->Entry(1)->text(), "Проверка...");
+    ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
+    const auto loads = shell.sim.RequestsTo("/capitalcity/main.pl");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(Utf8(loads[0]["queryText"]).rfind("edit=1&", 0), 0u);
 }

@@ -101,7 +101,6 @@ protected:
                                    c.webB,
                                    c.webChat,
                                    c.webRuk,
-                                   c.webOnC,
                                    c.webB2,
                                    c.settingsPanel,
                                    c.programDir,

@@ -1,10 +1,12 @@
 // The acquaintances-online monitor with the real engine in the real main window against the
-// emulator: a login starts the pass, the checks go to the capital five seconds apart, the online
-// acquaintance fills the menu, and choosing it pastes the private tag into the game's chat field.
+// emulator: a login starts the pass, the checks go to the capital five seconds apart (through the
+// HTTP client), the online acquaintance fills the menu, and choosing it pastes the private tag
+// into the game's chat field.
 #include "app/Base64Unit.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
+#include "app/ErrorLog.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -76,6 +78,14 @@ double IdleCpuPercent(int ms) {
     return 100.0 * (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
 }
 
+// Lines of the error log that tell of failed online checks.
+std::size_t OnlineErrors(LiveShell& shell) {
+    std::size_t n = 0;
+    for (const std::string& line : shell.Ctx().errorLog.Lines())
+        n += line.find("Ошибка связи (OnLine): "_w) != std::string::npos;
+    return n;
+}
+
 void WriteConfig(const std::filesystem::path& dir, const std::map<std::size_t, std::string>& set) {
     std::vector<std::string> lines = DefaultConfigLines();
     for (const auto& [line, value] : set)
@@ -93,6 +103,7 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
                               {cfg::Contact(5), "Тёмный Рыцарь"_w},
                               {cfg::kCheckOnline, "ok"}});
     shell.Start();
+    EXPECT_EQ(shell.Form().findChild<Browser*>("WebOnC"), nullptr);  // no engine page of its own
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
     ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
@@ -184,4 +195,33 @@ TEST(MonitorsE2E, ALateAnswerIsNotCreditedToTheNextEntry) {
     EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 0");
     for (int k = 0; k < 30; ++k)
         EXPECT_FALSE(monitor->Item(k)->isVisible()) << k;
+    EXPECT_EQ(OnlineErrors(shell), 1u);
+}
+
+// The game fails a check of an acquaintance seen online: it stays in the menu, and the pass
+// writes one line to the error log.
+TEST(MonitorsE2E, AFailedCheckKeepsTheAcquaintanceOnlineAndIsLogged) {
+    LiveShell shell(false);
+    WriteConfig(shell.Dir(), {{cfg::Contact(2), "Тёмный Рыцарь"_w}, {cfg::kCheckOnline, "ok"}});
+    shell.Start();
+    auto* monitor = shell.Form().findChild<OnlineMonitor*>();
+    ASSERT_NE(monitor, nullptr);
+    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
+    ASSERT_TRUE(WaitUntil([&] { return xpLabel7->text() == "Знакомых OnLine - 1"; }, 15000));
+    EXPECT_EQ(OnlineErrors(shell), 0u);
+
+    for (const int status : {500, 0}) {
+        shell.sim.Reset();
+        if (status)
+            shell.sim.Fault("/capitalcity/inf.pl?short=1&login=Тёмный Рыцарь*", 0, status);
+        else
+            shell.sim.Fault("/capitalcity/inf.pl?short=1&login=Тёмный Рыцарь*", 0, 0, true);
+        monitor->N37Click();
+        ASSERT_TRUE(WaitUntil([&] { return Checks(shell.sim).size() == 1; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !monitor->CheckTimeout()->isActive(); }, 15000));
+        EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 1") << status;
+        EXPECT_TRUE(monitor->Item(2)->isVisible()) << status;
+    }
+    EXPECT_EQ(OnlineErrors(shell), 2u);
 }

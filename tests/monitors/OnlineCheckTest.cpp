@@ -49,22 +49,37 @@ TEST(OnlineCheck, ThePassSkipsEmptyEntriesAndEndsAfterEntry29) {
     EXPECT_FALSE(pass.Next(e.Fn(), kCapital, number));  // stays over
 }
 
-TEST(OnlineCheck, NamesAreEncodedAndReadBackFromTheAddress) {
+TEST(OnlineCheck, NamesAreEncodedAndOnlyTheAddressAskedIsIt) {
     const std::string name = "a&b=c d+%"_w + "Ёж"_w;
     const std::string url = online::CheckUrl(kCapital, name, "77");
     EXPECT_EQ(url, std::string(kCapital) + "inf.pl?short=1&login=a%26b%3Dc%20d%2B%25%A8%E6&77");
-    auto back = online::ParseCheckUrl(url);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->login, name);
-    EXPECT_EQ(back->number, "77");
-    // As the engine reports it: bytes outside ASCII and the blank decoded, the rest kept.
-    back = online::ParseCheckUrl(std::string(kCapital) + "inf.pl?short=1&login=a%26b%3Dc d%2B%25" +
-                                 "Ёж"_w + "&77");
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->login, name);
-    for (const char* bad :
-         {"", "http://x/inf.pl?login=a&1", "http://x/inf.pl?short=1&login=a", "garbage"})
-        EXPECT_FALSE(online::ParseCheckUrl(bad)) << bad;
+    struct Case {
+        std::string reported;
+        bool same;
+    };
+    const std::string query = "inf.pl?short=1&login=a%26b%3Dc%20d%2B%25%A8%E6&77";
+    const Case cases[] = {
+        {url, true},
+        // As an engine reports it: bytes outside ASCII and the blank decoded, the rest kept.
+        {std::string(kCapital) + "inf.pl?short=1&login=a%26b%3Dc d%2B%25" + "Ёж"_w + "&77", true},
+        {"HTTP://127.0.0.1:9/capitalcity/" + query, true},
+        {url + "#top", true},
+        {"http://127.0.0.1:9/capitalcity/inf.pl?short=1&login=a%26b%3dc%20d%2b%25%a8%e6&77", true},
+        // Another host, port, scheme, path, query or number: not the check asked.
+        {"http://127.0.0.1:9/other/" + query, false},
+        {"http://127.0.0.2:9/capitalcity/" + query, false},
+        {"http://127.0.0.1:8/capitalcity/" + query, false},
+        {"https://127.0.0.1:9/capitalcity/" + query, false},
+        {"http://127.0.0.1:9/CAPITALCITY/" + query, false},
+        {"http://evil.example/?u=" + url, false},
+        {url + "&x", false},
+        {url + "7", false},
+        {std::string(kCapital) + "inf.pl?short=1&login=a%26b%3Dc%20d%2B%25%A8%E6&78", false},
+        {"", false},
+        {"about:blank", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(online::SameAddress(url, c.reported), c.same) << c.reported;
 }
 
 TEST(OnlineCheck, EachAnswerIsCreditedToTheEntryItsCheckCarried) {
@@ -75,6 +90,10 @@ TEST(OnlineCheck, EachAnswerIsCreditedToTheEntryItsCheckCarried) {
     const auto first = pass.Next(e.Fn(), kCapital, number);
     const auto second = pass.Next(e.Fn(), kCapital, number);
     ASSERT_TRUE(first && second);
+    // An answer from another address that holds the check's query is none.
+    EXPECT_EQ(second->url, std::string(kCapital) + "inf.pl?short=1&login=demo&101");
+    EXPECT_FALSE(
+        pass.Answer("http://127.0.0.1:9/other/inf.pl?short=1&login=demo&101", kOnline, e.Fn()));
     // The answer for entry 5 comes first, then the late one for entry 2.
     EXPECT_TRUE(pass.Answer(second->url, kOnline, e.Fn()));
     EXPECT_FALSE(pass.Answer(first->url, kOffline, e.Fn()));
@@ -113,6 +132,58 @@ TEST(OnlineCheck, AnAnswerWhoseEntryChangedSinceIsDropped) {
     EXPECT_EQ(pass.Items()[3], "Strelok");
     pass.ClearItems();
     EXPECT_EQ(pass.Count(), 0);
+}
+
+TEST(OnlineCheck, AFailedCheckKeepsWhatItsEntryWasLastKnownAsAndTheFirstOfAPassIsTold) {
+    Entries e{{{2, "Strelok"}, {3, "Ghost"}, {5, "demo"}}};
+    OnlinePass pass;
+    auto number = Counter();
+    auto onePass = [&](const std::map<int, const char*>& answers) {
+        pass.ClearItems();
+        pass.Restart();
+        std::vector<bool> told;
+        while (auto r = pass.Next(e.Fn(), kCapital, number)) {
+            const char* page = answers.at(r->entry);
+            if (page)
+                pass.Answer(r->url, page, e.Fn());
+            else
+                told.push_back(pass.Fail(r->url, e.Fn()));
+        }
+        EXPECT_FALSE(pass.Pending());
+        return told;
+    };
+    // First pass: 2 and 5 online, 3 offline.
+    EXPECT_TRUE(onePass({{2, kOnline}, {3, kOffline}, {5, kOnline}}).empty());
+    EXPECT_EQ(pass.Count(), 2);
+    // Every check fails: the online ones stay online, the offline one offline; the first
+    // failure of the pass is the one to tell.
+    EXPECT_EQ(onePass({{2, nullptr}, {3, nullptr}, {5, nullptr}}),
+              (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(pass.Items()[2], "Strelok");
+    EXPECT_EQ(pass.Items()[3], "");
+    EXPECT_EQ(pass.Items()[5], "demo");
+    // An answer replaces what was known: 5 went offline; 2 fails again and keeps its state.
+    EXPECT_EQ(onePass({{2, nullptr}, {3, kOnline}, {5, kOffline}}), (std::vector<bool>{true}));
+    EXPECT_EQ(pass.Items()[2], "Strelok");
+    EXPECT_EQ(pass.Items()[3], "Ghost");
+    EXPECT_EQ(pass.Items()[5], "");
+    EXPECT_EQ(onePass({{2, kOffline}, {3, nullptr}, {5, nullptr}}),
+              (std::vector<bool>{true, false}));
+    EXPECT_EQ(pass.Count(), 1);
+    EXPECT_EQ(pass.Items()[3], "Ghost");
+    // A new name in an entry knows nothing of the old one's state.
+    e.names[3] = "Other";
+    EXPECT_EQ(onePass({{2, kOffline}, {3, nullptr}, {5, kOffline}}), (std::vector<bool>{true}));
+    EXPECT_EQ(pass.Count(), 0);
+
+    // A failure for an address nobody asked, or asked in an earlier pass, counts for nothing.
+    pass.Restart();
+    const auto r = pass.Next(e.Fn(), kCapital, number);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(pass.PendingUrls(), (std::vector<std::string>{r->url}));
+    EXPECT_FALSE(pass.Fail("http://127.0.0.1:9/other/inf.pl?short=1&login=Strelok&1", e.Fn()));
+    pass.Restart();
+    EXPECT_FALSE(pass.Fail(r->url, e.Fn()));
 }
 
 TEST(OnlineCheck, OnlineMarker) {

@@ -32,17 +32,30 @@ protected:
                                      },
                                      [this] { return checkOnline; }, [this] { return login; }});
         monitor->HidePopOn();
+        f.http.holdAsync = true;  // each check answered when the test says
     }
     std::vector<std::string> Checks() {
         std::vector<std::string> urls;
-        for (const auto& r : f.webOnC.Requests())
-            if (r.kind == FakeBrowser::Kind::Navigate)
-                urls.push_back(r.url);
+        for (const std::string& url : f.http.requested)
+            if (url.find("inf.pl?short=1&") != std::string::npos)
+                urls.push_back(url);
         return urls;
     }
-    void Answer(const std::string& url, const char* page) {
-        f.webOnC.SetLocation(url);
-        f.webOnC.CompleteDocument(page);
+    // The check sent to `url` is answered with `page`, or with an error without one.
+    bool Answer(const std::string& url, const char* page) {
+        if (page)
+            f.http.pages[url] = page;
+        else
+            f.http.failing.insert(url);
+        return f.http.Release(url);
+    }
+    // The lines of the error log that tell of failed checks.
+    std::vector<std::string> Logged() {
+        std::vector<std::string> lines;
+        for (const std::string& line : f.errorLog->Lines())
+            if (line.find("Ошибка связи (OnLine): "_w) != std::string::npos)
+                lines.push_back(line.substr(line.find(' ') + 1));
+        return lines;
     }
     std::vector<QString> Visible() {
         std::vector<QString> names;
@@ -101,10 +114,12 @@ TEST_F(OnlineMonitorTest, APassChecksTheUsedEntriesOnePerTick) {
     EXPECT_FALSE(monitor->TimerIOnl()->isActive());
     EXPECT_TRUE(monitor->TimerOnChar()->isActive());
 
-    // The answer for entry 5 comes first, the late one for entry 2 after it.
-    Answer(checks[1], kOnline);
-    Answer(checks[0], kOffline);
+    // The answer for entry 5 comes; the one for entry 2 comes after entry 5's check went out,
+    // too late: that check was given up and is told once.
+    ASSERT_TRUE(Answer(checks[1], kOnline));
+    ASSERT_TRUE(Answer(checks[0], kOnline));
     EXPECT_EQ(Visible(), (std::vector<QString>{"5 Лучник"}));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Ошибка связи (OnLine): "_w + checks[0]}));
     EXPECT_EQ(label->text(), "Знакомых OnLine - 1");
 
     // Choosing the name: the private tag on the clipboard, pasted into the game page.
@@ -130,11 +145,17 @@ TEST_F(OnlineMonitorTest, AnAnswerWhoseEntryChangedIsDroppedAndEntry30IsNeverChe
     monitor->TimerIOnlTimer();
     EXPECT_EQ(Checks().size(), 1u);
     entries[29] = "Other";
-    Answer(checks[0], kOnline);
+    ASSERT_TRUE(Answer(checks[0], kOnline));
     EXPECT_TRUE(Visible().empty());
-    // A page that is no check answer adds nothing either.
-    Answer("about:blank", kOnline);
+    // An answer for an address that was not asked adds nothing either.
+    entries[29] = "Last";
+    monitor->N37Click();
+    const std::string asked = Checks().back();
+    monitor->ReadOnlineAnswer("http://127.0.0.1:9/other/" + asked.substr(asked.find("inf.pl")),
+                              {true, kOnline, {}});
     EXPECT_TRUE(Visible().empty());
+    ASSERT_TRUE(Answer(asked, kOnline));
+    EXPECT_EQ(Visible(), (std::vector<QString>{"29 Last"}));
 }
 
 TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
@@ -151,7 +172,7 @@ TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
     EXPECT_FALSE(monitor->TimerOnChar()->isActive());
 
     // XPCheckBox1's click before the first login only changes the box.
-    f.webOnC.ClearRequests();
+    f.http.requested.clear();
     checkOnline = true;
     login.clear();
     monitor->XPCheckBox1Click();
@@ -162,25 +183,58 @@ TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
     EXPECT_TRUE(monitor->TimerOnChar()->isActive());
 }
 
-TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsStoppedAndLeftOut) {
+TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsGivenUpAndLeftOut) {
     EXPECT_EQ(monitor->CheckTimeout()->interval(), 10000);
     monitor->CheckTimeout()->setInterval(20);
     entries = {{3, "Slow"}};
     monitor->StartOnlineCheck();
     const auto checks = Checks();
     ASSERT_EQ(checks.size(), 1u);
-    auto stopped = [this] {
-        const auto& r = f.webOnC.Requests();
-        return !r.empty() && r.back().kind == FakeBrowser::Kind::Stop;
-    };
-    ASSERT_TRUE(WaitUntil(stopped, 5000));
-    Answer(checks[0], kOnline);  // too late: dropped
+    ASSERT_TRUE(WaitUntil([this] { return !Logged().empty(); }, 5000));
+    EXPECT_FALSE(monitor->CheckTimeout()->isActive());
+    ASSERT_TRUE(Answer(checks[0], kOnline));  // too late: dropped
     EXPECT_TRUE(Visible().empty());
 
-    // An answer in time ends the wait: nothing is stopped.
-    f.webOnC.ClearRequests();
+    // An answer in time ends the wait.
+    f.http.requested.clear();
     monitor->N37Click();
-    Answer(Checks().at(0), kOnline);
+    ASSERT_TRUE(Answer(Checks().at(0), kOnline));
     EXPECT_FALSE(monitor->CheckTimeout()->isActive());
     EXPECT_EQ(Visible(), (std::vector<QString>{"3 Slow"}));
+    EXPECT_EQ(Logged().size(), 1u);
+}
+
+// A check that fails (refused, timed out, an error status) is no offline answer: its entry keeps
+// what it was last known as, and each pass with failures writes one line.
+TEST_F(OnlineMonitorTest, FailedChecksKeepTheLastKnownStateAndAreToldOncePerPass) {
+    entries = {{2, "Strelok"}, {3, "Ghost"}, {5, "Лучник"_w}};
+    auto pass = [this](const std::vector<const char*>& pages) {
+        f.http.requested.clear();
+        monitor->TimerOnCharTimer();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                monitor->TimerIOnlTimer();
+            const auto checks = Checks();
+            ASSERT_EQ(checks.size(), i + 1);
+            ASSERT_TRUE(Answer(checks[i], pages[i]));
+        }
+        monitor->TimerIOnlTimer();
+        EXPECT_FALSE(monitor->TimerIOnl()->isActive());
+    };
+    pass({kOnline, kOffline, kOnline});
+    EXPECT_EQ(label->text(), "Знакомых OnLine - 2");
+    EXPECT_TRUE(Logged().empty());
+
+    pass({nullptr, nullptr, nullptr});
+    EXPECT_EQ(label->text(), "Знакомых OnLine - 2");
+    EXPECT_EQ(Visible(), (std::vector<QString>{"2 Strelok", "5 Лучник"}));
+    const std::string capital = Capital() + "inf.pl?short=1&login=";
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].rfind("Ошибка связи (OnLine): "_w + capital + "Strelok&", 0), 0u)
+        << Logged()[0];
+
+    // Entry 5 answers offline now, entry 3 online; entry 2 fails again and stays online.
+    pass({nullptr, kOnline, kOffline});
+    EXPECT_EQ(Visible(), (std::vector<QString>{"2 Strelok", "3 Ghost"}));
+    EXPECT_EQ(Logged().size(), 2u);
 }

@@ -49,9 +49,9 @@ struct Program {
     QString Hp(const char* name) const { return hp->findChild<QLabel*>(name)->text(); }
     std::vector<std::string> Checks() const {
         std::vector<std::string> urls;
-        for (const auto& r : static_cast<FakeBrowser&>(form->Context().webOnC).Requests())
-            if (r.kind == FakeBrowser::Kind::Navigate)
-                urls.push_back(r.url);
+        for (const std::string& url : static_cast<FakeHttp&>(form->Context().http).requested)
+            if (url.find("inf.pl?short=1&") != std::string::npos)
+                urls.push_back(url);
         return urls;
     }
     std::string BugsReport() const {

@@ -41,6 +41,8 @@ public:
     void SetFailurePage(const std::string& title) override { m_failureTitle = title; }
     void SetZoomFactor(double factor) override { m_zoom = factor; }
     void SetAudioMuted(bool muted) override { m_muted = muted; }
+    void SetIdleRelease(int ms) override { m_idleReleaseMs = ms; }
+    [[nodiscard]] int IdleReleaseMs() const { return m_idleReleaseMs; }
     [[nodiscard]] double Zoom() const { return m_zoom; }
     [[nodiscard]] bool Muted() const { return m_muted; }
 
@@ -78,4 +80,5 @@ private:
     std::string m_failureTitle;
     double m_zoom = 1.0;
     bool m_muted = false;
+    int m_idleReleaseMs = 0;
 };

@@ -18,7 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 
-LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& adjust) {
+LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& adjust,
+                     int idleReleaseMs) {
     // The password key of the test user lives in the test's own folder.
     setenv("XDG_CONFIG_HOME", m_xdg.path().toLocal8Bit().constData(), 1);
     std::ofstream(Dir() / "config.ex", std::ios::binary)
@@ -40,10 +41,12 @@ LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& ad
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
     m_profile = MakeBrowserProfile(QString());
-    s.makeBrowser = [this](QObject* parent, const char* name) -> Browser* {
-        return MakeNamedBrowser(name, parent, [this](QObject* owner) -> Browser* {
-            return new WebEngineBrowser(m_profile, owner);
-        });
+    const int idle = idleReleaseMs < 0 ? kHiddenIdleReleaseMs : idleReleaseMs;
+    s.makeBrowser = [this, idle](QObject* parent, const char* name) -> Browser* {
+        return MakeNamedBrowser(
+            name, parent,
+            [this](QObject* owner) -> Browser* { return new WebEngineBrowser(m_profile, owner); },
+            idle);
     };
     s.makeNav = MakeGameNav;
     s.http = std::make_unique<CurlHttpClient>(5000, 10000, std::string(), DeliverOnEventLoop);

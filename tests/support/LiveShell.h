@@ -19,8 +19,10 @@ class LiveShell {
 public:
     // Every feature is wired at once. `start`: run TForm1::Start and show the window (tests may
     // add start-up slots first otherwise). `adjust` may change the settings (made for the
-    // emulator) before the window is built.
-    explicit LiveShell(bool start = true, const std::function<void(ProgramSettings&)>& adjust = {});
+    // emulator) before the window is built. `idleReleaseMs`: how long the hidden browsers stay
+    // unused before they give their page back (the program's time unless given).
+    explicit LiveShell(bool start = true, const std::function<void(ProgramSettings&)>& adjust = {},
+                       int idleReleaseMs = -1);
     ~LiveShell();
 
     void Start();

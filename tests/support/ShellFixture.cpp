@@ -87,7 +87,7 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
         &host, config, [this] { return ctx->StoreConfig(); },
         [this](bool on) { timerEscSwitches.push_back(on); });
     ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
-                               webRuk, webOnC, webB2, *settingsPanel, Dir()});
+                               webRuk, webB2, *settingsPanel, Dir()});
 }
 
 void ShellFixture::ShowCity(const std::string& key) {

@@ -1,5 +1,5 @@
 // A ShellContext made of fakes for panel tests: real config lines and error log in a temporary
-// directory, recording dialogs, a fake HTTP client, five FakeBrowsers, a real settings panel.
+// directory, recording dialogs, a fake HTTP client, four FakeBrowsers, a real settings panel.
 #pragma once
 
 #include "app/ConfigStore.h"
@@ -60,7 +60,7 @@ public:
     ProgramSettings settings;
     FakeHttp http;
     CacheBuster cacheBuster{12345};
-    FakeBrowser webB, webChat, webRuk, webOnC, webB2;
+    FakeBrowser webB, webChat, webRuk, webB2;
     GameNav nav;
     QWidget host;
     PanelNtr* settingsPanel;
