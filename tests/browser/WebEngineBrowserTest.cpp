@@ -672,7 +672,7 @@ TEST_F(WebEngineBrowserTest, AnIdleBrowserGivesItsPageBackAndServesItsNextReques
             << n;
         EXPECT_EQ(states, (std::vector<State>{State::Frozen, State::Discarded})) << n;
         WaitUntil([] { return false; }, 1000);
-        EXPECT_TRUE(m_sim.Requests().empty()) << n;
+        EXPECT_TRUE(m_sim.Requests().empty()) << n << " " << m_sim.Requests().dump();
         EXPECT_EQ(complete.count(), 0) << n;
         EXPECT_EQ(navigated.count(), 0) << n;
         EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos) << n;
