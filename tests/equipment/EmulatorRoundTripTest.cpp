@@ -77,7 +77,7 @@ struct RoundTrip {
                                    *webRuk,
                                    f.webOnC,
                                    f.webB2,
-                                   *f.settingsPanel,
+                                   *f.settingsModel,
                                    f.Dir(),
                                    {}});
         ruk = new BackpackPanel(&f.host, *ctx);

@@ -103,7 +103,7 @@ protected:
                                    c.webRuk,
                                    c.webOnC,
                                    c.webB2,
-                                   c.settingsPanel,
+                                   c.settingsModel,
                                    c.programDir,
                                    {}});
         panel = new HpTimerPanel(&f.host, *ctx, recorder.Outputs());
