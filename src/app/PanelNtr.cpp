@@ -1,9 +1,8 @@
 #include "app/PanelNtr.h"
 
-#include "app/ConfigLines.h"
-
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
+#include "app/Settings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,18 +20,14 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, 
     return c;
 }
 
-const char* OkNo(const QCheckBox* c) {
-    return c->isChecked() ? "ok" : "no";
-}
-
 }  // namespace
 
-PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> store,
-                   std::function<void(bool)> switchTimerEsc)
+PanelNtr::PanelNtr(QWidget* parent, Settings& settings, ConfigStore& config,
+                   std::function<bool()> store)
     : PopupPanel(parent, "PanelNtr", 214, 224),
+      m_settings(settings),
       m_config(config),
-      m_store(std::move(store)),
-      m_switchTimerEsc(std::move(switchTimerEsc)) {
+      m_store(std::move(store)) {
     auto* box = MakeGroupBox(this, "XPGroupBox10", QStringLiteral("Настройки:"), 4, 2, 206, 196);
     m_xpGroupBox11 = MakeGroupBox(box, "XPGroupBox11", QStringLiteral("System:"), 6, 16, 194, 22);
     m_check1 = MakeCheck(box, "Check1", QStringLiteral("Не сохранять L/P"), 40);
@@ -63,9 +58,46 @@ PanelNtr::PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> s
         MakeButton(this, "XPButton46", QStringLiteral("X"), 214 - 17 - 4, 224 - 17 - 4, 17, 17);
     connect(save, &QPushButton::clicked, this, [this] { XPButton45Click(); });
     connect(close, &QPushButton::clicked, this, [this] { ToggleSettingsPanel(); });
-    // Click reactions run on every change, also when start-up restores a box.
-    connect(m_check3, &QCheckBox::toggled, this, [this] { Check3Click(); });
-    connect(m_xpCheckBox1, &QCheckBox::toggled, this, &PanelNtr::CheckOnlineToggled);
+    // The controls show the settings and set them; the features follow the settings.
+    for (const auto& [check, key] : Boxes()) {
+        check->setChecked(m_settings.Value(key) == "ok");
+        connect(check, &QCheckBox::toggled, this,
+                [this, key = key](bool on) { m_settings.SetFlag(key, on); });
+    }
+    ShowSetting(QString::fromLatin1(settings::key::kAnalyzer.data()));
+    connect(m_analyzers, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            m_settings.SetNumber(settings::key::kAnalyzer, id);
+    });
+    connect(&m_settings, &Settings::Changed, this, &PanelNtr::ShowSetting);
+}
+
+std::array<std::pair<QCheckBox*, std::string_view>, 6> PanelNtr::Boxes() const {
+    namespace key = settings::key;
+    return {{{m_check1, key::kClearLoginsOnClose},
+             {m_check2, key::kDontUseW2},
+             {m_check3, key::kUseEscForW2},
+             {m_xpCheckBox1, key::kCheckOnline},
+             {m_xpCheckBox2, key::kHideToTray},
+             {m_checkTumerBK, key::kClockOnPanel}}};
+}
+
+void PanelNtr::ShowSetting(const QString& key) {
+    const std::string name = key.toStdString();
+    for (const auto& [check, boxKey] : Boxes())
+        if (boxKey == name)
+            check->setChecked(m_settings.Value(boxKey) == "ok");
+    if (name != settings::key::kAnalyzer)
+        return;
+    const int choice = m_settings.Lines().analyzer;
+    if (choice >= 1 && choice <= 4) {
+        m_rb[choice - 1]->setChecked(true);
+    } else if (QAbstractButton* checked = m_analyzers->checkedButton()) {
+        // None chosen: an exclusive group cannot uncheck its last button.
+        m_analyzers->setExclusive(false);
+        checked->setChecked(false);
+        m_analyzers->setExclusive(true);
+    }
 }
 
 int PanelNtr::AnalyzerChoice() const {
@@ -75,39 +107,8 @@ int PanelNtr::AnalyzerChoice() const {
     return 0;
 }
 
-bool PanelNtr::ClearLoginsOnClose() const {
-    return m_check1->isChecked();
-}
-
-bool PanelNtr::DontUseW2() const {
-    return m_check2->isChecked();
-}
-
-bool PanelNtr::UseEscForW2() const {
-    return m_check3->isChecked();
-}
-
-bool PanelNtr::CheckOnline() const {
-    return m_xpCheckBox1->isChecked();
-}
-
-bool PanelNtr::HideToTray() const {
-    return m_xpCheckBox2->isChecked();
-}
-
 void PanelNtr::XPButton45Click() {
-    m_config.Write(cfg::kClearLoginsOnClose, OkNo(m_check1));
-    m_config.Write(cfg::kDontUseW2, OkNo(m_check2));
-    m_config.Write(cfg::kCheckOnline, OkNo(m_xpCheckBox1));
-    m_config.Write(cfg::kUseEscForW2, OkNo(m_check3));
-    if (const int choice = AnalyzerChoice(); choice != 0)
-        m_config.Write(cfg::kAnalyzer, std::to_string(choice));
-    m_config.Write(cfg::kHideToTray, OkNo(m_xpCheckBox2));
-    m_config.Write(cfg::kClockOnPanel, OkNo(m_checkTumerBK));
+    m_settings.WriteLines(m_config);
     ToggleSettingsPanel();
     m_store();
-}
-
-void PanelNtr::Check3Click() {
-    m_switchTimerEsc(m_check3->isChecked());
 }

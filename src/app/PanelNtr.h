@@ -1,12 +1,16 @@
-// The settings panel: its check boxes and radio buttons are the settings in memory; "Сохранить"
-// writes them into the configuration lines.
+// The settings panel: a view of the configuration-line settings of the Settings object (its
+// boxes and buttons follow them and set them); "Сохранить" writes them into their lines.
 #pragma once
 
 #include "app/PopupPanel.h"
 
+#include <array>
 #include <functional>
+#include <string_view>
+#include <utility>
 
 class ConfigStore;
+class Settings;
 class QCheckBox;
 class QRadioButton;
 class QButtonGroup;
@@ -15,9 +19,8 @@ class QGroupBox;
 class PanelNtr : public PopupPanel {
     Q_OBJECT
 public:
-    // `store`: the store step (false when it failed); `switchTimerEsc`: TimerEsc on/off.
-    PanelNtr(QWidget* parent, ConfigStore& config, std::function<bool()> store,
-             std::function<void(bool)> switchTimerEsc);
+    // `store`: the store step (false when it failed).
+    PanelNtr(QWidget* parent, Settings& settings, ConfigStore& config, std::function<bool()> store);
 
     QCheckBox* Check1() const { return m_check1; }
     QCheckBox* Check2() const { return m_check2; }
@@ -30,25 +33,18 @@ public:
     [[nodiscard]] int AnalyzerChoice() const;
     QGroupBox* XPGroupBox11() const { return m_xpGroupBox11; }
 
-    // The settings as the other features read them.
-    [[nodiscard]] bool ClearLoginsOnClose() const;  // Check1 "Не сохранять L/P"
-    [[nodiscard]] bool DontUseW2() const;           // Check2
-    [[nodiscard]] bool UseEscForW2() const;         // Check3
-    [[nodiscard]] bool CheckOnline() const;  // XPCheckBox1 "Проверять знакомых в OnLine"
-    [[nodiscard]] bool HideToTray() const;  // XPCheckBox2 "Прятать в Tray"
-
     void ToggleSettingsPanel() { Toggle(); }
     void XPButton45Click();
-    void Check3Click();
-
-signals:
-    // XPCheckBox1Click: the box changed, by the user or by the start-up restore.
-    void CheckOnlineToggled(bool on);
 
 private:
+    // Shows the setting of `key` in its control.
+    void ShowSetting(const QString& key);
+    // Each check box with the setting it shows.
+    [[nodiscard]] std::array<std::pair<QCheckBox*, std::string_view>, 6> Boxes() const;
+
+    Settings& m_settings;
     ConfigStore& m_config;
     std::function<bool()> m_store;
-    std::function<void(bool)> m_switchTimerEsc;
     QCheckBox* m_check1;
     QCheckBox* m_check2;
     QCheckBox* m_check3;

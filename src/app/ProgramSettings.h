@@ -1,5 +1,7 @@
-// Program settings that are not configuration lines: the city hosts, the outside sites and a few
-// limits. They live in settings.ini beside config.ex; every value has a default.
+// Program settings that are not configuration lines: the city hosts, the outside sites, a few
+// limits and what the program keeps of its windows and views. They live in settings.ini beside
+// config.ex; every key, its type, default and check is one row of SettingsTable.cpp, which also
+// fills a new ProgramSettings with the defaults.
 #pragma once
 
 #include "app/CityTable.h"
@@ -7,26 +9,32 @@
 #include <string>
 
 struct ProgramSettings {
-    CityTable cities = CityTable::WithDefaults();
+    ProgramSettings();
+
+    CityTable cities;
     // Outside sites: base URLs without a trailing "/" (paths such as "/varsel/" follow).
-    std::string homeSite = "http://varsel.example";
-    std::string forumBoard = "http://forum.varsel.example";
-    std::string clanSite = "http://clan.example";
-    std::string clanName = "Clan";
-    std::string shopSite = "http://shops.example";
-    std::string expTableSite = "http://exptable.example";
+    std::string homeSite;
+    std::string forumBoard;
+    std::string clanSite;
+    std::string clanName;
+    std::string shopSite;
+    std::string expTableSite;
     // Battle-log analyzers: base URLs ending with "/".
-    std::string shAnalyzer = "http://sh.example/";
-    std::string darclanAnalyzer = "http://darclan.example/";
+    std::string shAnalyzer;
+    std::string darclanAnalyzer;
     // HTTP client time-outs in seconds.
-    int httpConnectTimeout = 10;
-    int httpTotalTimeout = 30;
+    int httpConnectTimeout = 0;
+    int httpTotalTimeout = 0;
     // network/proxy: empty = none, "http://host:port" or "socks5://host:port" (see ProxySetting).
     std::string proxy;
     // Lowest accepted major version of the browser engine; 0 = the version the build was made with.
     int minEngineMajor = 0;
     // A desktop notification with the HP alarm's text when the main window is not active.
-    bool alarmNotify = true;
+    bool alarmNotify = false;
+    // Zoom of the game view and of W2, and the game pages' sound off (the menu "Вид" keeps them).
+    double viewZoom = 1.0;
+    double w2Zoom = 1.0;
+    bool viewMute = false;
     // Size and position of the main window and of W2 at the last end ("x,y,width,height"; empty:
     // as designed).
     std::string windowGeometry;

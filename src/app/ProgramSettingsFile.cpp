@@ -1,5 +1,6 @@
 #include "app/ProgramSettingsFile.h"
 
+#include "app/SettingsTable.h"
 #include "common/QtText.h"
 
 #include <fcntl.h>
@@ -7,50 +8,16 @@
 #include <QHash>
 #include <QSettings>
 
-namespace {
-
-// settings.ini keys and the fields they fill.
-struct Binder {
-    QHash<QString, QString> values;
-
-    void Text(const QString& key, std::string& field) const {
-        if (auto it = values.find(key); it != values.end())
-            field = FromQString(*it);
-    }
-    void Number(const QString& key, int& field) const {
-        if (auto it = values.find(key); it != values.end()) {
-            bool ok = false;
-            const int v = it->toInt(&ok);
-            if (ok)
-                field = v;
-        }
-    }
-    // "true"/"false", "on"/"off", "yes"/"no", "1"/"0"; anything else keeps the default.
-    void Switch(const QString& key, bool& field) const {
-        if (auto it = values.find(key); it != values.end()) {
-            const QString v = it->trimmed().toLower();
-            if (v == QLatin1String("true") || v == QLatin1String("on") ||
-                v == QLatin1String("yes") || v == QLatin1String("1"))
-                field = true;
-            else if (v == QLatin1String("false") || v == QLatin1String("off") ||
-                     v == QLatin1String("no") || v == QLatin1String("0"))
-                field = false;
-        }
-    }
-};
-
-}  // namespace
-
 ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
                                     const QStringList& arguments) {
-    Binder b;
+    QHash<QString, QString> values;
     QSettings file(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
     for (const QString& key : file.allKeys()) {
         // A value with commas written without quotes reads as a list: the text is what counts.
         const QVariant value = file.value(key);
-        b.values.insert(key, value.typeId() == QMetaType::QStringList
-                                 ? value.toStringList().join(QLatin1Char(','))
-                                 : value.toString());
+        values.insert(key, value.typeId() == QMetaType::QStringList
+                               ? value.toStringList().join(QLatin1Char(','))
+                               : value.toString());
     }
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] != QLatin1String("--set"))
@@ -58,28 +25,15 @@ ProgramSettings LoadProgramSettings(const std::filesystem::path& dir,
         const QString kv = arguments[i + 1];
         const qsizetype eq = kv.indexOf(QLatin1Char('='));
         if (eq > 0)
-            b.values.insert(kv.left(eq), kv.mid(eq + 1));
+            values.insert(kv.left(eq), kv.mid(eq + 1));
     }
-
-    ProgramSettings s;
-    for (City& c : s.cities.cities)
-        b.Text(QStringLiteral("cities/") + QString::fromStdString(c.key), c.baseUrl);
-    b.Text(QStringLiteral("sites/home"), s.homeSite);
-    b.Text(QStringLiteral("sites/forumBoard"), s.forumBoard);
-    b.Text(QStringLiteral("sites/clan"), s.clanSite);
-    b.Text(QStringLiteral("sites/clanName"), s.clanName);
-    b.Text(QStringLiteral("sites/shop"), s.shopSite);
-    b.Text(QStringLiteral("sites/expTable"), s.expTableSite);
-    b.Text(QStringLiteral("analyzers/sh"), s.shAnalyzer);
-    b.Text(QStringLiteral("analyzers/darclan"), s.darclanAnalyzer);
-    b.Number(QStringLiteral("http/connectTimeout"), s.httpConnectTimeout);
-    b.Number(QStringLiteral("http/totalTimeout"), s.httpTotalTimeout);
-    b.Number(QStringLiteral("engine/minMajor"), s.minEngineMajor);
-    b.Switch(QStringLiteral("alarm/notify"), s.alarmNotify);
-    b.Text(QStringLiteral("network/proxy"), s.proxy);
-    b.Text(QStringLiteral("window/geometry"), s.windowGeometry);
-    b.Text(QStringLiteral("w2/geometry"), s.w2Geometry);
-    return s;
+    return settings::ProgramSettingsFrom([&values](
+                                             std::string_view key) -> std::optional<std::string> {
+        const auto it = values.constFind(QString::fromLatin1(key.data(), qsizetype(key.size())));
+        if (it == values.constEnd())
+            return std::nullopt;
+        return FromQString(*it);
+    });
 }
 
 QString SettingsFileToWrite(const std::filesystem::path& dir) {

@@ -11,21 +11,22 @@ class Dialogs;
 class ErrorLog;
 class GameNav;
 class HttpClient;
-class PanelNtr;
+class Settings;
 struct ProgramSettings;
 
 struct ShellContext {
     ConfigStore& config;
     ErrorLog& errorLog;
     Dialogs& dialogs;
-    const ProgramSettings& settings;
+    const ProgramSettings& settings;  // the settings.ini values of settingsModel
     HttpClient& http;
     GameNav& nav;  // the main browser WebB, the city table and CacheBuster
     Browser& webB;
     Browser& webChat;
     Browser& webRuk;
     Browser& webB2;
-    PanelNtr& settingsPanel;
+    // Every setting of both stores: read, set and follow (Changed) them here.
+    Settings& settingsModel;
     std::filesystem::path programDir;
     // The browser engine is one the program accepts (found at start-up).
     bool ieVersionOk = true;

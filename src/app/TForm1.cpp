@@ -6,7 +6,7 @@
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
-#include "app/ProgramSettingsFile.h"
+#include "app/Settings.h"
 #include "app/WindowGeometry.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
@@ -145,14 +145,22 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
         m_timerEsc->Watch(key);
     connect(m_timerEsc, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
 
-    m_panelNtr = new PanelNtr(
-        m_host, m_config, [this] { return m_ctx->StoreConfig(); },
-        [this](bool on) { m_timerEsc->SetEnabled(on); });
+    m_settings = new ::Settings(
+        m_services.settings, m_services.programDir,
+        [this](const std::string& m) { m_errorLog->LogError(m); }, this);
+    // Check3Click: TimerEsc runs while "Использовать Esc для W2" is on, also when start-up
+    // restores it.
+    connect(m_settings, &::Settings::Changed, this, [this](const QString& key) {
+        if (key == QLatin1String(settings::key::kUseEscForW2.data()))
+            m_timerEsc->SetEnabled(m_settings->Lines().useEscForW2);
+    });
+    m_panelNtr =
+        new PanelNtr(m_host, *m_settings, m_config, [this] { return m_ctx->StoreConfig(); });
     m_panelNtr->move(200, 40);
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
                                  *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk, *m_webB2,
-                                 *m_panelNtr, m_services.programDir});
+                                 *m_settings, m_services.programDir});
 
     BuildToolbar();
     BuildMenu();
@@ -336,23 +344,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::RestoreSettings() {
-    auto ok = [this](std::size_t line) { return m_config.Read(line) == "ok"; };
     // The reactions of the boxes run as when the user checks them.
-    if (ok(cfg::kClearLoginsOnClose))
-        m_panelNtr->Check1()->setChecked(true);
-    if (ok(cfg::kDontUseW2))
-        m_panelNtr->Check2()->setChecked(true);
-    if (ok(cfg::kCheckOnline))
-        m_panelNtr->XPCheckBox1()->setChecked(true);
-    if (ok(cfg::kUseEscForW2))
-        m_panelNtr->Check3()->setChecked(true);
-    const std::string analyzer = m_config.Read(cfg::kAnalyzer);
-    if (analyzer == "1" || analyzer == "2" || analyzer == "3" || analyzer == "4")
-        m_panelNtr->RB(analyzer[0] - '0')->setChecked(true);
-    if (ok(cfg::kClockOnPanel))
-        m_panelNtr->CheckTumerBK()->setChecked(true);
-    if (ok(cfg::kHideToTray))
-        m_panelNtr->XPCheckBox2()->setChecked(true);
+    m_settings->RestoreLines(m_config);
     // Lines 69, 70 and 73 are numbers: with no feature to restore them, they are still
     // converted, so a bad number ends the restore where it must.
     if (m_startup[StartupStep::RestoreHpTimer].empty()) {
@@ -378,11 +371,9 @@ void TForm1::FormClose(CloseCause cause) {
     m_closed = true;
     m_inClose = true;
     // The window comes back where it was; one never shown has nothing to keep.
-    if (windowHandle() &&
-        !StoreProgramSetting(m_services.programDir, QStringLiteral("window/geometry"),
-                             QString::fromStdString(WindowGeometryText(this))))
-        m_errorLog->LogError("Ошибка записи settings.ini: window/geometry"_w);
-    if (m_panelNtr->ClearLoginsOnClose())
+    if (windowHandle())
+        m_settings->Set(settings::key::kWindowGeometry, WindowGeometryText(this));
+    if (m_settings->Lines().clearLoginsOnClose)
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
             m_config.Write(line, "");
     const bool stored =
@@ -408,7 +399,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::ApplicationEvents1Minimize() {
     // Without a tray on this desktop a hidden window could not be brought back: minimise only.
-    if (m_panelNtr->HideToTray() && QSystemTrayIcon::isSystemTrayAvailable())
+    if (m_settings->Lines().hideToTray && QSystemTrayIcon::isSystemTrayAvailable())
         QTimer::singleShot(0, this, [this] { HideToTray(); });
 }
 

@@ -23,6 +23,7 @@ class HotkeyTimer;
 class HttpClient;
 class PanelNtr;
 class PopupPanel;
+class Settings;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -121,6 +122,7 @@ private:
     QMenu* m_n1 = nullptr;
     QMenu* m_n3 = nullptr;
     QMenu* m_n4 = nullptr;
+    ::Settings* m_settings = nullptr;  // TForm1::Settings() is the settings panel
     PanelNtr* m_panelNtr = nullptr;
     PopupPanel* m_panelAutor = nullptr;
     HotkeyTimer* m_timerEsc = nullptr;

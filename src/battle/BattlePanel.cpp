@@ -4,8 +4,8 @@
 #include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/GameText.h"
-#include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "battle/BattleLog.h"
 #include "battle/BattleRequests.h"
@@ -265,7 +265,7 @@ void BattlePanel::XPLabel17Click() {
     ClosePanel();
     const ProgramSettings& s = m_ctx.settings;
     const std::string url =
-        BattleLogLink(m_ctx.settingsPanel.AnalyzerChoice(), m_ctx.nav.CityBaseUrl(), m_battleId,
+        BattleLogLink(m_ctx.settingsModel.Lines().analyzer, m_ctx.nav.CityBaseUrl(), m_battleId,
                       {s.shAnalyzer, s.darclanAnalyzer});
     if (!url.empty())
         m_ctx.webB2.Navigate(url);

@@ -1,5 +1,6 @@
 #include "desktop/DesktopCore.h"
 
+#include "app/SettingsTable.h"
 #include "common/Cp1251.h"
 #include "common/Text.h"
 
@@ -10,9 +11,6 @@
 #include <unistd.h>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 
 namespace desktop {
 
@@ -44,27 +42,11 @@ double StepZoom(double current, int direction) {
 }
 
 double ParseZoom(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < kMinZoom - 1e-9 || value > kMaxZoom + 1e-9)
-        return 1.0;
-    return value;
+    return settings::ParseZoom(text);
 }
 
 std::string ZoomText(double factor) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", factor);
-    std::string s = buf;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
+    return settings::ZoomText(factor);
 }
 
 std::string StartLinkUrl(std::string_view prefix, int slot) {

@@ -1,6 +1,6 @@
 #include "desktop/DesktopView.h"
 
-#include "app/ProgramSettingsFile.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "browser/Browser.h"
@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -32,25 +31,16 @@ void MuteAll(ShellContext& ctx, bool muted) {
         b->SetAudioMuted(muted);
 }
 
-QString SettingsFile(const ShellContext& ctx) {
-    return QString::fromStdString((ctx.programDir / "settings.ini").string());
-}
-
 }  // namespace
 
 DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     : QObject(host.MainWindow()), m_host(host) {
     setObjectName(QStringLiteral("DesktopView"));
     ShellContext& ctx = host.Context();
-    {
-        const QSettings file(SettingsFile(ctx), QSettings::IniFormat);
-        m_gameZoom = desktop::ParseZoom(FromQString(file.value("view/zoom").toString()));
-        m_w2Zoom = desktop::ParseZoom(FromQString(file.value("w2/zoom").toString()));
-        m_muted = file.value("view/mute").toString() == QLatin1String("true");
-    }
-    ctx.webB.SetZoomFactor(m_gameZoom);
-    ctx.webB2.SetZoomFactor(m_w2Zoom);
-    MuteAll(ctx, m_muted);
+    const ProgramSettings& kept = ctx.settingsModel.Program();
+    ctx.webB.SetZoomFactor(kept.viewZoom);
+    ctx.webB2.SetZoomFactor(kept.w2Zoom);
+    MuteAll(ctx, kept.viewMute);
 
     QMainWindow* window = host.MainWindow();
     m_menu = new QMenu(QStringLiteral("Вид"), window);
@@ -65,7 +55,7 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     m_mute = AddAction("ViewMute", QStringLiteral("Без звука"));
     m_mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m_mute->setCheckable(true);
-    m_mute->setChecked(m_muted);
+    m_mute->setChecked(kept.viewMute);
     QAction* shot = AddAction("ViewScreenshot", QStringLiteral("Снимок экрана"));
     shot->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(in, &QAction::triggered, this, [this] { ZoomGame(+1); });
@@ -73,6 +63,19 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     connect(reset, &QAction::triggered, this, [this] { ZoomGame(0); });
     connect(m_mute, &QAction::triggered, this, [this](bool on) { SetMuted(on); });
     connect(shot, &QAction::triggered, this, [this] { TakeScreenshot(); });
+    // The views follow their settings, whoever sets them.
+    connect(&ctx.settingsModel, &Settings::Changed, this, [this](const QString& key) {
+        ShellContext& c = m_host.Context();
+        const ProgramSettings& now = c.settingsModel.Program();
+        if (key == QLatin1String(settings::key::kViewZoom.data()))
+            c.webB.SetZoomFactor(now.viewZoom);
+        else if (key == QLatin1String(settings::key::kW2Zoom.data()))
+            c.webB2.SetZoomFactor(now.w2Zoom);
+        else if (key == QLatin1String(settings::key::kViewMute.data())) {
+            m_mute->setChecked(now.viewMute);
+            MuteAll(c, now.viewMute);
+        }
+    });
     window->menuBar()->addMenu(m_menu);
     if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
         tray->contextMenu()->addMenu(m_menu);
@@ -119,34 +122,35 @@ QAction* DesktopView::AddAction(const char* name, const QString& caption) {
     return a;
 }
 
-void DesktopView::Store(const char* key, const QString& value) {
-    QSettings file(SettingsFileToWrite(m_host.Context().programDir), QSettings::IniFormat);
-    file.setValue(QLatin1String(key), value);
-    file.sync();
-    if (file.status() != QSettings::NoError)
-        m_host.Context().LogError("Ошибка записи settings.ini: "_w + key);
-}
-
 void DesktopView::ZoomGame(int direction) {
-    m_gameZoom = direction == 0 ? 1.0 : desktop::StepZoom(m_gameZoom, direction);
-    m_host.Context().webB.SetZoomFactor(m_gameZoom);
-    Store("view/zoom", QString::fromStdString(desktop::ZoomText(m_gameZoom)));
-    ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(m_gameZoom * 100)));
+    Settings& model = m_host.Context().settingsModel;
+    model.SetZoom(settings::key::kViewZoom,
+                  direction == 0 ? 1.0 : desktop::StepZoom(GameZoom(), direction));
+    ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(GameZoom() * 100)));
 }
 
 void DesktopView::ZoomW2(int direction) {
-    m_w2Zoom = direction == 0 ? 1.0 : desktop::StepZoom(m_w2Zoom, direction);
-    m_host.Context().webB2.SetZoomFactor(m_w2Zoom);
-    Store("w2/zoom", QString::fromStdString(desktop::ZoomText(m_w2Zoom)));
+    Settings& model = m_host.Context().settingsModel;
+    model.SetZoom(settings::key::kW2Zoom,
+                  direction == 0 ? 1.0 : desktop::StepZoom(W2Zoom(), direction));
 }
 
 void DesktopView::SetMuted(bool muted) {
-    m_muted = muted;
+    m_host.Context().settingsModel.SetFlag(settings::key::kViewMute, muted);
     m_mute->setChecked(muted);
-    ShellContext& ctx = m_host.Context();
-    MuteAll(ctx, muted);
-    Store("view/mute", muted ? QStringLiteral("true") : QStringLiteral("false"));
     ShowStatus(muted ? QStringLiteral("Звук игры выключен") : QStringLiteral("Звук игры включён"));
+}
+
+double DesktopView::GameZoom() const {
+    return m_host.Context().settingsModel.Program().viewZoom;
+}
+
+double DesktopView::W2Zoom() const {
+    return m_host.Context().settingsModel.Program().w2Zoom;
+}
+
+bool DesktopView::Muted() const {
+    return m_host.Context().settingsModel.Program().viewMute;
 }
 
 QString DesktopView::ScreenshotFolder() {

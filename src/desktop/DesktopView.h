@@ -1,6 +1,6 @@
 // The menu "Вид" of the main window (also in the tray menu): zoom of the game view, the sound of
 // the game pages, screenshots of the game view; W2 zooms its own browser with the same keys.
-// Zoom and sound are kept in settings.ini (view/zoom, view/mute, w2/zoom).
+// Zoom and sound are settings (view/zoom, view/mute, w2/zoom), kept in settings.ini.
 #pragma once
 
 #include <QElapsedTimer>
@@ -27,9 +27,9 @@ public:
     void ZoomGame(int direction);
     void ZoomW2(int direction);
     void SetMuted(bool muted);
-    [[nodiscard]] double GameZoom() const { return m_gameZoom; }
-    [[nodiscard]] double W2Zoom() const { return m_w2Zoom; }
-    [[nodiscard]] bool Muted() const { return m_muted; }
+    [[nodiscard]] double GameZoom() const;
+    [[nodiscard]] double W2Zoom() const;
+    [[nodiscard]] bool Muted() const;
 
     // Writes the game view as PNG into the user's pictures folder under varsel-lite/ and says
     // where; the path written, or empty when nothing could be written (yet). The engine draws
@@ -57,16 +57,12 @@ private:
     QString SaveScreenshot(const QImage& image);
     void ScreenshotFailed(const QString& why);
 
-    void Store(const char* key, const QString& value);
     QAction* AddAction(const char* name, const QString& caption);
 
     ShellHost& m_host;
     QMenu* m_menu = nullptr;
     QAction* m_mute = nullptr;
     QStatusBar* m_status = nullptr;
-    double m_gameZoom = 1.0;
-    double m_w2Zoom = 1.0;
-    bool m_muted = false;
     bool m_shotPending = false;  // a shot waits for the view to be drawn
     QElapsedTimer m_shotClock;
 };

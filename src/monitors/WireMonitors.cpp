@@ -1,8 +1,8 @@
 #include "monitors/WireMonitors.h"
 
 #include "app/ClickLabel.h"
-#include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "common/QtText.h"
@@ -70,20 +70,22 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
 
     const QPointer<QMenu> people = host.Menu("N4");
     const QPointer<AutorizePanel> autorize = session.autorize;
-    PanelNtr& settings = ctx.settingsPanel;
+    Settings& model = ctx.settingsModel;
     OnlineMonitor::Sources sources{
         [people](int k) { return AcquaintanceEntry(people, k); },
-        [&settings] { return settings.CheckOnline(); },
+        [&model] { return model.Lines().checkOnline; },
         [autorize] { return autorize ? autorize->CurrentLogin() : std::string(); }};
     auto* online = new OnlineMonitor(host.MainWindow(), ctx, host.ToolbarLabel("XPLabel7"),
                                      std::move(sources));
     host.OnStartup(StartupStep::StartValues, [online] { online->HidePopOn(); });
     host.OnStartup(StartupStep::HidePopOn, [online] { online->HidePopOn(); });
-    QObject::connect(&settings, &PanelNtr::CheckOnlineToggled, online,
-                     [online](bool) { online->XPCheckBox1Click(); });
+    QObject::connect(&model, &Settings::Changed, online, [online](const QString& key) {
+        if (key == QLatin1String(settings::key::kCheckOnline.data()))
+            online->XPCheckBox1Click();
+    });
     if (autorize)
-        QObject::connect(autorize, &AutorizePanel::LoggedIn, online, [online, &settings] {
-            if (settings.CheckOnline())
+        QObject::connect(autorize, &AutorizePanel::LoggedIn, online, [online, &model] {
+            if (model.Lines().checkOnline)
                 online->StartOnlineCheck();
         });
     return {hpTimer, online};

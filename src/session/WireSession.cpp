@@ -2,8 +2,8 @@
 
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "browser/Browser.h"
@@ -31,7 +31,7 @@ SessionFeature WireSession(ShellHost& host) {
     host.OnStartup(StartupStep::LoadLoginsMenu, [autorize] { autorize->LoadLoginsMenu(); });
     QObject::connect(autorize, &AutorizePanel::CloseRequested, host.MainWindow(), &QWidget::close);
     QObject::connect(autorize, &AutorizePanel::LoggedIn, &host.TimerEsc(), [&ctx, &host] {
-        if (ctx.settingsPanel.UseEscForW2())
+        if (ctx.settingsModel.Lines().useEscForW2)
             host.TimerEsc().SetEnabled(true);
     });
     // A game server that takes the login (or any page of the main browser) and never answers:

@@ -3,10 +3,9 @@
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ErrorLog.h"
-#include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
 #include "app/ProgramSettings.h"
-#include "app/ProgramSettingsFile.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/WindowGeometry.h"
 #include "browser/Browser.h"
@@ -239,9 +238,7 @@ void TForm2::hideEvent(QHideEvent* event) {
 void TForm2::StoreGeometry() {
     if (!m_shown)
         return;  // never shown: nothing to keep
-    if (!StoreProgramSetting(m_ctx.programDir, QStringLiteral("w2/geometry"),
-                             QString::fromStdString(WindowGeometryText(this))))
-        m_ctx.LogError("Ошибка записи settings.ini: w2/geometry"_w);
+    m_ctx.settingsModel.Set(settings::key::kW2Geometry, WindowGeometryText(this));
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -350,7 +347,7 @@ void TForm2::RedirectBattleLog() {
     const ProgramSettings& s = m_ctx.settings;
     const std::string target =
         ::RedirectBattleLog(FromQString(m_urlEdit->text()), s.cities,
-                            m_ctx.settingsPanel.AnalyzerChoice(), s.shAnalyzer, s.darclanAnalyzer);
+                            m_ctx.settingsModel.Lines().analyzer, s.shAnalyzer, s.darclanAnalyzer);
     if (!target.empty())
         m_ctx.webB2.Navigate(target);
 }

@@ -2,7 +2,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "browser/Browser.h"
@@ -37,7 +37,7 @@ W2Feature WireW2(ShellHost& host) {
     });
     // The main window's new windows go to W2 unless "Не использовать W2" is checked.
     QObject::connect(&ctx.webB, &Browser::NewWindow, w2, [&ctx](NewWindowRequest& request) {
-        if (!ctx.settingsPanel.DontUseW2())
+        if (!ctx.settingsModel.Lines().dontUseW2)
             request.openIn = &ctx.webB2;
     });
     return {w2, contacts, links};

@@ -130,7 +130,7 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
     Battle b;
     b.Open();
     const std::string log = b.Base() + "logs.pl?log=" + kBattle;
-    PanelNtr& settings = b.shell.Ctx().settingsPanel;
+    PanelNtr& settings = *b.shell.Form().Settings();
     const struct {
         int rb;
         const char* path;

@@ -1,6 +1,8 @@
 // The desktop conveniences on the real main window with fake browsers: the start page, the menu
 // "Вид" and what it keeps in settings.ini across a restart.
 #include "app/Base64Unit.h"
+#include "app/ProgramSettingsFile.h"
+#include "app/Settings.h"
 #include "app/TForm1.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
@@ -213,6 +215,45 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
         EXPECT_FALSE(p.WebB().Muted());
         p.form.FormClose();
     }
+}
+
+// --set view/zoom, w2/zoom and view/mute give the views' start state (a run's values, the file
+// keeps its own), and the views follow the settings whoever sets them.
+TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
+    WriteFile(dir / "settings.ini", "[view]\nzoom=1.5\n");
+    RecordingDialogs dialogs;
+    ShellServices services = FakeShellServices(dir, dialogs);
+    services.settings =
+        LoadProgramSettings(dir, {QStringLiteral("--set"), QStringLiteral("view/zoom=2"),
+                                  QStringLiteral("--set"), QStringLiteral("w2/zoom=0.5"),
+                                  QStringLiteral("--set"), QStringLiteral("view/mute=true")});
+    TForm1 form(std::move(services));
+    WireFeatures(form);
+    form.Start();
+    ShellContext& ctx = form.Context();
+    auto& webB = static_cast<FakeBrowser&>(ctx.webB);
+    auto& webB2 = static_cast<FakeBrowser&>(ctx.webB2);
+    QAction* mute = form.findChild<QAction*>(QStringLiteral("ViewMute"));
+    ASSERT_NE(mute, nullptr);
+    EXPECT_DOUBLE_EQ(webB.Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(webB2.Zoom(), 0.5);
+    EXPECT_TRUE(webB.Muted());
+    EXPECT_TRUE(mute->isChecked());
+    EXPECT_EQ(
+        QSettings(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat)
+            .value("view/zoom")
+            .toString(),
+        QStringLiteral("1.5"));
+
+    ctx.settingsModel.SetFlag(settings::key::kViewMute, false);
+    EXPECT_FALSE(webB.Muted());
+    EXPECT_FALSE(static_cast<FakeBrowser&>(ctx.webRuk).Muted());
+    EXPECT_FALSE(mute->isChecked());
+    ctx.settingsModel.Set(settings::key::kViewZoom, "1.1");
+    EXPECT_DOUBLE_EQ(webB.Zoom(), 1.1);
+    form.findChild<QAction*>(QStringLiteral("ViewZoomIn"))->trigger();  // the next step
+    EXPECT_DOUBLE_EQ(webB.Zoom(), 1.25);
+    form.FormClose();
 }
 
 // settings.ini and BugsReport.txt are made owner-only, also where the umask lets others read; a

@@ -76,7 +76,7 @@ struct RoundTrip {
                                    f.webChat,
                                    *webRuk,
                                    f.webB2,
-                                   *f.settingsPanel,
+                                   *f.settingsModel,
                                    f.Dir(),
                                    {}});
         ruk = new BackpackPanel(&f.host, *ctx);

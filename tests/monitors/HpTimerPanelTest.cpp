@@ -102,7 +102,7 @@ protected:
                                    c.webChat,
                                    c.webRuk,
                                    c.webB2,
-                                   c.settingsPanel,
+                                   c.settingsModel,
                                    c.programDir,
                                    {}});
         panel = new HpTimerPanel(&f.host, *ctx, recorder.Outputs());

@@ -113,10 +113,10 @@ TEST(WireMonitors, StartUpToolbarLoginAndSetting) {
     EXPECT_TRUE(p.online->TimerOnChar()->isActive());
 
     // The setting switched off after the login: the passes stop.
-    p.form->Context().settingsPanel.XPCheckBox1()->setChecked(false);
+    p.form->Settings()->XPCheckBox1()->setChecked(false);
     EXPECT_FALSE(p.online->TimerOnChar()->isActive());
     EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 0");
-    p.form->Context().settingsPanel.XPCheckBox1()->setChecked(true);
+    p.form->Settings()->XPCheckBox1()->setChecked(true);
     EXPECT_TRUE(p.online->TimerOnChar()->isActive());
     EXPECT_EQ(p.Checks().size(), 2u);
 }

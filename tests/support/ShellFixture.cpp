@@ -1,5 +1,7 @@
 #include "support/ShellFixture.h"
 
+#include "app/ProgramSettingsFile.h"
+
 #include <QCoreApplication>
 
 std::string FakeHttp::Get(const std::string& url) {
@@ -51,8 +53,7 @@ void FakeHttp::ReleaseHeld() {
 
 namespace {
 
-ProgramSettings TestSettings() {
-    ProgramSettings s;
+ProgramSettings TestSettings(ProgramSettings s = {}) {
     for (City& c : s.cities.cities)
         c.baseUrl = "http://127.0.0.1:1/" + c.key + "/";
     s.homeSite = "http://127.0.0.1:1/home";
@@ -66,7 +67,7 @@ ProgramSettings TestSettings() {
 ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialogs) {
     ShellServices s;
     s.programDir = dir;
-    s.settings = TestSettings();
+    s.settings = TestSettings(LoadProgramSettings(dir, {}));
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
     s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
@@ -83,11 +84,16 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
     errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt",
                                           [this](const std::string& m) { dialogs.Message(m); });
     host.resize(697, 505);
-    settingsPanel = new PanelNtr(
-        &host, config, [this] { return ctx->StoreConfig(); },
-        [this](bool on) { timerEscSwitches.push_back(on); });
+    settingsModel = std::make_unique<Settings>(
+        settings, Dir(), [this](const std::string& m) { errorLog->LogError(m); });
+    QObject::connect(settingsModel.get(), &Settings::Changed, [this](const QString& key) {
+        if (key == QLatin1String(settings::key::kUseEscForW2.data()))
+            timerEscSwitches.push_back(settingsModel->Lines().useEscForW2);
+    });
+    settingsPanel =
+        new PanelNtr(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
     ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
-                               webRuk, webB2, *settingsPanel, Dir()});
+                               webRuk, webB2, *settingsModel, Dir()});
 }
 
 void ShellFixture::ShowCity(const std::string& key) {

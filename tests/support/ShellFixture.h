@@ -1,5 +1,6 @@
 // A ShellContext made of fakes for panel tests: real config lines and error log in a temporary
-// directory, recording dialogs, a fake HTTP client, four FakeBrowsers, a real settings panel.
+// directory, recording dialogs, a fake HTTP client, four FakeBrowsers, the real settings object
+// and its panel.
 #pragma once
 
 #include "app/ConfigStore.h"
@@ -7,6 +8,7 @@
 #include "app/ErrorLog.h"
 #include "app/PanelNtr.h"
 #include "app/ProgramSettings.h"
+#include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/TForm1.h"
 #include "net/HttpClient.h"
@@ -41,7 +43,8 @@ public:
 };
 
 // Services for a real TForm1 in `dir` on fake browsers, a FakeHttp and `dialogs`, with the
-// fixture's settings and a browser engine the program accepts.
+// settings.ini of `dir` as the program reads it, the fixture's sites and a browser engine the
+// program accepts.
 [[nodiscard]] ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialogs);
 
 class ShellFixture {
@@ -63,7 +66,9 @@ public:
     FakeBrowser webB, webChat, webRuk, webB2;
     GameNav nav;
     QWidget host;
+    std::unique_ptr<Settings> settingsModel;
     PanelNtr* settingsPanel;
-    std::vector<bool> timerEscSwitches;  // every switch of TimerEsc by the settings panel
+    // Every switch of TimerEsc: the setting "Использовать Esc для W2" changed.
+    std::vector<bool> timerEscSwitches;
     std::unique_ptr<ShellContext> ctx;
 };

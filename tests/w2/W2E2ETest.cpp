@@ -193,13 +193,13 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     const std::string sun = shell.sim.BaseUrl("suncity");
     const std::string log = sun + "logs.pl?log=281937465";
 
-    ctx.settingsPanel.RB(1)->setChecked(true);  // SH
+    shell.Form().Settings()->RB(1)->setChecked(true);  // SH
     ctx.webB2.Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
 
     shell.sim.Reset();
-    ctx.settingsPanel.RB(2)->setChecked(true);  // Darclan
+    shell.Form().Settings()->RB(2)->setChecked(true);  // Darclan
     ctx.webB2.Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
     const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
@@ -207,7 +207,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     EXPECT_EQ(Param(darclan, "GraphType"), "1");
 
     shell.sim.Reset();
-    ctx.settingsPanel.RB(3)->setChecked(true);  // the game's own analysis
+    shell.Form().Settings()->RB(3)->setChecked(true);  // the game's own analysis
     ctx.webB2.Navigate(log);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -224,7 +224,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     EXPECT_TRUE(shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl").empty());
 
     shell.sim.Reset();
-    ctx.settingsPanel.RB(4)->setChecked(true);  // "Нет"
+    shell.Form().Settings()->RB(4)->setChecked(true);  // "Нет"
     ctx.webB2.Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
     QTest::qWait(1000);
@@ -234,7 +234,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
-    ctx.settingsPanel.RB(4)->setChecked(true);  // no analyzer: the log stays in W2
+    shell.Form().Settings()->RB(4)->setChecked(true);  // no analyzer: the log stays in W2
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(w2->SelfMode());
@@ -272,7 +272,7 @@ TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     ctx.webB.Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil(
         [&] { return ctx.webB.LocationUrl().find("inf.pl") != std::string::npos; }, 20000));
-    ctx.settingsPanel.Check3()->setChecked(true);  // "Использовать Esc для W2"
+    shell.Form().Settings()->Check3()->setChecked(true);  // "Использовать Esc для W2"
     shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
     ctx.webB.View()->setFocus();

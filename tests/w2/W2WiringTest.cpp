@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
+#include "app/Settings.h"
 #include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -135,9 +136,25 @@ TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     NewWindowRequest toW2{"http://x/", nullptr, false};
     emit ctx.webB.NewWindow(toW2);
     EXPECT_EQ(toW2.openIn, &ctx.webB2);
-    ctx.settingsPanel.Check2()->setChecked(true);
+    p.form->Settings()->Check2()->setChecked(true);
     NewWindowRequest own{"http://x/", nullptr, false};
     emit ctx.webB.NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     EXPECT_FALSE(own.cancel);
+}
+
+// The new-window rule follows the setting, whoever sets it; the box shows it.
+TEST(WireW2, NewWindowsFollowTheDontUseW2Setting) {
+    QTemporaryDir tmp;
+    Program p(tmp.path().toStdString());
+    ShellContext& ctx = p.form->Context();
+    ctx.settingsModel.SetFlag(settings::key::kDontUseW2, true);
+    EXPECT_TRUE(p.form->Settings()->Check2()->isChecked());
+    NewWindowRequest own{"http://x/", nullptr, false};
+    emit ctx.webB.NewWindow(own);
+    EXPECT_EQ(own.openIn, nullptr);
+    ctx.settingsModel.SetFlag(settings::key::kDontUseW2, false);
+    NewWindowRequest toW2{"http://x/", nullptr, false};
+    emit ctx.webB.NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &ctx.webB2);
 }
