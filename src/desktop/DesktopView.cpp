@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QSettings>
 #include <QStandardPaths>
@@ -73,7 +72,7 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     connect(reset, &QAction::triggered, this, [this] { ZoomGame(0); });
     connect(m_mute, &QAction::triggered, this, [this](bool on) { SetMuted(on); });
     connect(shot, &QAction::triggered, this, [this] { TakeScreenshot(); });
-    window->menuBar()->addMenu(m_menu);
+    host.AddMenuEntries(MenuPlace::ViewMenu, {m_menu->menuAction()});
     if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
         tray->contextMenu()->addMenu(m_menu);
 

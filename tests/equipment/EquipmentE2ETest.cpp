@@ -6,6 +6,7 @@
 #include "equipment/TakeOffPanel.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>
@@ -61,7 +62,7 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
     ASSERT_NE(snyt, nullptr);
 
     // "Надеть": the wearable items of the backpack with its weight in the title.
-    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel13"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     const Backpack before = FromWorld(shell.sim);
     ASSERT_EQ(before.names.size(), 25u);
@@ -95,7 +96,7 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
     EXPECT_EQ(Utf8(battle[0]["bodyText"]).rfind("battle=", 0), 0u);
 
     // "Шапка" with the backpack open: the take-off, then the return post, and the list again.
-    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel5"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel5"), Qt::LeftButton);
     ASSERT_TRUE(snyt->isVisible());
     shell.sim.Reset();
     snyt->findChild<QPushButton*>("XPButton25")->click();

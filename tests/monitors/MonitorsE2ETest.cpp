@@ -14,6 +14,7 @@
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -95,7 +96,7 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
     EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine -");
     EXPECT_TRUE(Checks(shell.sim).empty());
 
@@ -171,7 +172,7 @@ TEST(MonitorsE2E, ALateAnswerIsNotCreditedToTheNextEntry) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
 
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return Checks(shell.sim).size() >= 2; }, 15000));
