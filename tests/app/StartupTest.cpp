@@ -262,10 +262,10 @@ TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
         EXPECT_GT(label->x(), left) << l.name;
         left = label->x();
     }
-    ClickLabel* xpLabel7 = ToolbarLabel(*p.form, "XPLabel7");
-    EXPECT_TRUE(xpLabel7->text().startsWith(QStringLiteral("Знакомых OnLine -")));
-    EXPECT_GT(xpLabel7->x(), ToolbarLabel(*p.form, "XPLabel5")->x());
-    EXPECT_LT(xpLabel7->x(), ToolbarLabel(*p.form, "XPLabel16")->x());
+    ClickLabel* online = ToolbarLabel(*p.form, "XPLabel7");
+    EXPECT_TRUE(online->text().startsWith(QStringLiteral("Знакомых OnLine -")));
+    EXPECT_GT(online->x(), ToolbarLabel(*p.form, "XPLabel5")->x());
+    EXPECT_LT(online->x(), ToolbarLabel(*p.form, "XPLabel16")->x());
     // ToolBar1Resize keeps "Varsel-Lite" 60 pixels from the right edge.
     p.form->resize(900, 527);
     p.form->show();
