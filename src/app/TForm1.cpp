@@ -30,29 +30,28 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-struct ToolbarEntry {
-    const char* name;
-    const char* caption;  // UTF-8
-    int left;             // -1: toolbar width - 60
-    bool hover;
-    const char* tip;  // UTF-8: what a click opens; null for the separator
-};
+// Keeps each panel it watches inside its parent when it is shown in a shown window: a panel placed
+// by its opener, or dragged, in a window made smaller since.
+class PanelKeeper : public QObject {
+public:
+    using QObject::QObject;
 
-constexpr ToolbarEntry kToolbar[] = {
-    {"XPLabel1", "Обновить", 8, true, "Обновляет экран боя"},
-    {"XPLabel6", "Фразы", 61, true, "Открывает фразы для чата и их автоповтор"},
-    {"LabelTimer", "Таймер", 102, true, "Открывает таймер восстановления HP"},
-    {"XPLabel13", "Надеть", 146, true, "Открывает рюкзак: надеть вещи"},
-    {"XPLabel15", "\\", 183, false, nullptr},
-    {"XPLabel5", "Снять", 189, true, "Открывает панель, чтобы снять вещи"},
-    {"XPLabel7", "Знакомых OnLine - 0", 223, true,
-     "Открывает список знакомых в игре; правая кнопка: проверить заново"},
-    {"XPLabel16", "Приват в бою", 338, true, "Открывает приват в бою"},
-    {"XPLabel2", "Мини-карта", 441, true, "Открывает мини-карту города"},
-    {"XPLabel3", "Окно W2", 510, true, "Показывает второе окно W2"},
-    {"XPLabel4", "Varsel-Lite", -1, true, "Открывает сайт программы в окне W2"},
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* panel = qobject_cast<QWidget*>(watched); panel && panel->parentWidget())
+                if (const QWidget* host = panel->parentWidget(); host->isVisible()) {
+                    const int x =
+                        std::clamp(panel->x(), 0, std::max(0, host->width() - panel->width()));
+                    const int y =
+                        std::clamp(panel->y(), 0, std::max(0, host->height() - panel->height()));
+                    panel->move(x, y);
+                }
+        return false;
+    }
 };
 
 QIcon MakeTrayIcon() {
@@ -156,7 +155,8 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     });
     m_panelNtr =
         new PanelNtr(m_host, *m_settings, m_config, [this] { return m_ctx->StoreConfig(); });
-    m_panelNtr->move(200, 40);
+    m_panelKeeper = new PanelKeeper(this);
+    PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
                                  *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk, *m_webB2,
@@ -170,8 +170,44 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
 
 TForm1::~TForm1() = default;
 
-ClickLabel* TForm1::ToolbarLabel(const char* objectName) const {
-    return m_panelMenu->findChild<ClickLabel*>(QLatin1String(objectName));
+ClickLabel& TForm1::Toolbar(ToolbarSlot slot) const {
+    return *m_toolbarLabels[std::size_t(slot)];
+}
+
+QMenu& TForm1::Menu(MenuId menu) const {
+    return *m_menus[std::size_t(menu)];
+}
+
+void TForm1::AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entries) {
+    const MenuPlaceRow& row = MenuPlaceOf(place);
+    QWidget* container = row.menu ? static_cast<QWidget*>(&Menu(*row.menu)) : menuBar();
+    // Before the first entry still there of a later place of the same container.
+    QAction* before = nullptr;
+    for (const MenuPlaceRow& later : MenuPlaces().subspan(std::size_t(place) + 1)) {
+        if (later.menu != row.menu)
+            continue;
+        for (const QPointer<QAction>& a : m_placed[later.place])
+            if (a && container->actions().contains(a.data())) {
+                before = a;
+                break;
+            }
+        if (before)
+            break;
+    }
+    for (QAction* entry : entries) {
+        container->insertAction(before, entry);
+        m_placed[place].emplace_back(entry);
+    }
+}
+
+void TForm1::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
+    // The panel host lies under the toolbar and shares its left edge.
+    PlacePanel(panel, QPoint(Toolbar(opener).mapTo(m_toolBar1, QPoint()).x(), 0) + offset);
+}
+
+void TForm1::PlacePanel(QWidget& panel, QPoint offset) {
+    panel.move(offset);
+    panel.installEventFilter(m_panelKeeper);
 }
 
 void TForm1::BuildToolbar() {
@@ -189,43 +225,47 @@ void TForm1::BuildToolbar() {
         small.setPointSizeF(7);
     }
     m_panelMenu->setFont(small);
-    for (const auto& e : kToolbar) {
-        auto* label = new ClickLabel(m_panelMenu, e.name, QString::fromUtf8(e.caption), e.hover);
+    for (const ToolbarSlotRow& e : ToolbarSlots()) {
+        auto* label =
+            new ClickLabel(m_panelMenu, e.objectName, QString::fromUtf8(e.caption), e.hover);
         if (e.tip)
             label->setToolTip(QString::fromUtf8(e.tip));
         label->adjustSize();
-        label->move(e.left < 0 ? m_toolBar1->width() - 60 : e.left, 3);
+        label->move(e.left < 0 ? m_toolBar1->width() + e.left : e.left, 3);
+        m_toolbarLabels[std::size_t(e.slot)] = label;
     }
     // ToolBar1Resize
     struct ResizeWatcher : QObject {
         QWidget* panelMenu;
-        QWidget* xpLabel4;
-        ResizeWatcher(QObject* parent, QWidget* menu, QWidget* label)
-            : QObject(parent), panelMenu(menu), xpLabel4(label) {}
+        std::array<ClickLabel*, kToolbarSlotCount> labels;
+        ResizeWatcher(QObject* parent, QWidget* menu,
+                      const std::array<ClickLabel*, kToolbarSlotCount>& all)
+            : QObject(parent), panelMenu(menu), labels(all) {}
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Resize) {
                 const int w = static_cast<QWidget*>(o)->width();
                 panelMenu->resize(w, 22);
-                xpLabel4->move(w - 60, 3);
+                for (const ToolbarSlotRow& row : ToolbarSlots())
+                    if (row.left < 0)  // XPLabel4 keeps to the right edge
+                        labels[std::size_t(row.slot)]->move(w + row.left, 3);
             }
             return false;
         }
     };
-    m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, ToolbarLabel("XPLabel4")));
+    m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, m_toolbarLabels));
 
-    connect(ToolbarLabel("XPLabel4"), &ClickLabel::clicked, this,
+    connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this,
             [this] { m_webB2->Navigate(m_services.settings.homeSite + "/varsel/"); });
 }
 
 void TForm1::BuildMenu() {
     QMenuBar* mm = menuBar();
     mm->setObjectName(QStringLiteral("MM"));
-    m_n1 = mm->addMenu(QStringLiteral("Авторизация"));
-    m_n1->setObjectName(QStringLiteral("N1"));
-    m_n3 = mm->addMenu(QStringLiteral("Информация"));
-    m_n3->setObjectName(QStringLiteral("N3"));
-    m_n4 = mm->addMenu(QStringLiteral("БКовцы"));
-    m_n4->setObjectName(QStringLiteral("N4"));
+    for (const MenuRow& row : Menus()) {
+        QMenu* menu = mm->addMenu(QString::fromUtf8(row.caption));
+        menu->setObjectName(QLatin1String(row.objectName));
+        m_menus[std::size_t(row.id)] = menu;
+    }
     QAction* n34 = mm->addAction(QStringLiteral("Настройки"));
     n34->setObjectName(QStringLiteral("N34"));
     connect(n34, &QAction::triggered, this, [this] { m_panelNtr->ToggleSettingsPanel(); });
@@ -236,7 +276,7 @@ void TForm1::BuildMenu() {
 
 void TForm1::BuildAboutPanel() {
     m_panelAutor = new PopupPanel(m_host, "PanelAutor", 260, 110, false);
-    m_panelAutor->move(210, 120);
+    PlacePanel(*m_panelAutor, QPoint(210, 120));  // opened from the menu bar
     auto* box =
         MakeGroupBox(m_panelAutor, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
     box->setEnabled(false);  // its text cannot be selected
@@ -279,13 +319,6 @@ void TForm1::BuildTray() {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
             TrayClick();
     });
-}
-
-QMenu* TForm1::Menu(const char* objectName) const {
-    for (QMenu* menu : {m_n1, m_n3, m_n4})
-        if (menu->objectName() == QLatin1String(objectName))
-            return menu;
-    return nullptr;
 }
 
 void TForm1::OnStartup(StartupStep step, std::function<void()> slot) {

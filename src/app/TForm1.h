@@ -11,6 +11,8 @@
 #include "app/ShellHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,8 +57,11 @@ public:
     ShellContext& Context() override { return *m_ctx; }
     QWidget* PanelHost() const override { return m_host; }
     QMainWindow* MainWindow() override { return this; }
-    ClickLabel* ToolbarLabel(const char* objectName) const override;
-    QMenu* Menu(const char* objectName) const override;
+    ClickLabel& Toolbar(ToolbarSlot slot) const override;
+    QMenu& Menu(MenuId menu) const override;
+    void AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entries) override;
+    void PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) override;
+    void PlacePanel(QWidget& panel, QPoint offset) override;
     HotkeyTimer& TimerEsc() override { return *m_timerEsc; }
     QSystemTrayIcon* Tray() const override { return m_tray; }
     void ShowMainWindow() override { TrayClick(); }
@@ -119,9 +124,11 @@ private:
     QWidget* m_toolBar1 = nullptr;
     QWidget* m_panelMenu = nullptr;
     QWidget* m_host = nullptr;
-    QMenu* m_n1 = nullptr;
-    QMenu* m_n3 = nullptr;
-    QMenu* m_n4 = nullptr;
+    std::array<ClickLabel*, kToolbarSlotCount> m_toolbarLabels{};
+    std::array<QMenu*, kMenuCount> m_menus{};
+    // The entries added at each place, to find where a later place's entries start.
+    std::map<MenuPlace, std::vector<QPointer<QAction>>> m_placed;
+    QObject* m_panelKeeper = nullptr;  // keeps placed panels inside the host when shown
     ::Settings* m_settings = nullptr;  // TForm1::Settings() is the settings panel
     PanelNtr* m_panelNtr = nullptr;
     PopupPanel* m_panelAutor = nullptr;

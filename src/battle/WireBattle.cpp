@@ -19,12 +19,13 @@ BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const C
     auto* panel = new BattlePanel(
         host.PanelHost(), ctx, [autorize] { return autorize->CurrentLogin(); },
         [phrases] { return phrases->ChatColour(); });
-    ClickLabel* label = host.ToolbarLabel("XPLabel16");
+    ClickLabel& label = host.Toolbar(ToolbarSlot::BattlePrivate);
     // Under its toolbar label, BattlePanel::kTop from the top of the window: the panels' host
     // starts below the toolbar.
-    panel->move(label->x(), BattlePanel::kTop - label->parentWidget()->height());
-    QObject::connect(label, &ClickLabel::clicked, panel, &BattlePanel::OpenBattlePrivate);
-    QObject::connect(label, &ClickLabel::rightClicked, panel, &BattlePanel::PopupPrPopup);
+    host.PlacePanel(*panel, ToolbarSlot::BattlePrivate,
+                    QPoint(0, BattlePanel::kTop - label.parentWidget()->height()));
+    QObject::connect(&label, &ClickLabel::clicked, panel, &BattlePanel::OpenBattlePrivate);
+    QObject::connect(&label, &ClickLabel::rightClicked, panel, &BattlePanel::PopupPrPopup);
 
     // A held key posts again, with a fresh number, once its last post is no longer on its way.
     auto* applications = new FightApplications(ctx, panel);

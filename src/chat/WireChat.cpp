@@ -17,11 +17,15 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
 
     LimitChatAnswerTime(ctx);
     auto* phrases = new PhrasesPanel(host.PanelHost(), ctx);
-    phrases->move(40, 2);  // under its toolbar label
-    phrases->PanFrRed()->move(40, 222);
-    phrases->XPPanel36()->move(300, 222);
-    phrases->XPPanel43()->move(40, 290);
-    ClickLabel* xpLabel6 = host.ToolbarLabel("XPLabel6");
+    // Under its toolbar label; the editor below the panel, its palette beside the editor, the
+    // repeat panel below the editor.
+    host.PlacePanel(*phrases, ToolbarSlot::Phrases, QPoint(-21, 2));
+    const auto below = [](const QWidget* w) { return QPoint(w->x(), w->y() + w->height() + 4); };
+    const auto beside = [](const QWidget* w) { return QPoint(w->x() + w->width() + 5, w->y()); };
+    host.PlacePanel(*phrases->PanFrRed(), below(phrases));
+    host.PlacePanel(*phrases->XPPanel36(), beside(phrases->PanFrRed()));
+    host.PlacePanel(*phrases->XPPanel43(), below(phrases->PanFrRed()));
+    ClickLabel* xpLabel6 = &host.Toolbar(ToolbarSlot::Phrases);
     QObject::connect(xpLabel6, &ClickLabel::clicked, phrases, &PhrasesPanel::XPLabel6Click);
     // While the repeat runs, its minutes stand small after "Фразы" and its tooltip says what
     // goes out; the label's own tooltip comes back when it stops.
@@ -46,9 +50,9 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     QObject::connect(autorize, &AutorizePanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);
     auto* chatLog = new ChatLogSaver(
         ctx, [autorize] { return autorize->CurrentLogin(); }, host.PanelHost());
-    auto* n39 = new QAction(QStringLiteral("Save окно чата..."), host.Menu("N3"));
+    auto* n39 = new QAction(QStringLiteral("Save окно чата..."), &host.Menu(MenuId::Information));
     n39->setObjectName(QStringLiteral("N39"));
-    host.Menu("N3")->addAction(n39);
+    host.AddMenuEntries(MenuPlace::ChatWindow, {n39});
     QObject::connect(n39, &QAction::triggered, chatLog, &ChatLogSaver::N39Click);
     return {phrases, chatLog};
 }

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -76,7 +75,7 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
             MuteAll(c, now.viewMute);
         }
     });
-    window->menuBar()->addMenu(m_menu);
+    host.AddMenuEntries(MenuPlace::ViewMenu, {m_menu->menuAction()});
     if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
         tray->contextMenu()->addMenu(m_menu);
 

@@ -8,13 +8,14 @@
 EquipmentFeature WireEquipment(ShellHost& host) {
     QWidget* panels = host.PanelHost();
     auto* backpack = new BackpackPanel(panels, host.Context());
-    backpack->move(140, 2);
+    host.PlacePanel(*backpack, ToolbarSlot::PutOn, QPoint(-6, 2));
     auto* takeOff = new TakeOffPanel(panels, host.Context(), *backpack);
-    takeOff->move(305, 2);
+    // Right of the backpack, which can be open beside it.
+    host.PlacePanel(*takeOff, ToolbarSlot::TakeOff, QPoint(116, 2));
 
-    QObject::connect(host.ToolbarLabel("XPLabel13"), &ClickLabel::clicked, backpack,
+    QObject::connect(&host.Toolbar(ToolbarSlot::PutOn), &ClickLabel::clicked, backpack,
                      &BackpackPanel::XPLabel13Click);
-    QObject::connect(host.ToolbarLabel("XPLabel5"), &ClickLabel::clicked, takeOff,
+    QObject::connect(&host.Toolbar(ToolbarSlot::TakeOff), &ClickLabel::clicked, takeOff,
                      &TakeOffPanel::XPLabel5Click);
     return {backpack, takeOff};
 }

@@ -63,19 +63,19 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
     QWidget* panels = host.PanelHost();
 
     auto* hpTimer = new HpTimerPanel(panels, ctx, AlarmOutputs(host));
-    hpTimer->move(102, 2);
-    if (ClickLabel* labelTimer = host.ToolbarLabel("LabelTimer"))
-        QObject::connect(labelTimer, &ClickLabel::clicked, hpTimer, &HpTimerPanel::LabelTimerClick);
+    host.PlacePanel(*hpTimer, ToolbarSlot::HpTimer, QPoint(0, 2));
+    QObject::connect(&host.Toolbar(ToolbarSlot::HpTimer), &ClickLabel::clicked, hpTimer,
+                     &HpTimerPanel::LabelTimerClick);
     host.OnStartup(StartupStep::RestoreHpTimer, [hpTimer] { hpTimer->RestoreHpTimer(); });
 
-    const QPointer<QMenu> people = host.Menu("N4");
+    const QPointer<QMenu> people = &host.Menu(MenuId::Acquaintances);
     const QPointer<AutorizePanel> autorize = session.autorize;
     Settings& model = ctx.settingsModel;
     OnlineMonitor::Sources sources{
         [people](int k) { return AcquaintanceEntry(people, k); },
         [&model] { return model.Lines().checkOnline; },
         [autorize] { return autorize ? autorize->CurrentLogin() : std::string(); }};
-    auto* online = new OnlineMonitor(host.MainWindow(), ctx, host.ToolbarLabel("XPLabel7"),
+    auto* online = new OnlineMonitor(host.MainWindow(), ctx, &host.Toolbar(ToolbarSlot::Online),
                                      std::move(sources));
     host.OnStartup(StartupStep::StartValues, [online] { online->HidePopOn(); });
     host.OnStartup(StartupStep::HidePopOn, [online] { online->HidePopOn(); });

@@ -26,11 +26,9 @@ void WireFeatures(ShellHost& host) {
     const SessionFeature session = WireSession(host);
     WireEquipment(host);
     const W2Feature w2 = WireW2(host);
-    const ChatFeature chat =
-        WireChat(host, session);  // after W2: "Save окно чата..." ends "Информация"
+    const ChatFeature chat = WireChat(host, session);
     WireMonitors(host, session);
     const BattleFeature battle = WireBattle(host, session, chat);
-    // last: its menu "Вид" follows every other menu
     DesktopView* view = WireDesktop(host, session, w2.w2);
 
     QObject::connect(chat.chatLog, &ChatLogSaver::SaveReported, view, &DesktopView::ShowStatus);

@@ -78,6 +78,8 @@ AutorizePanel::AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem
         m_remove[static_cast<std::size_t>(k - 1)] = a;
     }
     m_removeMenu->menuAction()->setEnabled(false);
+    m_removeSeparator = new QAction(this);
+    m_removeSeparator->setSeparator(true);
 }
 
 AutorizePanel* AutorizePanel::Find(const QWidget* panelHost) {
@@ -86,12 +88,17 @@ AutorizePanel* AutorizePanel::Find(const QWidget* panelHost) {
                      : nullptr;
 }
 
+std::vector<QAction*> AutorizePanel::MenuEntries() const {
+    std::vector<QAction*> entries{m_n2};
+    entries.insert(entries.end(), m_n0.begin(), m_n0.end());
+    entries.push_back(m_removeSeparator);
+    entries.push_back(m_removeMenu->menuAction());
+    return entries;
+}
+
 void AutorizePanel::AttachMenu(QMenu* n1) {
-    n1->addAction(m_n2);
-    for (QAction* a : m_n0)
+    for (QAction* a : MenuEntries())
         n1->addAction(a);
-    n1->addSeparator();
-    n1->addMenu(m_removeMenu);
 }
 
 bool AutorizePanel::eventFilter(QObject* watched, QEvent* event) {

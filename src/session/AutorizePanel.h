@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct ShellContext;
 class QAction;
@@ -24,7 +25,9 @@ public:
     // The panel WireSession put on the main window's panel host; null when there is none.
     [[nodiscard]] static AutorizePanel* Find(const QWidget* panelHost);
 
-    // Adds N2 "Другой...", N01..N05 and the submenu "Удалить…" to the menu N1.
+    // N2 "Другой...", N01..N05, a separator and the submenu "Удалить…", the entries of N1.
+    [[nodiscard]] std::vector<QAction*> MenuEntries() const;
+    // Adds them to `n1`.
     void AttachMenu(QMenu* n1);
 
     // The login last sent to the game; empty before the first login of the run.
@@ -77,5 +80,6 @@ private:
     QAction* m_n2 = nullptr;
     std::array<QAction*, 5> m_n0{};
     QMenu* m_removeMenu = nullptr;
+    QAction* m_removeSeparator = nullptr;
     std::array<QAction*, 5> m_remove{};
 };

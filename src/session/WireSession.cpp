@@ -26,8 +26,8 @@ SessionFeature WireSession(ShellHost& host) {
     ShellContext& ctx = host.Context();
 
     auto* autorize = new AutorizePanel(host.PanelHost(), ctx, PasswordVault::DefaultKeyPath());
-    autorize->move(260, 90);
-    autorize->AttachMenu(host.Menu("N1"));
+    host.PlacePanel(*autorize, QPoint(260, 90));  // opened from the menu
+    host.AddMenuEntries(MenuPlace::Logins, autorize->MenuEntries());
     host.OnStartup(StartupStep::LoadLoginsMenu, [autorize] { autorize->LoadLoginsMenu(); });
     QObject::connect(autorize, &AutorizePanel::CloseRequested, host.MainWindow(), &QWidget::close);
     QObject::connect(autorize, &AutorizePanel::LoggedIn, &host.TimerEsc(), [&ctx, &host] {
@@ -50,10 +50,10 @@ SessionFeature WireSession(ShellHost& host) {
                      });
 
     auto* map = new PanelMap(host.PanelHost(), ctx);
-    map->move(440, 2);  // under its toolbar label
-    QObject::connect(host.ToolbarLabel("XPLabel2"), &ClickLabel::clicked, map,
+    host.PlacePanel(*map, ToolbarSlot::MiniMap, QPoint(-1, 2));
+    QObject::connect(&host.Toolbar(ToolbarSlot::MiniMap), &ClickLabel::clicked, map,
                      [map] { map->ToggleMapPanel(); });
-    QObject::connect(host.ToolbarLabel("XPLabel1"), &ClickLabel::clicked, map,
+    QObject::connect(&host.Toolbar(ToolbarSlot::Refresh), &ClickLabel::clicked, map,
                      [map] { map->XPLabel1Click(); });
     return {autorize, map};
 }

@@ -55,7 +55,6 @@ Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
 
 void Contacts::BuildEditor(QWidget* host) {
     m_panelBKoff = new PopupPanel(host, "PanelBKoff", 273, 74, true);
-    m_panelBKoff->move(180, 60);
     auto* box =
         MakeGroupBox(m_panelBKoff, "XPGroupBox2", QStringLiteral("Редактор:"), 4, 2, 243, 68);
     m_sp1 = new SlotSpinBox(box);
@@ -75,7 +74,6 @@ void Contacts::BuildEditor(QWidget* host) {
 
 void Contacts::BuildSearch(QWidget* host) {
     m_panelFCar = new PopupPanel(host, "PanelFCar", 249, 65, false);
-    m_panelFCar->move(200, 60);
     auto* box =
         MakeGroupBox(m_panelFCar, "XPGroupBox12", QStringLiteral("Поиск чара:"), 4, 2, 219, 59);
     m_editChar = new QLineEdit(box);
@@ -88,9 +86,14 @@ void Contacts::BuildSearch(QWidget* host) {
     connect(close, &QPushButton::clicked, this, [this] { XPButton47Click(); });
 }
 
+std::vector<QAction*> Contacts::MenuEntries() const {
+    std::vector<QAction*> entries{m_new};
+    entries.insert(entries.end(), m_on.begin(), m_on.end());
+    return entries;
+}
+
 void Contacts::AddTo(QMenu* menu) const {
-    menu->addAction(m_new);
-    for (QAction* a : m_on)
+    for (QAction* a : MenuEntries())
         menu->addAction(a);
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <array>
 #include <string>
+#include <vector>
 
 class PopupPanel;
 class QAction;
@@ -27,6 +28,8 @@ public:
     Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent);
 
     // Item 0 "Ред. список..." (action New), then the 30 contact items.
+    [[nodiscard]] std::vector<QAction*> MenuEntries() const;
+    // Appends them to `menu`.
     void AddTo(QMenu* menu) const;
     QAction* New() const { return m_new; }
     QAction* On(int k) const { return m_on.at(std::size_t(k - 1)); }

@@ -62,11 +62,14 @@ QAction* InfoLinks::Action(const char* name) const {
     return nullptr;
 }
 
+std::vector<QAction*> InfoLinks::MenuEntries(QAction* findChar) const {
+    std::vector<QAction*> entries{findChar, m_n30->menuAction(), m_ufptns1->menuAction(),
+                                  m_n70->menuAction()};
+    entries.insert(entries.end(), m_topLevel.begin(), m_topLevel.end());
+    return entries;
+}
+
 void InfoLinks::AddTo(QMenu* menu, QAction* findChar) const {
-    menu->addAction(findChar);
-    menu->addMenu(m_n30.get());
-    menu->addMenu(m_ufptns1.get());
-    menu->addMenu(m_n70.get());
-    for (QAction* a : m_topLevel)
+    for (QAction* a : MenuEntries(findChar))
         menu->addAction(a);
 }

@@ -18,6 +18,7 @@ public:
 
     // `findChar` ("Найти чара..."), the submenus "Форумы", "Газеты", "Кланы", then the shop
     // and reference items; appended to `menu` in that order.
+    [[nodiscard]] std::vector<QAction*> MenuEntries(QAction* findChar) const;
     void AddTo(QMenu* menu, QAction* findChar) const;
     // The action of a link by its command name ("ForumCapital", "rasch", ...); null if unknown.
     [[nodiscard]] QAction* Action(const char* name) const;

@@ -2,6 +2,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
+#include "app/PopupPanel.h"
 #include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
@@ -18,8 +19,11 @@ W2Feature WireW2(ShellHost& host) {
     QMainWindow* window = host.MainWindow();
     auto* contacts = new Contacts(ctx, host.PanelHost(), window);
     auto* links = new InfoLinks(ctx, window);
-    contacts->AddTo(host.Menu("N4"));
-    links->AddTo(host.Menu("N3"), contacts->FindChar());
+    // Both opened from the menus.
+    host.PlacePanel(*contacts->PanelBKoff(), QPoint(180, 60));
+    host.PlacePanel(*contacts->PanelFCar(), QPoint(200, 60));
+    host.AddMenuEntries(MenuPlace::Contacts, contacts->MenuEntries());
+    host.AddMenuEntries(MenuPlace::InformationLinks, links->MenuEntries(contacts->FindChar()));
     host.OnStartup(StartupStep::LoadContactsMenu, [contacts] { contacts->LoadContactsMenu(); });
 
     auto bd1dll = [](const std::string& page, const char* key) {
@@ -30,7 +34,8 @@ W2Feature WireW2(ShellHost& host) {
     QObject::connect(contacts, &Contacts::HideW2Requested, w2, &QWidget::hide);
     QObject::connect(contacts, &Contacts::ShowMainWindowRequested, window,
                      [&host] { host.ShowMainWindow(); });
-    QObject::connect(host.ToolbarLabel("XPLabel3"), &ClickLabel::clicked, w2, &TForm2::ShowW2);
+    QObject::connect(&host.Toolbar(ToolbarSlot::W2Window), &ClickLabel::clicked, w2,
+                     &TForm2::ShowW2);
     QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, w2, [w2, window](int key) {
         if (key == Qt::Key_Tab && window->isVisible())
             w2->ShowW2();

@@ -6,6 +6,7 @@
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include "support/Files.h"
 
@@ -245,32 +246,35 @@ TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
     p.form->Start();
     EXPECT_EQ(p.form->windowTitle(), QStringLiteral("Varsel - Lite"));
     EXPECT_EQ(p.form->size(), QSize(697, 527));
+    // Left to right, XPLabel7 between XPLabel5 and XPLabel16.
     struct Label {
         const char* name;
         const char* caption;
-        int left;
-    } labels[] = {{"XPLabel1", "Обновить", 8},        {"XPLabel6", "Фразы", 61},
-                  {"LabelTimer", "Таймер", 102},      {"XPLabel13", "Надеть", 146},
-                  {"XPLabel15", "\\", 183},           {"XPLabel5", "Снять", 189},
-                  {"XPLabel16", "Приват в бою", 338}, {"XPLabel2", "Мини-карта", 441},
-                  {"XPLabel3", "Окно W2", 510}};
+    } labels[] = {
+        {"XPLabel1", "Обновить"},      {"XPLabel6", "Фразы"},      {"LabelTimer", "Таймер"},
+        {"XPLabel13", "Надеть"},       {"XPLabel15", "\\"},        {"XPLabel5", "Снять"},
+        {"XPLabel16", "Приват в бою"}, {"XPLabel2", "Мини-карта"}, {"XPLabel3", "Окно W2"}};
+    int left = -1;
     for (const auto& l : labels) {
-        ClickLabel* label = p.form->ToolbarLabel(l.name);
+        ClickLabel* label = ToolbarLabel(*p.form, l.name);
         ASSERT_NE(label, nullptr) << l.name;
         EXPECT_EQ(label->text(), QString::fromUtf8(l.caption)) << l.name;
-        EXPECT_EQ(label->x(), l.left) << l.name;
+        EXPECT_GT(label->x(), left) << l.name;
+        left = label->x();
     }
-    EXPECT_TRUE(
-        p.form->ToolbarLabel("XPLabel7")->text().startsWith(QStringLiteral("Знакомых OnLine -")));
+    ClickLabel* online = ToolbarLabel(*p.form, "XPLabel7");
+    EXPECT_TRUE(online->text().startsWith(QStringLiteral("Знакомых OnLine -")));
+    EXPECT_GT(online->x(), ToolbarLabel(*p.form, "XPLabel5")->x());
+    EXPECT_LT(online->x(), ToolbarLabel(*p.form, "XPLabel16")->x());
     // ToolBar1Resize keeps "Varsel-Lite" 60 pixels from the right edge.
     p.form->resize(900, 527);
     p.form->show();
     QCoreApplication::processEvents();
     QWidget* toolbar = p.form->findChild<QWidget*>("ToolBar1");
-    EXPECT_EQ(p.form->ToolbarLabel("XPLabel4")->x(), toolbar->width() - 60);
-    EXPECT_EQ(p.form->Menu("N1")->title(), QStringLiteral("Авторизация"));
-    EXPECT_EQ(p.form->Menu("N3")->title(), QStringLiteral("Информация"));
-    EXPECT_EQ(p.form->Menu("N4")->title(), QStringLiteral("БКовцы"));
+    EXPECT_EQ(ToolbarLabel(*p.form, "XPLabel4")->x(), toolbar->width() - 60);
+    EXPECT_EQ(Menu(*p.form, "N1")->title(), QStringLiteral("Авторизация"));
+    EXPECT_EQ(Menu(*p.form, "N3")->title(), QStringLiteral("Информация"));
+    EXPECT_EQ(Menu(*p.form, "N4")->title(), QStringLiteral("БКовцы"));
 }
 
 TEST(Shell, ToolbarLabelsSayWhatTheyOpen) {
@@ -279,12 +283,12 @@ TEST(Shell, ToolbarLabelsSayWhatTheyOpen) {
     QSet<QString> tips;
     for (const char* name : {"XPLabel1", "XPLabel6", "LabelTimer", "XPLabel13", "XPLabel5",
                              "XPLabel7", "XPLabel16", "XPLabel2", "XPLabel3", "XPLabel4"}) {
-        const QString tip = p.form->ToolbarLabel(name)->toolTip();
+        const QString tip = ToolbarLabel(*p.form, name)->toolTip();
         EXPECT_FALSE(tip.isEmpty()) << name;
         tips.insert(tip);
     }
     EXPECT_EQ(tips.size(), 10);
-    EXPECT_TRUE(p.form->ToolbarLabel("XPLabel15")->toolTip().isEmpty());  // the separator
+    EXPECT_TRUE(ToolbarLabel(*p.form, "XPLabel15")->toolTip().isEmpty());  // the separator
 }
 
 // Pause on a desktop without a tray minimises the window: hidden, it could not come back.

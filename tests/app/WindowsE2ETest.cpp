@@ -5,6 +5,7 @@
 #include "support/Files.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(WindowsE2E, IconClassAndTitlesAsTheDesktopSeesThem) {
     EXPECT_EQ(Property(&form, "_NET_WM_NAME"), "Varsel - Lite");
 
     // W2's caption once, no program name appended.
-    QTest::mouseClick(form.ToolbarLabel("XPLabel3"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel3"), Qt::LeftButton);
     auto* w2 = form.findChild<QMainWindow*>(QStringLiteral("TForm2"));
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return w2->isVisible(); }, 5000));

@@ -12,6 +12,7 @@
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 #include "w2/TForm2.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ struct Battle {
     Battle() {
         EXPECT_TRUE(shell.LoginFromPanel("Strelok", "strelok"));
         panel = shell.Form().PanelHost()->findChild<BattlePanel*>("XPPanelPrBatt");
-        label = shell.Form().ToolbarLabel("XPLabel16");
+        label = ToolbarLabel(shell.Form(), "XPLabel16");
     }
     std::string Base() const { return shell.sim.BaseUrl("capitalcity"); }
     std::string Title(QGroupBox* box) const { return box->title().toStdString(); }
@@ -208,7 +209,7 @@ TEST(BattleE2E, AStalledLookupNeverFreezesTheWindow) {
     QTest::mouseClick(b.label, Qt::LeftButton);
     ASSERT_TRUE(b.panel->LookupPending());
     // The window answers while the lookup waits: a menu opens and closes.
-    QMenu* menu = b.shell.Form().Menu("N1");
+    QMenu* menu = Menu(b.shell.Form(), "N1");
     ASSERT_NE(menu, nullptr);
     QTimer::singleShot(0, menu, [menu] { menu->popup(QPoint(40, 40)); });
     ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }, 3000));

@@ -12,6 +12,7 @@
 #include "session/WireSession.h"
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QGroupBox>
@@ -68,7 +69,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
     BattlePanel* panel = w.form.PanelHost()->findChild<BattlePanel*>("XPPanelPrBatt");
     ASSERT_EQ(panel, w.battle.panel);
     EXPECT_FALSE(panel->isVisible());
-    ClickLabel* label = w.form.ToolbarLabel("XPLabel16");
+    ClickLabel* label = ToolbarLabel(w.form, "XPLabel16");
     EXPECT_EQ(panel->x(), label->x());
     EXPECT_EQ(panel->mapTo(&w.form, QPoint()).y() - w.form.centralWidget()->y(), 26);
 

@@ -12,6 +12,7 @@
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -56,7 +57,7 @@ struct ChatShell {
     }
     void OpenPhrases() {
         if (!phrases->isVisible())
-            QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel6"), Qt::LeftButton);
+            QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel6"), Qt::LeftButton);
         ASSERT_TRUE(phrases->isVisible());
     }
     void ClickRow(int row) {
@@ -202,7 +203,7 @@ TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
         10000));
     QTest::qWait(500);  // the phrase's answer page completes before the save is asked for
 
-    QAction* n39 = c.shell.Form().Menu("N3")->findChild<QAction*>("N39");
+    QAction* n39 = Menu(c.shell.Form(), "N3")->findChild<QAction*>("N39");
     ASSERT_NE(n39, nullptr);
     n39->trigger();
     const auto file = c.shell.Dir() / "logchat.htm";

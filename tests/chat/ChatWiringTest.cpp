@@ -13,6 +13,7 @@
 #include "session/AutorizePanel.h"
 #include "support/Files.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -67,7 +68,7 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
     EXPECT_EQ(p.phrases->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз (5)"));
     EXPECT_EQ(p.phrases->ChatColour(), "");  // until the panel first loads the phrases
 
-    QTest::mouseClick(p.form->ToolbarLabel("XPLabel6"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(*p.form, "XPLabel6"), Qt::LeftButton);
     EXPECT_TRUE(p.phrases->isVisible());
     EXPECT_EQ(p.phrases->ChatColour(), "Navy");
     EXPECT_EQ(p.phrases->Row(0)->text(), QStringLiteral("Привет & до встречи"));
@@ -79,7 +80,7 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
     EXPECT_FALSE(p.phrases->isVisible());
 
     // The last item of "Информация".
-    const QList<QAction*> n3 = p.form->Menu("N3")->actions();
+    const QList<QAction*> n3 = Menu(*p.form, "N3")->actions();
     ASSERT_FALSE(n3.isEmpty());
     QAction* n39 = n3.back();
     EXPECT_EQ(n39->objectName(), QStringLiteral("N39"));
@@ -124,7 +125,7 @@ TEST(ChatWiring, SaveChatWindowSaysWhereItSavedOrWhyNot) {
             fs::create_directory(dir / "logchat.htm.new");  // the new file cannot be written
         Program p(dir, "5");
         AutorizePanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
-        p.form->Menu("N3")->findChild<QAction*>("N39")->trigger();
+        Menu(*p.form, "N3")->findChild<QAction*>("N39")->trigger();
         p.WebChat().CompleteDocument("<html><body><font>m</font></body></html>");
 
         const QString path = QString::fromStdString((dir / "logchat.htm").string());
@@ -143,7 +144,7 @@ TEST(ChatWiring, SaveChatWindowSaysWhereItSavedOrWhyNot) {
 TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString(), "5");
-    ClickLabel* label = p.form->ToolbarLabel("XPLabel6");
+    ClickLabel* label = ToolbarLabel(*p.form, "XPLabel6");
     const QString tip = label->toolTip();
     EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
     auto* autorize = p.form->PanelHost()->findChild<AutorizePanel*>();
@@ -162,7 +163,7 @@ TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
     EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵⁹"));
     // The widest marker ends before the next label.
     EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
-              p.form->ToolbarLabel("LabelTimer")->x());
+              ToolbarLabel(*p.form, "LabelTimer")->x());
 
     autorize->EnterGame("Strelok", "strelok");
     EXPECT_FALSE(p.phrases->RepeatRunning());

@@ -4,6 +4,7 @@
 #include "app/TForm1.h"
 #include "program/Composition.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -52,7 +53,7 @@ TEST(Toolbar, LabelsDoNotOverlapAtTheirLeftEdges) {
     for (const char* name :
          {"XPLabel1", "XPLabel6", "LabelTimer", "XPLabel13", "XPLabel15", "XPLabel5", "XPLabel7",
           "XPLabel16", "XPLabel2", "XPLabel3", "XPLabel4"}) {
-        ClickLabel* label = form.ToolbarLabel(name);
+        ClickLabel* label = ToolbarLabel(form, name);
         ASSERT_NE(label, nullptr) << name;
         inks.push_back({QLatin1String(name), InkBox(label)});
         EXPECT_FALSE(inks.back().box.isEmpty()) << name;

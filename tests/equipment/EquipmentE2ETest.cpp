@@ -7,6 +7,7 @@
 #include "equipment/TakeOffPanel.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QPushButton>
@@ -63,7 +64,7 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
     ASSERT_NE(snyt, nullptr);
 
     // "Надеть": the wearable items of the backpack with its weight in the title.
-    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel13"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     const Backpack before = FromWorld(shell.sim);
     ASSERT_EQ(before.names.size(), 25u);
@@ -97,7 +98,7 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
     EXPECT_EQ(Utf8(battle[0]["bodyText"]).rfind("battle=", 0), 0u);
 
     // "Шапка" with the backpack open: the take-off, then the return post, and the list again.
-    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel5"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel5"), Qt::LeftButton);
     ASSERT_TRUE(snyt->isVisible());
     shell.sim.Reset();
     snyt->findChild<QPushButton*>("XPButton25")->click();
@@ -161,7 +162,7 @@ TEST(EquipmentE2E, TheBackpackFillsAgainAfterItsBrowserGaveItsPageBack) {
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     auto* ruk = shell.Form().PanelHost()->findChild<BackpackPanel*>("PanelRuk");
     ASSERT_NE(ruk, nullptr);
-    QTest::mouseClick(shell.Form().ToolbarLabel("XPLabel13"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(shell.Form(), "XPLabel13"), Qt::LeftButton);
     const Backpack expected = FromWorld(shell.sim);
     ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
 

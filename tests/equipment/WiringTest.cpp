@@ -5,6 +5,7 @@
 #include "equipment/TakeOffPanel.h"
 #include "equipment/WireEquipment.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -26,16 +27,17 @@ TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     EXPECT_FALSE(snyt->isVisible());
 
     auto& webRuk = static_cast<FakeBrowser&>(form.Context().webRuk);
-    QTest::mouseClick(form.ToolbarLabel("XPLabel13"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(webRuk.Requests().size(), 1u);
-    QTest::mouseClick(form.ToolbarLabel("XPLabel13"), Qt::LeftButton);  // shows only; fetches again
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel13"),
+                      Qt::LeftButton);  // shows only; fetches again
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(webRuk.Requests().size(), 2u);
 
-    QTest::mouseClick(form.ToolbarLabel("XPLabel5"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel5"), Qt::LeftButton);
     EXPECT_TRUE(snyt->isVisible());
     EXPECT_FALSE(snyt->geometry().intersects(ruk->geometry()));
-    QTest::mouseClick(form.ToolbarLabel("XPLabel5"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel5"), Qt::LeftButton);
     EXPECT_FALSE(snyt->isVisible());
 }

@@ -16,6 +16,7 @@
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -106,7 +107,7 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     EXPECT_EQ(shell.Form().findChild<Browser*>("WebOnC"), nullptr);  // no engine page of its own
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
     EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine -");
     EXPECT_TRUE(Checks(shell.sim).empty());
 
@@ -182,7 +183,7 @@ TEST(MonitorsE2E, ALateAnswerIsNotCreditedToTheNextEntry) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
 
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return Checks(shell.sim).size() >= 2; }, 15000));
@@ -206,7 +207,7 @@ TEST(MonitorsE2E, AFailedCheckKeepsTheAcquaintanceOnlineAndIsLogged) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = shell.Form().ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return xpLabel7->text() == "Знакомых OnLine - 1"; }, 15000));
     EXPECT_EQ(OnlineErrors(shell), 0u);

@@ -13,6 +13,7 @@
 #include "program/Composition.h"
 #include "session/AutorizePanel.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -90,13 +91,13 @@ TEST(WireMonitors, StartUpToolbarLoginAndSetting) {
 
     p.form->show();
     EXPECT_FALSE(p.hp->isVisible());
-    QTest::mouseClick(p.form->ToolbarLabel("LabelTimer"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(*p.form, "LabelTimer"), Qt::LeftButton);
     EXPECT_TRUE(p.hp->isVisible());
-    QTest::mouseClick(p.form->ToolbarLabel("LabelTimer"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(*p.form, "LabelTimer"), Qt::LeftButton);
     EXPECT_FALSE(p.hp->isVisible());
 
     // The restored setting checked XPCheckBox1 before any login: nothing was checked.
-    ClickLabel* xpLabel7 = p.form->ToolbarLabel("XPLabel7");
+    ClickLabel* xpLabel7 = ToolbarLabel(*p.form, "XPLabel7");
     EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine -");
     EXPECT_TRUE(p.Checks().empty());
     EXPECT_FALSE(p.online->TimerOnChar()->isActive());

@@ -8,6 +8,7 @@
 #include "session/PanelMap.h"
 #include "session/WireSession.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -42,7 +43,7 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     form.Start();
     form.show();
 
-    QMenu* n1 = form.Menu("N1");
+    QMenu* n1 = Menu(form, "N1");
     const auto item = [n1](const char* name) -> QAction* {
         for (QAction* a : n1->actions())
             if (a->objectName() == QLatin1String(name))
@@ -87,11 +88,11 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     auto* map = form.PanelHost()->findChild<PanelMap*>("PanelMap");
     ASSERT_EQ(map, session.map);
     EXPECT_FALSE(map->isVisible());
-    QTest::mouseClick(form.ToolbarLabel("XPLabel2"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel2"), Qt::LeftButton);
     EXPECT_TRUE(map->isVisible());
-    QTest::mouseClick(form.ToolbarLabel("XPLabel2"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel2"), Qt::LeftButton);
     EXPECT_FALSE(map->isVisible());
-    QTest::mouseClick(form.ToolbarLabel("XPLabel1"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(form, "XPLabel1"), Qt::LeftButton);
     ASSERT_EQ(webB.Requests().size(), 1u);
     EXPECT_EQ(webB.Requests()[0].frame, "main");
     EXPECT_TRUE(webB.Requests()[0].url.starts_with("battle.pl?"));

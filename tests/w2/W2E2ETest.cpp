@@ -8,6 +8,7 @@
 #include "common/QtText.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
+#include "support/WindowParts.h"
 #include "talvik/Talvik.h"
 #include "w2/Contacts.h"
 #include "w2/InfoPage.h"
@@ -69,7 +70,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
 
-    QAction* contact = shell.Form().Menu("N4")->actions().at(1);
+    QAction* contact = Menu(shell.Form(), "N4")->actions().at(1);
     ASSERT_TRUE(contact->isVisible());
     contact->trigger();
     EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), "private [Лучник] "_w);
@@ -114,7 +115,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     // A second contact page: the avatar list is not fetched again, and nothing is rebuilt twice.
     ctx.config.Write(16, "demo");
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
-    shell.Form().Menu("N4")->actions().at(2)->trigger();
+    Menu(shell.Form(), "N4")->actions().at(2)->trigger();
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "demo"; }, 20000));
     QTest::qWait(500);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
@@ -148,7 +149,7 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
-    shell.Form().Menu("N4")->actions().at(1)->trigger();
+    Menu(shell.Form(), "N4")->actions().at(1)->trigger();
 
     std::string live;
     ASSERT_TRUE(WaitUntil(

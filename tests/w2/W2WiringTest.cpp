@@ -8,6 +8,7 @@
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
+#include "support/WindowParts.h"
 #include "w2/TForm2.h"
 #include "w2/WireW2.h"
 
@@ -64,11 +65,11 @@ TEST(WireW2, MenusToolbarTabAndContacts) {
     EXPECT_FALSE(w2->isVisible());
 
     // "Информация": our items first, in their order.
-    const QStringList n3 = Names(p.form->Menu("N3"));
+    const QStringList n3 = Names(Menu(*p.form, "N3"));
     ASSERT_GE(n3.size(), 9);
     EXPECT_EQ(n3.mid(0, 9),
               (QStringList{"N35", "N30", "Ufptns1", "N70", "N31", "N72", "N71", "N32", "N33"}));
-    const QList<QAction*> n4 = p.form->Menu("N4")->actions();
+    const QList<QAction*> n4 = Menu(*p.form, "N4")->actions();
     ASSERT_EQ(n4.size(), 31);
     EXPECT_EQ(n4[0]->text(), QStringLiteral("Ред. список..."));
     // LoadContactsMenu ran at start-up, after the configuration was loaded.
@@ -77,7 +78,7 @@ TEST(WireW2, MenusToolbarTabAndContacts) {
     EXPECT_FALSE(n4[2]->isVisible());
     EXPECT_TRUE(n4[3]->isVisible());
 
-    QTest::mouseClick(p.form->ToolbarLabel("XPLabel3"), Qt::LeftButton);
+    QTest::mouseClick(ToolbarLabel(*p.form, "XPLabel3"), Qt::LeftButton);
     EXPECT_TRUE(w2->isVisible());
     w2->hide();
     // Tab held with "Использовать Esc для W2" on shows W2 while the main window is shown.
@@ -88,7 +89,7 @@ TEST(WireW2, MenusToolbarTabAndContacts) {
     QTest::keyRelease(p.form.get(), Qt::Key_Tab);
     w2->hide();
     // The editor, opened from W2's menu, hides W2.
-    p.form->Menu("N4")->actions()[0]->trigger();
+    Menu(*p.form, "N4")->actions()[0]->trigger();
     EXPECT_FALSE(w2->isVisible());
 
     // A contact from the main menu: clipboard, page in W2, W2 shown.
