@@ -37,7 +37,8 @@ public:
     [[nodiscard]] virtual ClickLabel* ToolbarLabel(const char* objectName) const = 0;
     [[nodiscard]] virtual QMenu* Menu(const char* objectName) const = 0;
     [[nodiscard]] virtual HotkeyTimer& TimerEsc() = 0;
-    [[nodiscard]] virtual QSystemTrayIcon* Tray() const = 0;
+    // The tray icon, made on the first call.
+    [[nodiscard]] virtual QSystemTrayIcon* Tray() = 0;
     // Back from the tray or from minimised, raised and active (TrayClick).
     virtual void ShowMainWindow() = 0;
     // Adds `slot` to a start-up step; the slots of one step run in the order added.

@@ -16,8 +16,10 @@
 #include "session/GameNav.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -62,6 +64,13 @@ int SettleCommandLine(int argc, char** argv) {
     return -1;
 }
 
+// The accessibility bridge connects to the session bus when the first caption is set and waits
+// for it (some 10 ms, more on a busy bus or without one). Connected on a thread of its own while
+// the engine starts, the window no longer waits for it; the connection is the program's one.
+std::jthread ConnectSessionBusAside() {
+    return std::jthread([] { (void)QDBusConnection::sessionBus(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
     if (!instance)
         return 0;
+    const std::jthread sessionBus = ConnectSessionBusAside();
 
     ShellServices services;
     services.programDir = ProgramDir();
@@ -113,18 +123,16 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), closeOnRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), closeOnRequest);
 
-    WireFeatures(*form);
     instance->AttachTo(*form);
-    form->Start();
-    if (!proxy)  // after the start-up, which begins the error log anew
+    // The window shows as soon as the configuration is read; the features are wired on it next.
+    form->StartShown([&form] { WireFeatures(*form); });
+    if (!proxy)  // after the configuration load, which begins the error log anew
         form->Context().LogError(
             "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
             "прокси не используется"_w);
     int code = form->ExitStatus();  // a signal may have ended the start-up
-    if (!form->IsClosed()) {
-        form->show();
+    if (!form->IsClosed())
         code = app.exec();
-    }
     form.reset();  // the browsers go before their profile
     return code;
 }
