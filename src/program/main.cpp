@@ -17,9 +17,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -64,12 +65,28 @@ int SettleCommandLine(int argc, char** argv) {
     return -1;
 }
 
-// The accessibility bridge connects to the session bus when the first caption is set and waits
-// for it (some 10 ms, more on a busy bus or without one). Connected on a thread of its own while
-// the engine starts, the window no longer waits for it; the connection is the program's one.
-std::jthread ConnectSessionBusAside() {
-    return std::jthread([] { (void)QDBusConnection::sessionBus(); });
-}
+// What the window's first captions and icons wait for, done on a thread of its own while the
+// engine starts: the session bus, which the accessibility bridge connects to at the first caption
+// (some 10 ms, more on a busy bus or without one), and the image and icon plugins with the
+// program's icon. The connection and the plugins are the program's own from then on.
+class StartupHelpers {
+public:
+    StartupHelpers()
+        : m_icon(std::async(std::launch::async, [] {
+              (void)QDBusConnection::sessionBus();
+              (void)QImageReader::supportedImageFormats();
+              return ProgramIcon();
+          })) {}
+    ~StartupHelpers() {
+        if (m_icon.valid())
+            m_icon.wait();
+    }
+    // The program's icon, once made.
+    QIcon Icon() { return m_icon.get(); }
+
+private:
+    std::future<QIcon> m_icon;
+};
 
 }  // namespace
 
@@ -78,13 +95,13 @@ int main(int argc, char** argv) {
         return code;
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
-    SetUpProgramIdentity(app);
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
+    StartupHelpers helpers;
+    SetUpProgramIdentity(app, QIcon());  // the icon comes from the helpers, before the window
     // A second program in this folder shows the first one's window and ends untouched.
     const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
     if (!instance)
         return 0;
-    const std::jthread sessionBus = ConnectSessionBusAside();
 
     ShellServices services;
     services.programDir = ProgramDir();
@@ -115,6 +132,7 @@ int main(int argc, char** argv) {
         },
         DeliverOnEventLoop);
 
+    app.setWindowIcon(helpers.Icon());
     auto form = std::make_unique<TForm1>(std::move(services));
     // A signal and the end of the desktop session close the program the same orderly way, but
     // never wait for a box.
