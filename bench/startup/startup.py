@@ -4,8 +4,8 @@
 Starts its own Xvfb (black root, no window manager), then, round after round, the program and
 the bare view one after the other (the order alternating), each under startup_probe, which reads
 from the X server when the main window is mapped and when most of its pixels are painted. Prints
-the medians of both, their ratios (goal: painted within 1.10x), and what the dynamic loader does
-before main (shared libraries loaded, relocations and the loader's time).
+the medians of both, their ratios (goals: mapped within 1.10x, painted within 1.05x), and what the
+dynamic loader does before main (shared libraries loaded, relocations and the loader's time).
 
     bench/startup/startup.py [--build DIR] [--rounds N] [--fill F] [--also DIR] [--verbose]
 
@@ -173,8 +173,11 @@ def main():
                 if k != "bare":
                     print(f"{k + ' / bare':14} {med[k][0] / med['bare'][0]:5.2f}x "
                           f"{med[k][1] / med['bare'][1]:7.2f}x")
+            mapped = med["program"][0] / med["bare"][0]
             painted = med["program"][1] / med["bare"][1]
-            print(f"goal: program painted <= 1.10x bare: {'met' if painted <= 1.10 else 'missed'}")
+            met = mapped <= 1.10 and painted <= 1.05
+            print(f"goals: program mapped <= 1.10x bare: {'met' if mapped <= 1.10 else 'missed'}, "
+                  f"painted <= 1.05x bare: {'met' if painted <= 1.05 else 'missed'}")
 
             print("before main: libraries, relocations, dynamic loader time")
             for k, command in contenders:
@@ -188,7 +191,7 @@ def main():
                                                      args.perf, work)
                     print(f"{k:10} {total:6.0f} ms CPU: " +
                           ", ".join(f"{d} {ms:.0f}" for d, ms in top.items()))
-            return 0 if painted <= 1.10 else 1
+            return 0 if met else 1
     finally:
         xvfb.terminate()
         xvfb.wait(timeout=10)

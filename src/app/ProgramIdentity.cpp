@@ -8,7 +8,12 @@ QIcon ProgramIcon() {
 }
 
 void SetUpProgramIdentity(QApplication& app) {
+    SetUpProgramIdentity(app, ProgramIcon());
+}
+
+void SetUpProgramIdentity(QApplication& app, const QIcon& icon) {
     app.setApplicationName(QLatin1String(kWindowClass));
     app.setDesktopFileName(QStringLiteral("example.varsel.VarselLite"));  // its menu entry
-    app.setWindowIcon(ProgramIcon());
+    if (!icon.isNull())
+        app.setWindowIcon(icon);
 }

@@ -21,3 +21,5 @@ inline constexpr char kWindowClass[] = "varsel-lite";
 // Name, menu entry and window icon of the application; before its first window. No display
 // name is set: the platform would append it to every title that does not end in it (W2's).
 void SetUpProgramIdentity(QApplication& app);
+// The same with the window icon given (a null one: set later, before the first window).
+void SetUpProgramIdentity(QApplication& app, const QIcon& icon);

@@ -50,7 +50,8 @@ public:
     virtual void PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) = 0;
     virtual void PlacePanel(QWidget& panel, QPoint offset) = 0;
     [[nodiscard]] virtual HotkeyTimer& TimerEsc() = 0;
-    [[nodiscard]] virtual QSystemTrayIcon* Tray() const = 0;
+    // The tray icon, made on the first call.
+    [[nodiscard]] virtual QSystemTrayIcon* Tray() = 0;
     // Back from the tray or from minimised, raised and active (TrayClick).
     virtual void ShowMainWindow() = 0;
     // Adds `slot` to a start-up step; the slots of one step run in the order added.

@@ -164,8 +164,6 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
 
     BuildToolbar();
     BuildMenu();
-    BuildAboutPanel();
-    BuildTray();
 }
 
 TForm1::~TForm1() = default;
@@ -302,6 +300,12 @@ void TForm1::BuildAboutPanel() {
     });
 }
 
+QSystemTrayIcon* TForm1::Tray() {
+    if (m_tray == nullptr)
+        BuildTray();
+    return m_tray;
+}
+
 void TForm1::BuildTray() {
     m_tray = new QSystemTrayIcon(MakeTrayIcon(), this);
     m_tray->setObjectName(QStringLiteral("Tray"));
@@ -334,10 +338,28 @@ void TForm1::Start() {
     if (m_started)
         return;
     m_started = true;
-    FormCreate();
+    if (FormCreateToConfig())
+        FormCreateRest();
 }
 
-void TForm1::FormCreate() {
+void TForm1::StartShown(std::function<void()> wireFeatures) {
+    if (m_started)
+        return;
+    m_started = true;
+    if (!FormCreateToConfig())
+        return;
+    show();
+    // Posted only now: the warning's own loop must not run it before the window shows.
+    QTimer::singleShot(0, this, [this, wire = std::move(wireFeatures)] {
+        if (m_closed)
+            return;  // ended (by a signal) before the event loop got here
+        if (wire)
+            wire();
+        FormCreateRest();
+    });
+}
+
+bool TForm1::FormCreateToConfig() {
     setWindowTitle(ProgramCaption());
 
     // The engine version stands in for the classic engine's registry value.
@@ -347,8 +369,6 @@ void TForm1::FormCreate() {
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
                                                               : m_services.builtEngineMajor;
     m_ctx->ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
-
-    RunStartup(StartupStep::StartValues);
 
     if (!m_errorLog->DeleteOldReport())
         m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
@@ -363,9 +383,18 @@ void TForm1::FormCreate() {
                                  "умолчанию."_w
                                : std::string("I/O - config.ex"));
         if (m_closed)
-            return;  // the program was ended while the warning was open
+            return false;  // the program was ended while the warning was open
     }
+    return true;
+}
 
+// What no paint of the window needs at once: the hidden panels' state, the menus' entries, the
+// start page, the tray.
+void TForm1::FormCreateRest() {
+    (void)Tray();
+    BuildAboutPanel();
+    // The start values read no configuration line: after the load, as well as before it.
+    RunStartup(StartupStep::StartValues);
     RunStartup(StartupStep::LoadLoginsMenu);
     RunStartup(StartupStep::LoadContactsMenu);
 
@@ -374,6 +403,7 @@ void TForm1::FormCreate() {
     } catch (const std::exception&) {
         m_errorLog->LogError("Ошибка в файле config.ex"_w);
     }
+    m_startupDone = true;
 }
 
 void TForm1::RestoreSettings() {
@@ -406,7 +436,10 @@ void TForm1::FormClose(CloseCause cause) {
     // The window comes back where it was; one never shown has nothing to keep.
     if (windowHandle())
         m_settings->Set(settings::key::kWindowGeometry, WindowGeometryText(this));
-    if (m_settings->Lines().clearLoginsOnClose)
+    // Check1 holds line 62 from the restore on; ended before it, the line itself says so.
+    const bool clearLogins = m_startupDone ? m_settings->Lines().clearLoginsOnClose
+                                           : m_config.Read(cfg::kClearLoginsOnClose) == "ok";
+    if (clearLogins)
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
             m_config.Write(line, "");
     const bool stored =
@@ -414,7 +447,8 @@ void TForm1::FormClose(CloseCause cause) {
                                                        : ShellContext::OnFailure::LogOnly);
     if (!stored && cause == CloseCause::Request)
         m_exitStatus = kStoreFailedStatus;
-    m_tray->hide();
+    if (m_tray != nullptr)
+        m_tray->hide();
     m_inClose = false;
     QCoreApplication::exit(m_exitStatus);  // ends every running loop, an open message box's too
 }
@@ -438,16 +472,17 @@ void TForm1::ApplicationEvents1Minimize() {
 
 void TForm1::HideToTray() {
     hide();
-    if (!m_tray->isVisible())
+    if (!Tray()->isVisible())
         ToggleTrayIcon();
 }
 
 void TForm1::ToggleTrayIcon() {
-    m_tray->setVisible(!m_tray->isVisible());
+    Tray()->setVisible(!Tray()->isVisible());
 }
 
 void TForm1::ToggleAboutPanel() {
-    m_panelAutor->Toggle();
+    if (m_panelAutor != nullptr)  // made with the rest of the start-up
+        m_panelAutor->Toggle();
 }
 
 void TForm1::TrayClick() {
@@ -456,7 +491,7 @@ void TForm1::TrayClick() {
     show();
     raise();
     activateWindow();
-    if (m_tray->isVisible())
+    if (m_tray != nullptr && m_tray->isVisible())
         ToggleTrayIcon();
 }
 

@@ -50,8 +50,15 @@ public:
 
     static QString ProgramCaption() { return ::ProgramCaption(); }
 
-    // Runs FormCreate, once; the features are wired on the window before.
+    // Runs FormCreate, once, all of it at once; the features are wired on the window before.
     void Start();
+    // The program's start, once: FormCreate up to the configuration load (its warning box
+    // included), then the window is shown, and what its first paint does not need follows from
+    // the event loop: `wireFeatures` (the features on the window), the tray, the about panel and
+    // the rest of FormCreate. Nothing of that runs once the program has been ended.
+    void StartShown(std::function<void()> wireFeatures);
+    // The whole start-up has run.
+    [[nodiscard]] bool StartupDone() const { return m_startupDone; }
 
     // ShellHost
     ShellContext& Context() override { return *m_ctx; }
@@ -63,7 +70,8 @@ public:
     void PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) override;
     void PlacePanel(QWidget& panel, QPoint offset) override;
     HotkeyTimer& TimerEsc() override { return *m_timerEsc; }
-    QSystemTrayIcon* Tray() const override { return m_tray; }
+    // Made on the first call.
+    QSystemTrayIcon* Tray() override;
     void ShowMainWindow() override { TrayClick(); }
     void OnStartup(StartupStep step, std::function<void()> slot) override;
 
@@ -102,7 +110,10 @@ private:
     void BuildMenu();
     void BuildAboutPanel();
     void BuildTray();
-    void FormCreate();
+    // FormCreate in two parts: up to the configuration load (false when the program was ended
+    // while its warning was open), and the rest.
+    bool FormCreateToConfig();
+    void FormCreateRest();
     void RestoreSettings();
     void RunStartup(StartupStep step);
     void PollHotkeys(int qtKey);
@@ -139,4 +150,5 @@ private:
     bool m_inClose = false;  // FormClose is running (only an open box lets events in then)
     int m_exitStatus = 0;
     bool m_started = false;
+    bool m_startupDone = false;
 };

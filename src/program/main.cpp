@@ -16,8 +16,11 @@
 #include "session/GameNav.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 namespace {
 
@@ -62,6 +65,29 @@ int SettleCommandLine(int argc, char** argv) {
     return -1;
 }
 
+// What the window's first captions and icons wait for, done on a thread of its own while the
+// engine starts: the session bus, which the accessibility bridge connects to at the first caption
+// (some 10 ms, more on a busy bus or without one), and the image and icon plugins with the
+// program's icon. The connection and the plugins are the program's own from then on.
+class StartupHelpers {
+public:
+    StartupHelpers()
+        : m_icon(std::async(std::launch::async, [] {
+              (void)QDBusConnection::sessionBus();
+              (void)QImageReader::supportedImageFormats();
+              return ProgramIcon();
+          })) {}
+    ~StartupHelpers() {
+        if (m_icon.valid())
+            m_icon.wait();
+    }
+    // The program's icon, once made.
+    QIcon Icon() { return m_icon.get(); }
+
+private:
+    std::future<QIcon> m_icon;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,8 +95,9 @@ int main(int argc, char** argv) {
         return code;
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
-    SetUpProgramIdentity(app);
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
+    StartupHelpers helpers;
+    SetUpProgramIdentity(app, QIcon());  // the icon comes from the helpers, before the window
     // A second program in this folder shows the first one's window and ends untouched.
     const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
     if (!instance)
@@ -105,6 +132,7 @@ int main(int argc, char** argv) {
         },
         DeliverOnEventLoop);
 
+    app.setWindowIcon(helpers.Icon());
     auto form = std::make_unique<TForm1>(std::move(services));
     // A signal and the end of the desktop session close the program the same orderly way, but
     // never wait for a box.
@@ -113,19 +141,17 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), closeOnRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), closeOnRequest);
 
-    WireFeatures(*form);
     instance->AttachTo(*form);
-    form->Start();
-    if (!proxy)  // after the start-up, which begins the error log anew
+    // The window shows as soon as the configuration is read; the features are wired on it next.
+    form->StartShown([&form] { WireFeatures(*form); });
+    if (!proxy)  // after the configuration load, which begins the error log anew
         form->Context().LogError(
             "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
             "прокси не используется"_w);
     instance->LogListenFailure(form->Context());
     int code = form->ExitStatus();  // a signal may have ended the start-up
-    if (!form->IsClosed()) {
-        form->show();
+    if (!form->IsClosed())
         code = app.exec();
-    }
     form.reset();  // the browsers go before their profile
     return code;
 }

@@ -1,0 +1,172 @@
+// The program's start-up order: the window shows once the configuration is read; the features,
+// the tray, the about panel, the start page and the restore of the hidden panels follow from the
+// event loop, and are all there, restored, once it has run.
+#include "app/Base64Unit.h"
+#include "app/ConfigLines.h"
+#include "app/ConfigStore.h"
+#include "app/HotkeyTimer.h"
+#include "app/PanelNtr.h"
+#include "app/TForm1.h"
+#include "program/Composition.h"
+#include "session/AutorizePanel.h"
+#include "session/SavedLogins.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+#include "support/WindowParts.h"
+#include "w2/TForm2.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteConfig(const fs::path& dir, const std::vector<std::string>& lines) {
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+}
+
+// A program folder whose configuration has something to restore in every feature.
+std::vector<std::string> RestorableLines() {
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines[saved_logins::LoginLine(1)] = "demo";
+    lines[cfg::kClearLoginsOnClose] = "ok";
+    lines[cfg::kUseEscForW2] = "ok";
+    lines[cfg::kHpCurrent] = "40";
+    lines[cfg::kHpMaximum] = "250";
+    lines[cfg::kRepeatMinutes] = "7";
+    return lines;
+}
+
+FakeBrowser& WebB(TForm1& form) {
+    return static_cast<FakeBrowser&>(form.Context().webB);
+}
+
+struct StartedShown {
+    explicit StartedShown(Dialogs& dialogs) {
+        ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
+        WriteConfig(Dir(), RestorableLines());
+        form = std::make_unique<TForm1>(FakeShellServices(Dir(), dialogs));
+    }
+    ~StartedShown() { ::unsetenv("XDG_CONFIG_HOME"); }
+    [[nodiscard]] fs::path Dir() const { return tmp.path().toStdString(); }
+    void Start() {
+        form->StartShown([this] {
+            wiredWhileVisible = form->isVisible();
+            WireFeatures(*form);
+        });
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<TForm1> form;
+    bool wiredWhileVisible = false;
+};
+
+}  // namespace
+
+TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
+    RecordingDialogs dialogs;
+    StartedShown p(dialogs);
+    p.Start();
+
+    // Shown, with its toolbar and menus, before any feature, the tray or the start page.
+    TForm1& form = *p.form;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite"));
+    EXPECT_NE(ToolbarLabel(form, "XPLabel13"), nullptr);
+    EXPECT_EQ(Menu(form, "N1")->title(), QStringLiteral("Авторизация"));
+    EXPECT_FALSE(form.StartupDone());
+    EXPECT_EQ(form.findChild<QSystemTrayIcon*>(), nullptr);
+    EXPECT_EQ(form.PanelAutor(), nullptr);
+    EXPECT_EQ(AutorizePanel::Find(form.PanelHost()), nullptr);
+    EXPECT_EQ(form.findChild<TForm2*>(), nullptr);
+    EXPECT_TRUE(WebB(form).Requests().empty());
+    EXPECT_FALSE(form.Settings()->Check3()->isChecked());
+    EXPECT_FALSE(form.TimerEsc().IsEnabled());
+
+    ASSERT_TRUE(WaitUntil([&] { return form.StartupDone(); }, 5000));
+    EXPECT_TRUE(p.wiredWhileVisible);
+    ASSERT_NE(form.findChild<QSystemTrayIcon*>(), nullptr);
+    EXPECT_FALSE(form.Tray()->isVisible());
+    EXPECT_NE(form.PanelAutor(), nullptr);
+    EXPECT_NE(form.findChild<TForm2*>(), nullptr);
+    // The tray menu carries "Вид", so the tray was there when the features were wired.
+    EXPECT_EQ(form.Tray()->contextMenu()->actions().size(), 3);
+    ASSERT_NE(AutorizePanel::Find(form.PanelHost()), nullptr);
+    ASSERT_EQ(WebB(form).Urls(FakeBrowser::Kind::WriteDocument).size(), 1u);  // the start page
+    EXPECT_NE(WebB(form).Requests().front().body.find("demo"), std::string::npos);
+    EXPECT_TRUE(dialogs.shown.empty());
+    // Every feature restored its state from the configuration.
+    const QAction* n01 = nullptr;
+    for (const QAction* item : Menu(form, "N1")->actions())
+        if (item->objectName() == QLatin1String("N01"))
+            n01 = item;
+    ASSERT_NE(n01, nullptr);
+    EXPECT_EQ(n01->text(), QStringLiteral("demo"));
+    EXPECT_TRUE(n01->isVisible());
+    EXPECT_TRUE(form.Settings()->Check1()->isChecked());
+    EXPECT_TRUE(form.Settings()->Check3()->isChecked());
+    EXPECT_TRUE(form.TimerEsc().IsEnabled());
+    EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("Spin2"))->value(), 250);
+    EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("Spin1"))->value(), 40);
+    EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("SpinEdit1"))->value(), 7);
+    EXPECT_FALSE(fs::exists(p.Dir() / "BugsReport.txt"));
+}
+
+// The warning of a first start is modal: it comes before the window, and its own loop runs
+// nothing of the rest of the start-up.
+TEST(StartupOrder, TheFirstStartsWarningComesBeforeTheWindowAndTheRest) {
+    struct ModalWarning : RecordingDialogs {
+        void Warning(const std::string& text) override {
+            RecordingDialogs::Warning(text);
+            windowVisible = form && form->isVisible();
+            QEventLoop box;
+            QTimer::singleShot(50, &box, &QEventLoop::quit);
+            box.exec();
+            wiredDuringBox = form && form->StartupDone();
+        }
+        TForm1* form = nullptr;
+        bool windowVisible = true;
+        bool wiredDuringBox = true;
+    } boxes;
+    StartedShown p(boxes);
+    fs::remove(p.Dir() / "config.ex");
+    boxes.form = p.form.get();
+    p.Start();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(boxes.windowVisible);
+    EXPECT_FALSE(boxes.wiredDuringBox);
+    EXPECT_TRUE(p.form->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return p.form->StartupDone(); }, 5000));
+    EXPECT_NE(AutorizePanel::Find(p.form->PanelHost()), nullptr);
+}
+
+// A signal between the window's showing and the rest of the start-up ends the program as it
+// would have later: "Не сохранять L/P" (line 62) still empties the saved logins; nothing more of
+// the start-up runs.
+TEST(StartupOrder, ASignalBeforeTheRestEndsTheProgramWithTheLoginsEmptied) {
+    RecordingDialogs dialogs;
+    StartedShown p(dialogs);
+    p.Start();
+    p.form->FormClose(TForm1::CloseCause::Request);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.form->StartupDone());
+    EXPECT_EQ(AutorizePanel::Find(p.form->PanelHost()), nullptr);
+    EXPECT_EQ(p.form->ExitStatus(), 0);
+    ConfigStore stored;
+    ASSERT_EQ(stored.LoadConfig(p.Dir()), ConfigStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.Read(saved_logins::LoginLine(1)), "");
+    EXPECT_EQ(stored.Read(cfg::kHpMaximum), "250");
+}
