@@ -63,36 +63,15 @@ QString RepeatTip(int minutes, const QString& phrase) {
     return QStringLiteral("Автоповтор каждые %1 мин.: %2").arg(minutes).arg(phrase);
 }
 
-PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top) : QLabel(parent) {
-    setObjectName(QLatin1String(objectName));
+PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top)
+    : ClickLabel(parent, objectName, QString(), Options{/*hover=*/false, /*ownPress=*/true}) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setGeometry(4, top, kRowWidth, kRowHeight);
-    setCursor(Qt::PointingHandCursor);
     QFont f(QStringLiteral("Times New Roman"));
     f.setPointSizeF(9);
     setFont(f);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-void PhraseRow::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void PhraseRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
-
-void PhraseRow::enterEvent(QEnterEvent* event) {
-    emit entered();
-    QLabel::enterEvent(event);
-}
-
-void PhraseRow::leaveEvent(QEvent* event) {
-    emit left();
-    QLabel::leaveEvent(event);
 }
 
 void PhraseRow::contextMenuEvent(QContextMenuEvent* event) {
@@ -103,10 +82,9 @@ void PhraseRow::contextMenuEvent(QContextMenuEvent* event) {
 
 ColourSquare::ColourSquare(QWidget* parent, const char* objectName, QColor colour, int x, int y,
                            int side)
-    : QWidget(parent), m_colour(colour) {
-    setObjectName(QLatin1String(objectName));
+    : ClickLabel(parent, objectName, QString(), Options{/*hover=*/false, /*ownPress=*/true}),
+      m_colour(colour) {
     setGeometry(x, y, side, side);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void ColourSquare::SetColour(QColor colour) {
@@ -117,16 +95,6 @@ void ColourSquare::SetColour(QColor colour) {
 void ColourSquare::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_colour);
-}
-
-void ColourSquare::mousePressEvent(QMouseEvent* event) {
-    event->accept();  // a button of its own, not a handle of the panel
-}
-
-void ColourSquare::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QWidget::mouseReleaseEvent(event);
 }
 
 MinutesSpinBox::MinutesSpinBox(QWidget* parent) : QSpinBox(parent) {
@@ -186,9 +154,9 @@ PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
     for (int k = 0; k < kRows; ++k) {
         auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
         m_rows[std::size_t(k)] = row;
-        connect(row, &PhraseRow::clicked, this, [this, k] { RowClick(k); });
-        connect(row, &PhraseRow::entered, this, [this, k] { RowMouseEnter(k); });
-        connect(row, &PhraseRow::left, this, [this, k] { RowMouseLeave(k); });
+        connect(row, &ClickLabel::clicked, this, [this, k] { RowClick(k); });
+        connect(row, &ClickLabel::entered, this, [this, k] { RowMouseEnter(k); });
+        connect(row, &ClickLabel::left, this, [this, k] { RowMouseLeave(k); });
         connect(row, &PhraseRow::popupRequested, this, &PhrasesPanel::PopFRPopup);
     }
     m_xpLabel32 = new ClickLabel(this, "XPLabel32", ToQString(RepeatCaption(0)), /*hover=*/true);
@@ -220,7 +188,7 @@ void PhrasesPanel::BuildEditor(QWidget* parent) {
     // The swatch sits in the box's title line, after the caption.
     const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());
     m_xpPanel49 = new ColourSquare(box, "XPPanel49", m_phraseColour, 14 + titleWidth, 5, 7);
-    connect(m_xpPanel49, &ColourSquare::clicked, this, &PhrasesPanel::XPPanel49Click);
+    connect(m_xpPanel49, &ClickLabel::clicked, this, &PhrasesPanel::XPPanel49Click);
     m_xpButton43 = MakeButton(m_panFrRed, "XPButton43", QStringLiteral("Готово"), 150, 44, 60, 17);
     m_xpButton42 = MakeButton(m_panFrRed, "XPButton42", QStringLiteral("X"), 233, 44, 17, 17);
     connect(m_xpButton43, &QPushButton::clicked, this, &PhrasesPanel::XPButton43Click);
@@ -236,7 +204,7 @@ void PhrasesPanel::BuildPalette(QWidget* parent) {
         square->setToolTip(QLatin1String(entry.name));
         square->setAccessibleName(QLatin1String(entry.name));
         m_palette[k] = square;
-        connect(square, &ColourSquare::clicked, this,
+        connect(square, &ClickLabel::clicked, this,
                 [this, name = std::string(entry.name)] { SetChatColour(name); });
     }
 }
