@@ -150,7 +150,7 @@ void RepeatTimer::Apply() {
 
 PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
     : PopupPanel(parent, "PanelFr", 255, 216), m_ctx(ctx) {
-    auto* box = MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Фразы:"), 4, 2, 247, 192);
+    auto* box = MakeGroupBox(this, "PhrasesBox", QStringLiteral("Фразы:"), 4, 2, 247, 192);
     for (int k = 0; k < kRows; ++k) {
         auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
         m_rows[std::size_t(k)] = row;
@@ -177,8 +177,8 @@ PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
 
 void PhrasesPanel::BuildEditor(QWidget* parent) {
     m_panFrRed = new PopupPanel(parent, "PanFrRed", 255, 64);
-    auto* box =
-        MakeGroupBox(m_panFrRed, "XPGroupBox2", QStringLiteral("Редактор фраз:"), 4, 2, 247, 40);
+    auto* box = MakeGroupBox(m_panFrRed, "PhraseEditorBox", QStringLiteral("Редактор фраз:"), 4, 2,
+                             247, 40);
     m_editFr = new QLineEdit(box);
     m_editFr->setObjectName(QStringLiteral("EditFr"));
     m_editFr->setGeometry(6, 16, 235, 19);
@@ -211,8 +211,8 @@ void PhrasesPanel::BuildPalette(QWidget* parent) {
 
 void PhrasesPanel::BuildRepeatPanel(QWidget* parent) {
     m_xpPanel43 = new PopupPanel(parent, "XPPanel43", 190, 50);
-    auto* box = MakeGroupBox(m_xpPanel43, "XPGroupBox3",
-                             QStringLiteral("Автомат. повторение фраз:"), 4, 2, 182, 44);
+    auto* box = MakeGroupBox(m_xpPanel43, "RepeatBox", QStringLiteral("Автомат. повторение фраз:"),
+                             4, 2, 182, 44);
     MakeLabel(box, "Label1", QStringLiteral("Интервал"), 8, 20);
     m_spinEdit1 = new MinutesSpinBox(box);
     m_spinEdit1->setGeometry(66, 16, 44, 20);
