@@ -5,10 +5,21 @@
 #include <QPalette>
 
 ClickLabel::ClickLabel(QWidget* parent, const char* objectName, const QString& caption, bool hover)
-    : QLabel(caption, parent), m_hover(hover) {
+    : ClickLabel(parent, objectName, caption, Options{hover, false}) {}
+
+ClickLabel::ClickLabel(QWidget* parent, const char* objectName, const QString& caption,
+                       Options options)
+    : QLabel(caption, parent), m_options(options) {
     setObjectName(QLatin1String(objectName));
     setCursor(Qt::PointingHandCursor);
     HoverOff(this);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    if (m_options.ownPress)
+        event->accept();
+    else
+        QLabel::mousePressEvent(event);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -22,14 +33,16 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::enterEvent(QEnterEvent* event) {
-    if (m_hover)
+    if (m_options.hover)
         HoverOn(this);
+    emit entered();
     QLabel::enterEvent(event);
 }
 
 void ClickLabel::leaveEvent(QEvent* event) {
-    if (m_hover)
+    if (m_options.hover)
         HoverOff(this);
+    emit left();
     QLabel::leaveEvent(event);
 }
 

@@ -63,36 +63,15 @@ QString RepeatTip(int minutes, const QString& phrase) {
     return QStringLiteral("Автоповтор каждые %1 мин.: %2").arg(minutes).arg(phrase);
 }
 
-PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top) : QLabel(parent) {
-    setObjectName(QLatin1String(objectName));
+PhraseRow::PhraseRow(QWidget* parent, const char* objectName, int top)
+    : ClickLabel(parent, objectName, QString(), Options{/*hover=*/false, /*ownPress=*/true}) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setGeometry(4, top, kRowWidth, kRowHeight);
-    setCursor(Qt::PointingHandCursor);
     QFont f(QStringLiteral("Times New Roman"));
     f.setPointSizeF(9);
     setFont(f);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-void PhraseRow::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void PhraseRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QLabel::mouseReleaseEvent(event);
-}
-
-void PhraseRow::enterEvent(QEnterEvent* event) {
-    emit entered();
-    QLabel::enterEvent(event);
-}
-
-void PhraseRow::leaveEvent(QEvent* event) {
-    emit left();
-    QLabel::leaveEvent(event);
 }
 
 void PhraseRow::contextMenuEvent(QContextMenuEvent* event) {
@@ -103,10 +82,9 @@ void PhraseRow::contextMenuEvent(QContextMenuEvent* event) {
 
 ColourSquare::ColourSquare(QWidget* parent, const char* objectName, QColor colour, int x, int y,
                            int side)
-    : QWidget(parent), m_colour(colour) {
-    setObjectName(QLatin1String(objectName));
+    : ClickLabel(parent, objectName, QString(), Options{/*hover=*/false, /*ownPress=*/true}),
+      m_colour(colour) {
     setGeometry(x, y, side, side);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void ColourSquare::SetColour(QColor colour) {
@@ -117,16 +95,6 @@ void ColourSquare::SetColour(QColor colour) {
 void ColourSquare::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), m_colour);
-}
-
-void ColourSquare::mousePressEvent(QMouseEvent* event) {
-    event->accept();  // a button of its own, not a handle of the panel
-}
-
-void ColourSquare::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QWidget::mouseReleaseEvent(event);
 }
 
 MinutesSpinBox::MinutesSpinBox(QWidget* parent) : QSpinBox(parent) {
@@ -182,13 +150,13 @@ void RepeatTimer::Apply() {
 
 PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
     : PopupPanel(parent, "PanelFr", 255, 216), m_ctx(ctx) {
-    auto* box = MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Фразы:"), 4, 2, 247, 192);
+    auto* box = MakeGroupBox(this, "PhrasesBox", QStringLiteral("Фразы:"), 4, 2, 247, 192);
     for (int k = 0; k < kRows; ++k) {
         auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
         m_rows[std::size_t(k)] = row;
-        connect(row, &PhraseRow::clicked, this, [this, k] { RowClick(k); });
-        connect(row, &PhraseRow::entered, this, [this, k] { RowMouseEnter(k); });
-        connect(row, &PhraseRow::left, this, [this, k] { RowMouseLeave(k); });
+        connect(row, &ClickLabel::clicked, this, [this, k] { RowClick(k); });
+        connect(row, &ClickLabel::entered, this, [this, k] { RowMouseEnter(k); });
+        connect(row, &ClickLabel::left, this, [this, k] { RowMouseLeave(k); });
         connect(row, &PhraseRow::popupRequested, this, &PhrasesPanel::PopFRPopup);
     }
     m_xpLabel32 = new ClickLabel(this, "XPLabel32", ToQString(RepeatCaption(0)), /*hover=*/true);
@@ -209,8 +177,8 @@ PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
 
 void PhrasesPanel::BuildEditor(QWidget* parent) {
     m_panFrRed = new PopupPanel(parent, "PanFrRed", 255, 64);
-    auto* box =
-        MakeGroupBox(m_panFrRed, "XPGroupBox2", QStringLiteral("Редактор фраз:"), 4, 2, 247, 40);
+    auto* box = MakeGroupBox(m_panFrRed, "PhraseEditorBox", QStringLiteral("Редактор фраз:"), 4, 2,
+                             247, 40);
     m_editFr = new QLineEdit(box);
     m_editFr->setObjectName(QStringLiteral("EditFr"));
     m_editFr->setGeometry(6, 16, 235, 19);
@@ -220,7 +188,7 @@ void PhrasesPanel::BuildEditor(QWidget* parent) {
     // The swatch sits in the box's title line, after the caption.
     const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());
     m_xpPanel49 = new ColourSquare(box, "XPPanel49", m_phraseColour, 14 + titleWidth, 5, 7);
-    connect(m_xpPanel49, &ColourSquare::clicked, this, &PhrasesPanel::XPPanel49Click);
+    connect(m_xpPanel49, &ClickLabel::clicked, this, &PhrasesPanel::XPPanel49Click);
     m_xpButton43 = MakeButton(m_panFrRed, "XPButton43", QStringLiteral("Готово"), 150, 44, 60, 17);
     m_xpButton42 = MakeButton(m_panFrRed, "XPButton42", QStringLiteral("X"), 233, 44, 17, 17);
     connect(m_xpButton43, &QPushButton::clicked, this, &PhrasesPanel::XPButton43Click);
@@ -236,15 +204,15 @@ void PhrasesPanel::BuildPalette(QWidget* parent) {
         square->setToolTip(QLatin1String(entry.name));
         square->setAccessibleName(QLatin1String(entry.name));
         m_palette[k] = square;
-        connect(square, &ColourSquare::clicked, this,
+        connect(square, &ClickLabel::clicked, this,
                 [this, name = std::string(entry.name)] { SetChatColour(name); });
     }
 }
 
 void PhrasesPanel::BuildRepeatPanel(QWidget* parent) {
     m_xpPanel43 = new PopupPanel(parent, "XPPanel43", 190, 50);
-    auto* box = MakeGroupBox(m_xpPanel43, "XPGroupBox3",
-                             QStringLiteral("Автомат. повторение фраз:"), 4, 2, 182, 44);
+    auto* box = MakeGroupBox(m_xpPanel43, "RepeatBox", QStringLiteral("Автомат. повторение фраз:"),
+                             4, 2, 182, 44);
     MakeLabel(box, "Label1", QStringLiteral("Интервал"), 8, 20);
     m_spinEdit1 = new MinutesSpinBox(box);
     m_spinEdit1->setGeometry(66, 16, 44, 20);

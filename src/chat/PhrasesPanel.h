@@ -21,44 +21,31 @@ class QLineEdit;
 class QPushButton;
 struct ShellContext;
 
-// A phrase row XPPanel2 … XPPanel11: a one-line caption that reports clicks, hovering and the
-// right-click that raises PopFR's pop-up event.
-class PhraseRow : public QLabel {
+// A phrase row XPPanel2 … XPPanel11: a one-line caption whose right-click raises PopFR's pop-up
+// event.
+class PhraseRow : public ClickLabel {
     Q_OBJECT
 public:
     PhraseRow(QWidget* parent, const char* objectName, int top);
 
 signals:
-    void clicked();
-    void entered();
-    void left();
     void popupRequested();  // PopFRPopup
 
 protected:
-    // A press on a row is the row's own: it does not drag the panel.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
-// A square filled and bordered with one colour that reports clicks: the palette's buttons and
-// the editor's swatch.
-class ColourSquare : public QWidget {
+// A square filled with one colour that reports clicks: the palette's buttons and the editor's
+// swatch.
+class ColourSquare : public ClickLabel {
     Q_OBJECT
 public:
     ColourSquare(QWidget* parent, const char* objectName, QColor colour, int x, int y, int side);
     void SetColour(QColor colour);
     [[nodiscard]] QColor Colour() const { return m_colour; }
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QColor m_colour;

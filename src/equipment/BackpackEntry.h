@@ -2,10 +2,11 @@
 // of the item it shows.
 #pragma once
 
-#include <QLabel>
+#include "app/ClickLabel.h"
+
 #include <string>
 
-class BackpackEntry : public QLabel {
+class BackpackEntry : public ClickLabel {
     Q_OBJECT
 public:
     static constexpr int kWidth = 150;
@@ -18,18 +19,9 @@ public:
     [[nodiscard]] const std::string& PutOnAddress() const { return m_putOnAddress; }
     void SetPutOnAddress(std::string address) { m_putOnAddress = std::move(address); }
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    void SetCaptionColour(const QColor& colour);
-
     std::string m_putOnAddress;
 };

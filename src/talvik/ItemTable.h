@@ -2,6 +2,8 @@
 // masteries of each item image, and the damage a character's strength adds.
 #pragma once
 
+#include "talvik/CalculatorKeys.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,29 +13,12 @@
 namespace talvik {
 
 // The characteristic columns of ItemTable, in the order of their keys.
-enum Column : std::size_t {
-    kMani,
-    kPovMin,
-    kPovMax,
-    kMfKrit,
-    kMfProKrit,
-    kMfUv,
-    kMfProUv,
-    kBrGol,
-    kBrKorp,
-    kBrPoys,
-    kBrNog,
-    kUmKnife,
-    kUmAxe,
-    kUmDubina,
-    kUmAsword,
-    kArt,
-    kColumnCount
-};
-
-inline constexpr std::array<std::string_view, kColumnCount> kColumnKeys = {
-    "mani",    "pov_min", "pov_max", "mf_krit",  "mf_pro_krit", "mf_uv",     "mf_pro_uv", "br_gol",
-    "br_korp", "br_poys", "br_nog",  "um_knife", "um_axe",      "um_dubina", "um_asword", "art"};
+inline constexpr std::array<std::string_view, kColumnCount> kColumnKeys = [] {
+    std::array<std::string_view, kColumnCount> keys{};
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+        keys[c] = kKeyNames[c];
+    return keys;
+}();
 
 struct ItemRow {
     std::string_view image;  // "i/" + image file name, as the page's image paths write it

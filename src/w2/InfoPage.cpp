@@ -3,6 +3,7 @@
 #include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "common/Text.h"
+#include "talvik/CalculatorKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -18,32 +19,12 @@ constexpr std::size_t npos = std::string_view::npos;
 // style sheet host, marker), so they move the text instead of reallocating it.
 constexpr std::size_t kSlack = 4096;
 
-// Sums of the summary, in the order of the calculator's keys.
-enum Key {
-    kMani,
-    kMfKrit,
-    kMfProKrit,
-    kMfUv,
-    kMfProUv,
-    kBrGol,
-    kBrKorp,
-    kBrNog,
-    kUmKnife,
-    kUmAxe,
-    kUmDubina,
-    kUmAsword,
-    kPovMin,
-    kPovMax,
-    kArt,
-    kSiMin,
-    kSiMax,
-    kKeyCount
-};
+using namespace talvik;  // the calculator's keys, shared with the library: Key, kMani ...
 
-constexpr std::array<const char*, kKeyCount> kKeys = {
-    "mani",    "mf_krit", "mf_pro_krit", "mf_uv",  "mf_pro_uv", "br_gol",
-    "br_korp", "br_nog",  "um_knife",    "um_axe", "um_dubina", "um_asword",
-    "pov_min", "pov_max", "art",         "si_min", "si_max"};
+// The keys the summary asks the calculator for, in the order it asks them.
+constexpr std::array<Key, 17> kSummaryKeys = {
+    kMani,  kMfKrit,   kMfProKrit, kMfUv,   kMfProUv, kBrGol, kBrKorp, kBrNog, kUmKnife,
+    kUmAxe, kUmDubina, kUmAsword,  kPovMin, kPovMax,  kArt,   kSiMin,  kSiMax};
 
 // Rings are not in the library's item table; each occurrence on the page counts.
 struct Ring {
@@ -298,8 +279,8 @@ std::string AvatarCode(std::string_view avatarList, std::string_view nick) {
 
 std::string EquipmentSummary(const std::string& page, const Bd1dllFn& bd1dll) {
     std::array<long long, kKeyCount> v{};
-    for (std::size_t k = 0; k < kKeyCount; ++k)
-        v[k] = bd1dll(page, kKeys[k]);
+    for (const Key key : kSummaryKeys)
+        v[key] = bd1dll(page, kKeyNames[key].data());  // views of literals: zero-terminated
 
     const std::array<std::size_t, kRings.size()> counts = CountRings(page);
     for (std::size_t i = 0; i < kRings.size(); ++i) {

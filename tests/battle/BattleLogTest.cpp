@@ -5,6 +5,7 @@
 #include "w2/LinkTable.h"
 
 #include "support/Files.h"
+#include "support/RandomPage.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -223,11 +224,8 @@ TEST(BattleTeams, SameResultsAsTheLiteralStepsOnGeneratedPages) {
     std::mt19937 rng(5071);
     std::size_t entries = 0;
     for (int round = 0; round < 30000; ++round) {
-        std::string page;
         const int n = std::uniform_int_distribution<int>(0, round % 5 == 0 ? 300 : 50)(rng);
-        for (int i = 0; i < n; ++i)
-            page +=
-                rng() % 20 == 0 ? std::string(1, char(rng() % 256)) : pieces[rng() % pieces.size()];
+        std::string page = RandomPage(rng, pieces, n, 20);
         if (round % 2 == 0)
             page = "Тип боя"_w + page;
         const BattleTeams fast = ReadBattleTeams(page), slow = LiteralTeams(page);

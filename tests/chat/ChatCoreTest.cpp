@@ -5,6 +5,7 @@
 #include "chat/ChatRequests.h"
 #include "common/Cp1251.h"
 #include "support/Files.h"
+#include "support/RandomPage.h"
 
 #include <gtest/gtest.h>
 
@@ -183,10 +184,8 @@ TEST(ChatLogRewrite, SameAsTheLiteralSteps) {
         "+\"",     "\"+",   "top.rld", "</SCRIPT>", "x", "\r\n", "<",  "i", "if (", "Ж"_w};
     std::mt19937 gen(12);
     for (int round = 0; round < 4000; ++round) {
-        std::string page;
         const int n = int(gen() % 40);
-        for (int k = 0; k < n; ++k)
-            page += pieces[gen() % pieces.size()];
+        const std::string page = RandomPage(gen, pieces, n);
         ASSERT_EQ(RewriteChatLog(page, kCap), chatref::RewriteChatLog(page, kCap)) << page;
     }
 }

@@ -350,10 +350,10 @@ TEST(PhrasesPanel, CaptionsAreAccessibleNames) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
         return a ? a->text(QAccessible::Name) : QString();
     };
-    EXPECT_EQ(name(f.panel->findChild<QGroupBox*>("XPGroupBox1")), QStringLiteral("Фразы:"));
-    EXPECT_EQ(name(f.panel->PanFrRed()->findChild<QGroupBox*>("XPGroupBox2")),
+    EXPECT_EQ(name(f.panel->findChild<QGroupBox*>("PhrasesBox")), QStringLiteral("Фразы:"));
+    EXPECT_EQ(name(f.panel->PanFrRed()->findChild<QGroupBox*>("PhraseEditorBox")),
               QStringLiteral("Редактор фраз:"));
-    EXPECT_EQ(name(f.panel->XPPanel43()->findChild<QGroupBox*>("XPGroupBox3")),
+    EXPECT_EQ(name(f.panel->XPPanel43()->findChild<QGroupBox*>("RepeatBox")),
               QStringLiteral("Автомат. повторение фраз:"));
     EXPECT_EQ(name(f.panel->XPButton43()), QStringLiteral("Готово"));
     EXPECT_EQ(name(f.panel->XPButton41()), QStringLiteral("X"));

@@ -1,6 +1,7 @@
 #include "equipment/BackpackReader.h"
 
 #include "common/Cp1251.h"
+#include "support/RandomPage.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -210,14 +211,8 @@ TEST(BackpackReader, SameResultsAsTheLiteralReaderOnGeneratedPages) {
     std::mt19937 rng(20240611);
     std::size_t items = 0;
     for (int round = 0; round < 40000; ++round) {
-        std::string page;
         const int n = std::uniform_int_distribution<int>(0, round % 4 == 0 ? 400 : 60)(rng);
-        for (int i = 0; i < n; ++i) {
-            if (rng() % 16 == 0)
-                page += static_cast<char>(rng() % 256);
-            else
-                page += pieces[rng() % pieces.size()];
-        }
+        std::string page = RandomPage(rng, pieces, n, 16);
         // Half of the pages get the section marker up front so the scan gets going.
         if (round % 2 == 0)
             page = "<!--Рюкзак-->"_w + page;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Cp1251.h"
+#include "support/RandomPage.h"
 #include "talvik/TalvikTestSupport.h"
 
 namespace {
@@ -220,12 +221,8 @@ TEST_F(CalculatorTest, AgreesWithOneSearchPerRowOnMixedPages) {
                           "0", "a", "z", "_", "\xFF", "http://img.game.test/", "i/i/"})
         pieces.emplace_back(p);
     std::mt19937 rng(1251);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     for (int round = 0; round < 400; ++round) {
-        std::string page;
-        const int n = 1 + round % 60;
-        for (int i = 0; i < n; ++i)
-            page += pieces[pick(rng)];
+        const std::string page = RandomPage(rng, pieces, 1 + round % 60);
         for (std::size_t k = 0; k < table.keys.size(); ++k)
             ASSERT_EQ(Ask(page, table.keys[k].c_str()), Reference(page, k))
                 << table.keys[k] << " on: " << page;
