@@ -43,7 +43,7 @@ struct Case {
     bool closes;
 };
 
-// Written out from the description of the map, independently of the table in the program.
+// Written out by hand from the map, independently of the table in the program.
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"XPButton6", "Зал войнов 1", {Post("1"), Post("5"), kOnline}, true},
