@@ -2,6 +2,7 @@
 
 #include "app/ConfigStore.h"
 #include "app/ProgramSettingsFile.h"
+#include "app/StartupSnapshot.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 
@@ -70,10 +71,13 @@ void Settings::Keep(const settings::IniKey& row) {
             m_logError("Ошибка записи settings.ini: "_w + key);
 }
 
-void Settings::RestoreLines(const ConfigStore& config) {
-    for (const settings::ConfigLine& row : settings::ConfigLines())
-        if (const auto value = settings::Parse(row.kind, config.Read(row.line)))
+void Settings::RestoreLines(const StartupSnapshot& snapshot) {
+    for (const settings::ConfigLine& row : settings::ConfigLines()) {
+        if (!snapshot.Reaches(row.line))
+            break;
+        if (const auto value = settings::Parse(row.kind, snapshot.Text(row.line)))
             SetValue(row.key, *value);
+    }
 }
 
 void Settings::WriteLines(ConfigStore& config) const {

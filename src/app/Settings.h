@@ -13,6 +13,7 @@
 #include <string_view>
 
 class ConfigStore;
+class StartupSnapshot;
 
 class Settings : public QObject {
     Q_OBJECT
@@ -34,9 +35,10 @@ public:
     bool SetNumber(std::string_view key, int number);
     bool SetZoom(std::string_view key, double factor);
 
-    // The configuration-line settings from their lines, in the table's order; a line that
-    // fails its check leaves its setting as it is.
-    void RestoreLines(const ConfigStore& config);
+    // The configuration-line settings from their lines as the start-up's snapshot holds them,
+    // in the table's order; a line that fails its check, or that the restore does not get to,
+    // leaves its setting as it is.
+    void RestoreLines(const StartupSnapshot& snapshot);
     // Writes every configuration-line setting into its line (no analyzer chosen: its line stays).
     void WriteLines(ConfigStore& config) const;
 

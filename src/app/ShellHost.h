@@ -1,12 +1,13 @@
 // What a feature's wiring may ask of the main window: its services, the panel host, the
 // toolbar labels by slot, the menus and their places, where a panel first shows, the hotkey
-// timer, the tray, and the start-up steps. TForm1 implements it; the main window itself knows no
-// feature.
+// timer, the tray, and the start-up's generic steps. TForm1 implements it; the main window
+// itself knows no feature.
 #pragma once
 
 #include "app/ShellPlaces.h"
 
 #include <QPoint>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -17,16 +18,14 @@ class QMainWindow;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
+class StartupSnapshot;
 struct ShellContext;
 
-// The steps of the start-up restore that features fill, in the order FormCreate runs them.
-enum class StartupStep {
-    StartValues,     // before the configuration is loaded
-    LoadLoginsMenu,  // after the load
-    LoadContactsMenu,
-    RestoreHpTimer,  // inside the restore of the settings: a throw ends the restore
-    RestoreSpinEdit1,
-    HidePopOn,
+// The generic steps of the start-up, in the order they run: the restore of the settings
+// (OnRestore) follows them.
+enum class StartupPhase {
+    BeforeLoad,  // start values: read no configuration line, so they may run after the load too
+    AfterLoad,   // what is built from the loaded lines (menus, pages); restores no setting
 };
 
 class ShellHost {
@@ -54,6 +53,13 @@ public:
     [[nodiscard]] virtual QSystemTrayIcon* Tray() = 0;
     // Back from the tray or from minimised, raised and active (TrayClick).
     virtual void ShowMainWindow() = 0;
-    // Adds `slot` to a start-up step; the slots of one step run in the order added.
-    virtual void OnStartup(StartupStep step, std::function<void()> slot) = 0;
+    // Adds `slot` to a start-up phase; the slots of one phase run in the order added.
+    virtual void OnStartup(StartupPhase phase, std::function<void()> slot) = 0;
+    // Adds a restore from the configuration's snapshot that begins at `firstLine` (a line of
+    // StartupSnapshot::RestoreOrder, or StartupSnapshot::kEnd): the restores run in the order of
+    // their first lines (those of one line in the order added), and one runs only when the
+    // snapshot says the restore gets there; it stops itself where the snapshot says. A slot that
+    // throws is one line of the error log and the next one runs.
+    virtual void OnRestore(std::size_t firstLine,
+                           std::function<void(const StartupSnapshot&)> slot) = 0;
 };

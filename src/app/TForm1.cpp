@@ -7,11 +7,11 @@
 #include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
 #include "app/Settings.h"
+#include "app/StartupSnapshot.h"
 #include "app/WindowGeometry.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
-#include "common/Text.h"
 #include "net/HttpClient.h"
 
 #include <QApplication>
@@ -155,6 +155,9 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     });
     m_panelNtr =
         new PanelNtr(m_host, *m_settings, m_config, [this] { return m_ctx->StoreConfig(); });
+    // The settings panel's boxes come first; their reactions run as when the user checks them.
+    OnRestore(StartupSnapshot::RestoreOrder().front().line,
+              [this](const StartupSnapshot& snapshot) { m_settings->RestoreLines(snapshot); });
     m_panelKeeper = new PanelKeeper(this);
     PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
@@ -325,13 +328,27 @@ void TForm1::BuildTray() {
     });
 }
 
-void TForm1::OnStartup(StartupStep step, std::function<void()> slot) {
-    m_startup[step].push_back(std::move(slot));
+void TForm1::OnStartup(StartupPhase phase, std::function<void()> slot) {
+    m_startup[phase].push_back(std::move(slot));
 }
 
-void TForm1::RunStartup(StartupStep step) {
-    for (const auto& slot : m_startup[step])
+void TForm1::OnRestore(std::size_t firstLine, std::function<void(const StartupSnapshot&)> slot) {
+    m_restores.push_back({firstLine, std::move(slot)});
+}
+
+void TForm1::RunStartup(StartupPhase phase) {
+    for (const auto& slot : m_startup[phase])
+        RunGuarded(slot);
+}
+
+void TForm1::RunGuarded(const std::function<void()>& slot) {
+    try {
         slot();
+    } catch (const std::exception& e) {
+        m_errorLog->LogError("Ошибка при запуске: "_w + e.what());
+    } catch (...) {
+        m_errorLog->LogError("Ошибка при запуске"_w);
+    }
 }
 
 void TForm1::Start() {
@@ -394,32 +411,25 @@ void TForm1::FormCreateRest() {
     (void)Tray();
     BuildAboutPanel();
     // The start values read no configuration line: after the load, as well as before it.
-    RunStartup(StartupStep::StartValues);
-    RunStartup(StartupStep::LoadLoginsMenu);
-    RunStartup(StartupStep::LoadContactsMenu);
-
-    try {
-        RestoreSettings();
-    } catch (const std::exception&) {
-        m_errorLog->LogError("Ошибка в файле config.ex"_w);
-    }
+    RunStartup(StartupPhase::BeforeLoad);
+    RunStartup(StartupPhase::AfterLoad);
+    RestoreSettings();
     m_startupDone = true;
 }
 
+// The lines are read and checked first; each restore then takes what the snapshot says the
+// restore gets to, so a bad number ends it where it always did, whoever restores that line.
 void TForm1::RestoreSettings() {
-    // The reactions of the boxes run as when the user checks them.
-    m_settings->RestoreLines(m_config);
-    // Lines 69, 70 and 73 are numbers: with no feature to restore them, they are still
-    // converted, so a bad number ends the restore where it must.
-    if (m_startup[StartupStep::RestoreHpTimer].empty()) {
-        (void)text::StrToInt(m_config.Read(cfg::kHpMaximum));
-        (void)text::StrToInt(m_config.Read(cfg::kHpCurrent));
-    }
-    RunStartup(StartupStep::RestoreHpTimer);
-    if (m_startup[StartupStep::RestoreSpinEdit1].empty())
-        (void)text::StrToInt(m_config.Read(cfg::kRepeatMinutes));
-    RunStartup(StartupStep::RestoreSpinEdit1);
-    RunStartup(StartupStep::HidePopOn);
+    const StartupSnapshot snapshot = StartupSnapshot::Read(m_config);
+    std::vector<RestoreSlot> order = m_restores;
+    std::stable_sort(order.begin(), order.end(), [](const RestoreSlot& a, const RestoreSlot& b) {
+        return StartupSnapshot::Position(a.firstLine) < StartupSnapshot::Position(b.firstLine);
+    });
+    for (const RestoreSlot& slot : order)
+        if (snapshot.Reaches(slot.firstLine))
+            RunGuarded([&] { slot.run(snapshot); });
+    if (snapshot.StopLine())
+        m_errorLog->LogError("Ошибка в файле config.ex"_w);
 }
 
 void TForm1::FormClose(CloseCause cause) {

@@ -73,7 +73,9 @@ public:
     // Made on the first call.
     QSystemTrayIcon* Tray() override;
     void ShowMainWindow() override { TrayClick(); }
-    void OnStartup(StartupStep step, std::function<void()> slot) override;
+    void OnStartup(StartupPhase phase, std::function<void()> slot) override;
+    void OnRestore(std::size_t firstLine,
+                   std::function<void(const StartupSnapshot&)> slot) override;
 
     PanelNtr* Settings() const { return m_panelNtr; }
     PopupPanel* PanelAutor() const { return m_panelAutor; }
@@ -115,7 +117,9 @@ private:
     bool FormCreateToConfig();
     void FormCreateRest();
     void RestoreSettings();
-    void RunStartup(StartupStep step);
+    void RunStartup(StartupPhase phase);
+    // Runs one feature's start-up slot: what it throws is one line of the error log.
+    void RunGuarded(const std::function<void()>& slot);
     void PollHotkeys(int qtKey);
     void ApplicationEvents1Minimize();
 
@@ -130,7 +134,12 @@ private:
     Browser* m_webB2 = nullptr;
     std::shared_ptr<GameNav> m_nav;
     std::unique_ptr<ShellContext> m_ctx;
-    std::map<StartupStep, std::vector<std::function<void()>>> m_startup;
+    std::map<StartupPhase, std::vector<std::function<void()>>> m_startup;
+    struct RestoreSlot {
+        std::size_t firstLine;
+        std::function<void(const StartupSnapshot&)> run;
+    };
+    std::vector<RestoreSlot> m_restores;  // in the order added
 
     QWidget* m_toolBar1 = nullptr;
     QWidget* m_panelMenu = nullptr;

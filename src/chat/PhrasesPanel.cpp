@@ -5,10 +5,10 @@
 #include "app/Controls.h"
 #include "app/GameText.h"
 #include "app/ShellContext.h"
+#include "app/StartupSnapshot.h"
 #include "browser/Browser.h"
 #include "chat/ChatSend.h"
 #include "common/QtText.h"
-#include "common/Text.h"
 #include "session/GameNav.h"
 
 #include <QContextMenuEvent>
@@ -227,9 +227,11 @@ void PhrasesPanel::StartValues() {
     m_run = ChatSendRun();
 }
 
-void PhrasesPanel::RestoreSpinEdit1() {
-    const int minutes = text::StrToInt(m_ctx.config.Read(cfg::kRepeatMinutes));
-    m_spinEdit1->setValue(ClampRepeatMinutes(minutes));
+void PhrasesPanel::RestoreSpinEdit1(const StartupSnapshot& snapshot) {
+    const std::optional<int> minutes = snapshot.Number(cfg::kRepeatMinutes);
+    if (!minutes)
+        return;
+    m_spinEdit1->setValue(ClampRepeatMinutes(*minutes));
     SpinEdit1Change();
 }
 

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+class StartupSnapshot;
+
 class QLineEdit;
 class QPushButton;
 struct ShellContext;
@@ -107,10 +109,10 @@ public:
     [[nodiscard]] bool HoverPick() const { return m_hoverPick; }
     [[nodiscard]] std::optional<std::size_t> EditLine() const { return m_editLine; }
 
-    // Start-up: the start values, then SpinEdit1 from its line (throws on a line that is no
-    // whole number, which ends the restore through the start-up's error path).
+    // Start-up: the start values, then SpinEdit1 from its line of the snapshot (left as it is
+    // where the restore does not get to a number there).
     void StartValues();
-    void RestoreSpinEdit1();
+    void RestoreSpinEdit1(const StartupSnapshot& snapshot);
 
     void SendPhrase(const std::string& text);
     // A login went out. The auto-repeat runs for the character it was started as: another

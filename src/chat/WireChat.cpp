@@ -1,7 +1,9 @@
 #include "chat/WireChat.h"
 
 #include "app/ClickLabel.h"
+#include "app/ConfigLines.h"
 #include "app/ShellHost.h"
+#include "app/StartupSnapshot.h"
 #include "chat/ChatLogSaver.h"
 #include "chat/ChatSend.h"
 #include "chat/PhrasesPanel.h"
@@ -43,8 +45,9 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
                         : plainTip);
             xpLabel6->adjustSize();
         });
-    host.OnStartup(StartupStep::StartValues, [phrases] { phrases->StartValues(); });
-    host.OnStartup(StartupStep::RestoreSpinEdit1, [phrases] { phrases->RestoreSpinEdit1(); });
+    host.OnStartup(StartupPhase::BeforeLoad, [phrases] { phrases->StartValues(); });
+    host.OnRestore(cfg::kRepeatMinutes,
+                   [phrases](const StartupSnapshot& s) { phrases->RestoreSpinEdit1(s); });
 
     AutorizePanel* autorize = session.autorize;
     QObject::connect(autorize, &AutorizePanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);

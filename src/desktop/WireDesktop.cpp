@@ -47,7 +47,7 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
             ctx.webB.WriteDocument(page);
         *shown = !page.empty();
     };
-    host.OnStartup(StartupStep::LoadLoginsMenu, showStartPage);
+    host.OnStartup(StartupPhase::AfterLoad, showStartPage);
     QObject::connect(&ctx.webB, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
     if (AutorizePanel* autorize = session.autorize) {
         // Its links name slots: after a removal the old page's links would log in the pair that

@@ -6,8 +6,8 @@
 #include "app/Controls.h"
 #include "app/Dialogs.h"
 #include "app/ShellContext.h"
+#include "app/StartupSnapshot.h"
 #include "common/QtText.h"
-#include "common/Text.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -361,21 +361,24 @@ void HpTimerPanel::TimerRHpTimer() {
     Handle(m_model.ClockTick());
 }
 
-void HpTimerPanel::RestoreHpTimer() {
-    const ConfigStore& config = m_ctx.config;
-    if (config.Read(cfg::kAlarmSound) == "ok")
+void HpTimerPanel::RestoreHpTimer(const StartupSnapshot& snapshot) {
+    if (snapshot.Ok(cfg::kAlarmSound))
         m_soundMess->setChecked(true);
-    if (config.Read(cfg::kAlarmMessage) == "ok")
+    if (snapshot.Ok(cfg::kAlarmMessage))
         m_syste->setChecked(true);
     // Spin2 to 1 first, so the maximum is applied even when it equals the design value. A line
-    // that is not a number ends the restore here; the panel stays as far as it got.
-    auto spinValue = [](const std::string& line) {
-        return std::clamp(text::StrToInt(line), 0, hp::kHighestMax);
-    };
+    // that is not a number ends the restore there; the panel stays as far as it got.
+    auto spinValue = [](int number) { return std::clamp(number, 0, hp::kHighestMax); };
     Spin2Change(1);
-    Spin2Change(spinValue(config.Read(cfg::kHpMaximum)));
-    Spin1Change(spinValue(config.Read(cfg::kHpCurrent)));
-    m_model.RestoreMode(config.Read(cfg::kHpAlarm));
+    const std::optional<int> maximum = snapshot.Number(cfg::kHpMaximum);
+    if (!maximum)
+        return;
+    Spin2Change(spinValue(*maximum));
+    const std::optional<int> current = snapshot.Number(cfg::kHpCurrent);
+    if (!current)
+        return;
+    Spin1Change(spinValue(*current));
+    m_model.RestoreMode(snapshot.Text(cfg::kHpAlarm));
     m_rb33->setChecked(m_model.Mode() == hp::AlarmMode::Percent33);
     m_rb100->setChecked(m_model.Mode() == hp::AlarmMode::Percent100);
     m_rbHP->setChecked(m_model.Mode() == hp::AlarmMode::Hp);

@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+class StartupSnapshot;
+
 class ClickLabel;
 class QCheckBox;
 class QLabel;
@@ -92,9 +94,9 @@ public:
     void XPButton54Click();
     void TimerHPTimer();
     void TimerRHpTimer();
-    // Start-up restore from lines 69, 70, 71, 74 and 75; throws on a line 69 or 70 that is not a
-    // whole number (the start-up's error path), leaving a consistent panel behind.
-    void RestoreHpTimer();
+    // Start-up restore from lines 74, 75, 70, 69 and 71 of the snapshot; where it says a line
+    // 70 or 69 is not a number the restore ends, leaving a consistent panel behind.
+    void RestoreHpTimer(const StartupSnapshot& snapshot);
 
     // Tests only: both timers run `factor` times faster.
     void SetTimeScaleForTest(int factor) { m_timeScale = factor < 1 ? 1 : factor; }

@@ -1,10 +1,12 @@
 #include "monitors/WireMonitors.h"
 
 #include "app/ClickLabel.h"
+#include "app/ConfigLines.h"
 #include "app/ProgramSettings.h"
 #include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
+#include "app/StartupSnapshot.h"
 #include "common/QtText.h"
 #include "monitors/DesktopNotification.h"
 #include "monitors/HpTimerPanel.h"
@@ -66,7 +68,9 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
     host.PlacePanel(*hpTimer, ToolbarSlot::HpTimer, QPoint(0, 2));
     QObject::connect(&host.Toolbar(ToolbarSlot::HpTimer), &ClickLabel::clicked, hpTimer,
                      &HpTimerPanel::LabelTimerClick);
-    host.OnStartup(StartupStep::RestoreHpTimer, [hpTimer] { hpTimer->RestoreHpTimer(); });
+    // From its alarm outputs on; it ends itself where a line of its numbers is not one.
+    host.OnRestore(cfg::kAlarmSound,
+                   [hpTimer](const StartupSnapshot& s) { hpTimer->RestoreHpTimer(s); });
 
     const QPointer<QMenu> people = &host.Menu(MenuId::Acquaintances);
     const QPointer<AutorizePanel> autorize = session.autorize;
@@ -77,8 +81,10 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
         [autorize] { return autorize ? autorize->CurrentLogin() : std::string(); }};
     auto* online = new OnlineMonitor(host.MainWindow(), ctx, &host.Toolbar(ToolbarSlot::Online),
                                      std::move(sources));
-    host.OnStartup(StartupStep::StartValues, [online] { online->HidePopOn(); });
-    host.OnStartup(StartupStep::HidePopOn, [online] { online->HidePopOn(); });
+    host.OnStartup(StartupPhase::BeforeLoad, [online] { online->HidePopOn(); });
+    // The items hidden again once the restore has run to its end.
+    host.OnRestore(StartupSnapshot::kEnd,
+                   [online](const StartupSnapshot&) { online->HidePopOn(); });
     QObject::connect(&model, &Settings::Changed, online, [online](const QString& key) {
         if (key == QLatin1String(settings::key::kCheckOnline.data()))
             online->XPCheckBox1Click();

@@ -28,7 +28,7 @@ SessionFeature WireSession(ShellHost& host) {
     auto* autorize = new AutorizePanel(host.PanelHost(), ctx, PasswordVault::DefaultKeyPath());
     host.PlacePanel(*autorize, QPoint(260, 90));  // opened from the menu
     host.AddMenuEntries(MenuPlace::Logins, autorize->MenuEntries());
-    host.OnStartup(StartupStep::LoadLoginsMenu, [autorize] { autorize->LoadLoginsMenu(); });
+    host.OnStartup(StartupPhase::AfterLoad, [autorize] { autorize->LoadLoginsMenu(); });
     QObject::connect(autorize, &AutorizePanel::CloseRequested, host.MainWindow(), &QWidget::close);
     QObject::connect(autorize, &AutorizePanel::LoggedIn, &host.TimerEsc(), [&ctx, &host] {
         if (ctx.settingsModel.Lines().useEscForW2)

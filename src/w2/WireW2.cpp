@@ -24,7 +24,7 @@ W2Feature WireW2(ShellHost& host) {
     host.PlacePanel(*contacts->PanelFCar(), QPoint(200, 60));
     host.AddMenuEntries(MenuPlace::Contacts, contacts->MenuEntries());
     host.AddMenuEntries(MenuPlace::InformationLinks, links->MenuEntries(contacts->FindChar()));
-    host.OnStartup(StartupStep::LoadContactsMenu, [contacts] { contacts->LoadContactsMenu(); });
+    host.OnStartup(StartupPhase::AfterLoad, [contacts] { contacts->LoadContactsMenu(); });
 
     auto bd1dll = [](const std::string& page, const char* key) {
         return int(talvik::Strength(page, key));

@@ -6,6 +6,7 @@
 #include "app/PanelNtr.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
+#include "app/StartupSnapshot.h"
 #include "app/TForm1.h"
 #include "support/Files.h"
 #include "support/ShellFixture.h"
@@ -134,7 +135,7 @@ TEST(Settings, ConfigLinesAreRestoredAndWrittenAtTheirNumbers) {
     f.config.Write(67, "9");    // no analyzer
     f.config.Write(68, "ok");
     QSignalSpy changed(f.settingsModel.get(), &Settings::Changed);
-    f.settingsModel->RestoreLines(f.config);
+    f.settingsModel->RestoreLines(StartupSnapshot::Read(f.config));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(f.settingsModel->Lines().clearLoginsOnClose);
     EXPECT_FALSE(f.settingsModel->Lines().dontUseW2);

@@ -1,7 +1,9 @@
 #include "app/Base64Unit.h"
+#include "app/ConfigLines.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
 #include "app/ProgramSettingsFile.h"
+#include "app/StartupSnapshot.h"
 #include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -27,6 +29,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -63,8 +66,8 @@ TEST(Startup, ALineThatIsNotANumberEndsTheRestoreThere) {
 
     Program p(dir);
     bool spinRestored = false, popOnHidden = false;
-    p.form->OnStartup(StartupStep::RestoreSpinEdit1, [&] { spinRestored = true; });
-    p.form->OnStartup(StartupStep::HidePopOn, [&] { popOnHidden = true; });
+    p.form->OnRestore(cfg::kRepeatMinutes, [&](const StartupSnapshot&) { spinRestored = true; });
+    p.form->OnRestore(StartupSnapshot::kEnd, [&](const StartupSnapshot&) { popOnHidden = true; });
     p.form->Start();
 
     PanelNtr* s = p.form->Settings();
@@ -84,12 +87,52 @@ TEST(Startup, ALineThatIsNotANumberEndsTheRestoreThere) {
     EXPECT_TRUE(p.dialogs.shown.empty());
 }
 
+// What one feature throws at start-up is one line of the error log; the steps after it, of the
+// same phase and of the later ones, still run, the restores in the order of their first lines.
+TEST(Startup, AFeatureThatThrowsStopsNoOtherFeaturesStartUp) {
+    QTemporaryDir tmp;
+    const fs::path dir = tmp.path().toStdString();
+    std::vector<std::string> lines = DefaultConfigLines();
+    lines[cfg::kUseEscForW2] = "ok";
+    WriteConfig(dir, lines);
+    Program p(dir);
+    std::vector<std::string> ran;
+    const auto record = [&ran](std::string name) {
+        return [&ran, name](const StartupSnapshot&) { ran.push_back(name); };
+    };
+    p.form->OnStartup(StartupPhase::BeforeLoad, [] { throw std::runtime_error("start values"); });
+    p.form->OnStartup(StartupPhase::BeforeLoad, [&] { ran.push_back("before load"); });
+    p.form->OnStartup(StartupPhase::AfterLoad, [] { throw std::runtime_error("menus"); });
+    p.form->OnStartup(StartupPhase::AfterLoad, [&] { ran.push_back("after load"); });
+    p.form->OnRestore(StartupSnapshot::kEnd, record("end"));
+    p.form->OnRestore(cfg::kRepeatMinutes, record("minutes"));
+    p.form->OnRestore(cfg::kAlarmSound,
+                      [](const StartupSnapshot&) { throw std::runtime_error("alarm"); });
+    p.form->OnRestore(cfg::kAlarmSound, record("alarm outputs"));
+    p.form->OnRestore(cfg::kHpMaximum, record("maximum"));
+    p.form->Start();
+
+    EXPECT_EQ(ran, (std::vector<std::string>{"before load", "after load", "alarm outputs",
+                                             "maximum", "minutes", "end"}));
+    EXPECT_TRUE(p.form->Settings()->Check3()->isChecked());
+    EXPECT_TRUE(p.form->TimerEsc().IsEnabled());
+    EXPECT_TRUE(p.form->StartupDone());
+    std::istringstream report(ReadFile(dir / "BugsReport.txt"));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(report, line);)
+        logged.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(logged, (std::vector<std::string>{"Ошибка при запуске: start values\r"_w,
+                                                "Ошибка при запуске: menus\r"_w,
+                                                "Ошибка при запуске: alarm\r"_w}));
+    EXPECT_TRUE(p.dialogs.shown.empty());
+}
+
 TEST(Startup, MissingConfigWarnsOnceAndRunsOnTheDefaults) {
     QTemporaryDir tmp;
     const fs::path dir = tmp.path().toStdString();
     Program p(dir);
     bool popOnHidden = false;
-    p.form->OnStartup(StartupStep::HidePopOn, [&] { popOnHidden = true; });
+    p.form->OnRestore(StartupSnapshot::kEnd, [&](const StartupSnapshot&) { popOnHidden = true; });
     p.form->Start();
     ASSERT_EQ(p.dialogs.shown.size(), 1u);
     EXPECT_EQ(p.dialogs.shown[0].kind, RecordingDialogs::Shown::Warning);

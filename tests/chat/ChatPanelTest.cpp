@@ -2,6 +2,7 @@
 // context of fakes.
 #include "app/ConfigStore.h"
 #include "app/ErrorLog.h"
+#include "app/StartupSnapshot.h"
 #include "chat/ChatLog.h"
 #include "chat/ChatLogSaver.h"
 #include "chat/PhrasesPanel.h"
@@ -246,13 +247,16 @@ TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
     for (const auto& c : cases) {
         PhrasesFixture f;
         f.config.Write(73, c.line);
-        f.panel->RestoreSpinEdit1();
+        f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
         EXPECT_EQ(f.panel->SpinEdit1()->value(), c.minutes);
         EXPECT_EQ(f.panel->XPLabel32()->text(), QString::fromUtf8(c.caption));
     }
+    // Minutes that are no number end the restore there: the box stays as it was.
     PhrasesFixture f;
+    f.panel->SpinEdit1()->setValue(3);
     f.config.Write(73, "пять"_w);
-    EXPECT_ANY_THROW(f.panel->RestoreSpinEdit1());
+    f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
+    EXPECT_EQ(f.panel->SpinEdit1()->value(), 3);
 }
 
 // Before any send the repeat ticks every 2000 ms and sends the still empty last phrase; a

@@ -1,6 +1,7 @@
 #include "monitors/HpTimerPanel.h"
 
 #include "app/ConfigStore.h"
+#include "app/StartupSnapshot.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
@@ -376,7 +377,7 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
     f.config.Write(71, "70");
     f.config.Write(74, "no");
     f.config.Write(75, "ok");
-    panel->RestoreHpTimer();
+    panel->RestoreHpTimer(StartupSnapshot::Read(f.config));
     EXPECT_EQ(Text("XPLabel23"), "50");
     EXPECT_EQ(Text("XPLabel26"), "101");
     EXPECT_EQ(Countdown(), "15:06");
@@ -389,19 +390,26 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
 
     HpTimerPanel p2(&f.host, *ctx, {});
     f.config.Write(71, "33%");
-    p2.RestoreHpTimer();
+    p2.RestoreHpTimer(StartupSnapshot::Read(f.config));
     EXPECT_TRUE(p2.findChild<QRadioButton*>("RB33")->isChecked());
     EXPECT_FALSE(p2.findChild<QLineEdit*>("XPEdit1")->isEnabled());
     EXPECT_EQ(p2.findChild<QLineEdit*>("XPEdit1")->text(), "0");
 }
 
 TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLater) {
+    f.config.Write(69, "50");
+    f.config.Write(71, "70");
     f.config.Write(70, "сто"_w);
-    EXPECT_THROW(panel->RestoreHpTimer(), std::exception);
+    panel->RestoreHpTimer(StartupSnapshot::Read(f.config));
+    // The start HP and the mode come after the maximum: not restored.
+    EXPECT_NE(Text("XPLabel23"), "50");
+    EXPECT_FALSE(Child<QRadioButton>("RBHP")->isChecked());
     f.config.Write(70, "101");
     f.config.Write(69, "x");
     HpTimerPanel p2(&f.host, *ctx, {});
-    EXPECT_THROW(p2.RestoreHpTimer(), std::exception);
+    p2.RestoreHpTimer(StartupSnapshot::Read(f.config));
+    EXPECT_EQ(p2.findChild<QLabel*>("XPLabel26")->text(), "101");  // before the start HP
+    EXPECT_FALSE(p2.findChild<QRadioButton*>("RBHP")->isChecked());
     for (HpTimerPanel* p : {panel, &p2}) {
         auto* start = p->findChild<QPushButton*>("XPButton54");
         QTest::mouseClick(start, Qt::LeftButton);
