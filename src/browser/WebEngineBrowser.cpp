@@ -28,6 +28,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -121,6 +125,17 @@ std::string FailureReason(const QWebEngineLoadingInfo& info) {
     if (code <= -200 && code > -300)
         return "сертификат сервера не прошёл проверку"_w;
     return "ошибка связи ("_w + std::to_string(code) + ")";
+}
+
+// How long after a discard the engine has freed the page's objects in this process.
+constexpr int kTrimAfterDiscardMs = 2000;
+
+// The allocator keeps what the program frees for its next requests; after a discard that is a
+// page's worth of memory no request needs soon, so it goes back to the system.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void AppendFlag(QByteArray& flags, const QByteArray& flag) {
@@ -404,6 +419,8 @@ void WebEngineBrowser::ReleaseIdlePage() {
     m_page->setLifecycleState(next);
     if (next == State::Frozen)
         m_idleTimer->start();
+    else
+        QTimer::singleShot(kTrimAfterDiscardMs, &ReturnFreedMemory);
 }
 
 void WebEngineBrowser::Navigate(const std::string& url) {
