@@ -72,7 +72,7 @@ void Settings::Keep(const settings::IniKey& row) {
 
 void Settings::RestoreLines(const ConfigStore& config) {
     for (const settings::ConfigLine& row : settings::ConfigLines())
-        if (const auto value = settings::Parse(row.kind, config.Read(row.line)))
+        if (const auto value = settings::Parse(row.kind, config.Read(row.line).bytes()))
             SetValue(row.key, *value);
 }
 
@@ -80,5 +80,5 @@ void Settings::WriteLines(ConfigStore& config) const {
     for (const settings::ConfigLine& row : settings::ConfigLines())
         if (const std::string text = settings::Format(row.kind, settings::Get(row, m_lines));
             !text.empty())
-            config.Write(row.line, text);
+            config.Write(row.line, cp1251::Text::FromBytes(text));
 }

@@ -412,12 +412,12 @@ void TForm1::RestoreSettings() {
     // Lines 69, 70 and 73 are numbers: with no feature to restore them, they are still
     // converted, so a bad number ends the restore where it must.
     if (m_startup[StartupStep::RestoreHpTimer].empty()) {
-        (void)text::StrToInt(m_config.Read(cfg::kHpMaximum));
-        (void)text::StrToInt(m_config.Read(cfg::kHpCurrent));
+        (void)text::StrToInt(m_config.Read(cfg::kHpMaximum).bytes());
+        (void)text::StrToInt(m_config.Read(cfg::kHpCurrent).bytes());
     }
     RunStartup(StartupStep::RestoreHpTimer);
     if (m_startup[StartupStep::RestoreSpinEdit1].empty())
-        (void)text::StrToInt(m_config.Read(cfg::kRepeatMinutes));
+        (void)text::StrToInt(m_config.Read(cfg::kRepeatMinutes).bytes());
     RunStartup(StartupStep::RestoreSpinEdit1);
     RunStartup(StartupStep::HidePopOn);
 }
@@ -438,10 +438,10 @@ void TForm1::FormClose(CloseCause cause) {
         m_settings->Set(settings::key::kWindowGeometry, WindowGeometryText(this));
     // Check1 holds line 62 from the restore on; ended before it, the line itself says so.
     const bool clearLogins = m_startupDone ? m_settings->Lines().clearLoginsOnClose
-                                           : m_config.Read(cfg::kClearLoginsOnClose) == "ok";
+                                           : m_config.Read(cfg::kClearLoginsOnClose) == "ok"_gt;
     if (clearLogins)
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
-            m_config.Write(line, "");
+            m_config.Write(line, cp1251::Text());
     const bool stored =
         m_ctx->StoreConfig(cause == CloseCause::Window ? ShellContext::OnFailure::ShowError
                                                        : ShellContext::OnFailure::LogOnly);

@@ -260,7 +260,7 @@ void PhrasesPanel::StartValues() {
 }
 
 void PhrasesPanel::RestoreSpinEdit1() {
-    const int minutes = text::StrToInt(m_ctx.config.Read(cfg::kRepeatMinutes));
+    const int minutes = text::StrToInt(m_ctx.config.Read(cfg::kRepeatMinutes).bytes());
     m_spinEdit1->setValue(ClampRepeatMinutes(minutes));
     SpinEdit1Change();
 }
@@ -294,7 +294,7 @@ int PhrasesPanel::RepeatMinutes() const {
 void PhrasesPanel::LoadPhrases() {
     for (int k = 0; k < kRows; ++k)
         Row(k)->setText(ToQString(m_ctx.config.Read(cfg::Phrase(k))));
-    m_chatColour = m_ctx.config.Read(cfg::kChatColour);
+    m_chatColour = m_ctx.config.Read(cfg::kChatColour).bytes();
     if (const auto rgb = ChatColourRgb(m_chatColour))
         m_phraseColour = ToQColor(*rgb);
     PaintRows();
@@ -319,7 +319,7 @@ void PhrasesPanel::RowClick(int row) {
     m_xpPanel36->hide();
     m_panFrRed->hide();
     hide();
-    SendPhrase(m_ctx.config.Read(cfg::Phrase(row)));
+    SendPhrase(m_ctx.config.Read(cfg::Phrase(row)).bytes());
 }
 
 void PhrasesPanel::RowMouseEnter(int row) {
@@ -366,7 +366,7 @@ void PhrasesPanel::FinishEditing() {
     m_xpPanel36->hide();
     m_panFrRed->hide();
     if (m_editLine)
-        m_ctx.config.Write(*m_editLine, FromQString(m_editFr->text()));
+        m_ctx.config.Write(*m_editLine, TextFromQString(m_editFr->text()));
     LoadPhrases();
     m_ctx.StoreConfig();
     m_hoverPick = true;
@@ -385,7 +385,7 @@ void PhrasesPanel::XPPanel49Click() {
 
 void PhrasesPanel::SetChatColour(const std::string& name) {
     m_xpPanel36->hide();
-    m_ctx.config.Write(cfg::kChatColour, name);
+    m_ctx.config.Write(cfg::kChatColour, cp1251::Text::FromBytes(name));
     m_ctx.StoreConfig();
     LoadPhrases();
 }
@@ -409,7 +409,8 @@ void PhrasesPanel::TimerFludTimer() {
 }
 
 void PhrasesPanel::SaveRepeatInterval() {
-    m_ctx.config.Write(cfg::kRepeatMinutes, std::to_string(m_spinEdit1->value()));
+    m_ctx.config.Write(cfg::kRepeatMinutes,
+                       cp1251::Text::FromBytes(std::to_string(m_spinEdit1->value())));
     m_ctx.StoreConfig();
     m_xpPanel43->hide();
 }

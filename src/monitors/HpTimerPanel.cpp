@@ -344,12 +344,12 @@ void HpTimerPanel::XPButton54Click() {
     }
 
     ConfigStore& config = m_ctx.config;
-    config.Write(cfg::kHpCurrent, std::to_string(m_model.StartHp()));
-    config.Write(cfg::kHpMaximum, std::to_string(m_model.MaxHp()));
+    config.Write(cfg::kHpCurrent, cp1251::Text::FromBytes(std::to_string(m_model.StartHp())));
+    config.Write(cfg::kHpMaximum, cp1251::Text::FromBytes(std::to_string(m_model.MaxHp())));
     if (const auto line = m_model.ModeLine())
-        config.Write(cfg::kHpAlarm, *line);
-    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok" : "no");
-    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok" : "no");
+        config.Write(cfg::kHpAlarm, cp1251::Text::FromBytes(*line));
+    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok"_gt : "no"_gt);
+    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok"_gt : "no"_gt);
     m_ctx.StoreConfig();
 }
 
@@ -363,9 +363,9 @@ void HpTimerPanel::TimerRHpTimer() {
 
 void HpTimerPanel::RestoreHpTimer() {
     const ConfigStore& config = m_ctx.config;
-    if (config.Read(cfg::kAlarmSound) == "ok")
+    if (config.Read(cfg::kAlarmSound) == "ok"_gt)
         m_soundMess->setChecked(true);
-    if (config.Read(cfg::kAlarmMessage) == "ok")
+    if (config.Read(cfg::kAlarmMessage) == "ok"_gt)
         m_syste->setChecked(true);
     // Spin2 to 1 first, so the maximum is applied even when it equals the design value. A line
     // that is not a number ends the restore here; the panel stays as far as it got.
@@ -373,9 +373,9 @@ void HpTimerPanel::RestoreHpTimer() {
         return std::clamp(text::StrToInt(line), 0, hp::kHighestMax);
     };
     Spin2Change(1);
-    Spin2Change(spinValue(config.Read(cfg::kHpMaximum)));
-    Spin1Change(spinValue(config.Read(cfg::kHpCurrent)));
-    m_model.RestoreMode(config.Read(cfg::kHpAlarm));
+    Spin2Change(spinValue(config.Read(cfg::kHpMaximum).bytes()));
+    Spin1Change(spinValue(config.Read(cfg::kHpCurrent).bytes()));
+    m_model.RestoreMode(config.Read(cfg::kHpAlarm).bytes());
     m_rb33->setChecked(m_model.Mode() == hp::AlarmMode::Percent33);
     m_rb100->setChecked(m_model.Mode() == hp::AlarmMode::Percent100);
     m_rbHP->setChecked(m_model.Mode() == hp::AlarmMode::Hp);

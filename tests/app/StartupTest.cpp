@@ -155,8 +155,8 @@ TEST(Startup, ClosingWithCheck1EmptiesTheSavedLogins) {
     ConfigStore stored;
     stored.LoadConfig(dir);
     for (std::size_t n = 0; n <= 9; ++n)
-        EXPECT_EQ(stored.Read(n), "") << n;
-    EXPECT_EQ(stored.Read(15), "friend");
+        EXPECT_EQ(stored.Read(n).bytes(), "") << n;
+    EXPECT_EQ(stored.Read(15).bytes(), "friend");
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
 }
 

@@ -344,25 +344,25 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
     EXPECT_TRUE(panel->TimerRHp()->isActive());
     EXPECT_EQ(panel->TimerHP()->interval(), 15000);
     EXPECT_EQ(Child<QLineEdit>("XPEdit1")->text(), "0");
-    EXPECT_EQ(f.config.Read(69), "30");
-    EXPECT_EQ(f.config.Read(70), "120");
-    EXPECT_EQ(f.config.Read(71), "0");
-    EXPECT_EQ(f.config.Read(74), "no");
-    EXPECT_EQ(f.config.Read(75), "ok");
+    EXPECT_EQ(f.config.Read(69).bytes(), "30");
+    EXPECT_EQ(f.config.Read(70).bytes(), "120");
+    EXPECT_EQ(f.config.Read(71).bytes(), "0");
+    EXPECT_EQ(f.config.Read(74).bytes(), "no");
+    EXPECT_EQ(f.config.Read(75).bytes(), "ok");
     EXPECT_TRUE(std::filesystem::exists(f.Dir() / "config.ex"));
 
     ConfigStore reread;
     ASSERT_EQ(reread.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(reread.Read(70), "120");
+    EXPECT_EQ(reread.Read(70).bytes(), "120");
 
     Click("XPButton54");
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
     EXPECT_FALSE(panel->TimerHP()->isActive());
     // No mode selected: line 71 stays as it was.
     HpTimerPanel other(&f.host, *ctx, {});
-    f.config.Write(71, "keep");
+    f.config.Write(71, "keep"_gt);
     QTest::mouseClick(other.findChild<QPushButton*>("XPButton54"), Qt::LeftButton);
-    EXPECT_EQ(f.config.Read(71), "keep");
+    EXPECT_EQ(f.config.Read(71).bytes(), "keep");
     // At full HP Start does not start.
     Child<QSpinBox>("Spin1")->setValue(120);
     Click("XPButton54");
@@ -371,11 +371,11 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
 }
 
 TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
-    f.config.Write(69, "50");
-    f.config.Write(70, "101");  // the design value: still applied
-    f.config.Write(71, "70");
-    f.config.Write(74, "no");
-    f.config.Write(75, "ok");
+    f.config.Write(69, "50"_gt);
+    f.config.Write(70, "101"_gt);  // the design value: still applied
+    f.config.Write(71, "70"_gt);
+    f.config.Write(74, "no"_gt);
+    f.config.Write(75, "ok"_gt);
     panel->RestoreHpTimer();
     EXPECT_EQ(Text("XPLabel23"), "50");
     EXPECT_EQ(Text("XPLabel26"), "101");
@@ -388,7 +388,7 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
     EXPECT_EQ(Child<HpGauge>("Gau")->FillColour(), QColor(255, 255, 0));
 
     HpTimerPanel p2(&f.host, *ctx, {});
-    f.config.Write(71, "33%");
+    f.config.Write(71, "33%"_gt);
     p2.RestoreHpTimer();
     EXPECT_TRUE(p2.findChild<QRadioButton*>("RB33")->isChecked());
     EXPECT_FALSE(p2.findChild<QLineEdit*>("XPEdit1")->isEnabled());
@@ -396,10 +396,10 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
 }
 
 TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLater) {
-    f.config.Write(70, "сто"_w);
+    f.config.Write(70, "сто"_gt);
     EXPECT_THROW(panel->RestoreHpTimer(), std::exception);
-    f.config.Write(70, "101");
-    f.config.Write(69, "x");
+    f.config.Write(70, "101"_gt);
+    f.config.Write(69, "x"_gt);
     HpTimerPanel p2(&f.host, *ctx, {});
     EXPECT_THROW(p2.RestoreHpTimer(), std::exception);
     for (HpTimerPanel* p : {panel, &p2}) {
@@ -407,8 +407,8 @@ TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLate
         QTest::mouseClick(start, Qt::LeftButton);
         EXPECT_EQ(start->text(), "Stop");
         EXPECT_TRUE(p->TimerHP()->isActive());
-        EXPECT_EQ(f.config.Read(69), std::to_string(p->Model().StartHp()));
-        EXPECT_EQ(f.config.Read(70), std::to_string(p->Model().MaxHp()));
+        EXPECT_EQ(f.config.Read(69).bytes(), std::to_string(p->Model().StartHp()));
+        EXPECT_EQ(f.config.Read(70).bytes(), std::to_string(p->Model().MaxHp()));
         for (int i = 0; i < 5; ++i)
             p->TimerHPTimer();
         EXPECT_EQ(p->findChild<QLabel*>("XPLabel23")->text(),
