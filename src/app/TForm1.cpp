@@ -88,9 +88,9 @@ int MajorOf(const std::string& version) {
 
 TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDialogs(this) {
     m_dialogs = m_services.dialogs ? m_services.dialogs : &m_qtDialogs;
-    m_errorLog =
-        std::make_unique<ErrorLog>(m_services.programDir / "BugsReport.txt",
-                                   [this](const std::string& m) { m_dialogs->Message(m); });
+    m_errorLog = std::make_unique<ErrorLog>(
+        m_services.programDir / "BugsReport.txt",
+        [this](const std::string& m) { m_dialogs->Message(cp1251::Text::FromBytes(m)); });
     m_config.logError = [this](const std::string& m) { m_errorLog->LogError(m); };
 
     setObjectName(QStringLiteral("TForm1"));
@@ -371,7 +371,7 @@ bool TForm1::FormCreateToConfig() {
     m_ctx->ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
 
     if (!m_errorLog->DeleteOldReport())
-        m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
+        m_dialogs->Message(cp1251::Text::FromBytes(std::string(ErrorLog::kDeleteFailed)));
 
     const auto loaded = m_config.LoadConfig(m_services.programDir);
     if (loaded != ConfigStore::LoadResult::Loaded) {
@@ -380,8 +380,8 @@ bool TForm1::FormCreateToConfig() {
         m_dialogs->Warning(loaded == ConfigStore::LoadResult::Missing
                                ? "I/O - config.ex\n"
                                  "Файл настроек config.ex не найден, используются настройки по "
-                                 "умолчанию."_w
-                               : std::string("I/O - config.ex"));
+                                 "умолчанию."_gt
+                               : "I/O - config.ex"_gt);
         if (m_closed)
             return false;  // the program was ended while the warning was open
     }

@@ -147,12 +147,12 @@ void BattlePanel::LookupAnswered(const std::string& base, const std::string& log
     m_lookupPending = false;
     if (!reply.ok) {
         m_ctx.LogError("Ошибка связи (PrvtInChat): "_w + base + "inf.pl?login=" + login);
-        m_ctx.dialogs.Message(std::string(kNoAnswer));
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(std::string(kNoAnswer)));
         return;  // the battle id and the panel stay as they were
     }
     m_battleId = ReadBattleId(reply.body);
     if (m_battleId.size() < kMinBattleIdLength) {
-        m_ctx.dialogs.Message(std::string(kNotInBattle));
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(std::string(kNotInBattle)));
         return;
     }
     m_privatePanelClosed = false;

@@ -421,7 +421,7 @@ void HpTimerPanel::FinishAlarm(unsigned serial) {
     if (m_outputs.mainWindowShowing && !m_outputs.mainWindowShowing() && m_outputs.showMainWindow)
         m_outputs.showMainWindow();
     if (m_syste->isChecked())
-        m_ctx.dialogs.Message(text);
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(text));
     m_alarms.pop_front();
     emit AlarmDone(ToQString(text));
     if (!m_alarms.empty())

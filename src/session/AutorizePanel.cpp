@@ -150,7 +150,7 @@ void AutorizePanel::ResetEdits() {
 void AutorizePanel::EnterGame(const std::string& login, const std::string& password) {
     m_currentLogin.clear();
     if (!m_ctx.ieVersionOk) {
-        m_ctx.dialogs.Message("Не корректная версия IE"_w);
+        m_ctx.dialogs.Message("Не корректная версия IE"_gt);
         emit CloseRequested();
         return;
     }
@@ -169,7 +169,7 @@ bool AutorizePanel::SaveLogin(const std::string& login, const std::string& passw
         protectedLine = m_vault.Protect(password);
     } catch (const VaultError& e) {
         // Never stored in clear: without the key nothing is saved and nothing is sent.
-        m_ctx.dialogs.Error(e.what());
+        m_ctx.dialogs.Error(cp1251::Text::FromBytes(e.what()));
         return false;
     }
     saved_logins::Push(m_ctx.config, login, protectedLine);

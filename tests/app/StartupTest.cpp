@@ -195,7 +195,7 @@ TEST(Startup, AFailedStoreAtCloseIsLoggedAndOnlyTheWindowsCloseShowsIt) {
 TEST(Startup, ASignalWhileTheCloseErrorIsOpenEndsTheProgramWithoutAnAnswer) {
     // The error box is modal: it runs a loop of its own until the program's loops end (or 5 s).
     struct ModalErrorBox : RecordingDialogs {
-        void Error(const std::string& text) override {
+        void Error(const cp1251::Text& text) override {
             RecordingDialogs::Error(text);
             QEventLoop box;
             QTimer::singleShot(5000, &box, [&] {

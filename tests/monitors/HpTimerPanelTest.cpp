@@ -51,9 +51,13 @@ struct AlarmRecorder : Dialogs {
         }
         cv.notify_all();
     }
-    void Message(const std::string& text) override { Add("message " + cp1251::ToUtf8(text)); }
-    void Warning(const std::string& text) override { Add("warning " + cp1251::ToUtf8(text)); }
-    void Error(const std::string& text) override { Add("error " + cp1251::ToUtf8(text)); }
+    void Message(const cp1251::Text& text) override {
+        Add("message " + cp1251::ToUtf8(text.bytes()));
+    }
+    void Warning(const cp1251::Text& text) override {
+        Add("warning " + cp1251::ToUtf8(text.bytes()));
+    }
+    void Error(const cp1251::Text& text) override { Add("error " + cp1251::ToUtf8(text.bytes())); }
 
     HpAlarmOutputs Outputs() {
         HpAlarmOutputs o;

@@ -128,7 +128,7 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
 // nothing of the rest of the start-up.
 TEST(StartupOrder, TheFirstStartsWarningComesBeforeTheWindowAndTheRest) {
     struct ModalWarning : RecordingDialogs {
-        void Warning(const std::string& text) override {
+        void Warning(const cp1251::Text& text) override {
             RecordingDialogs::Warning(text);
             windowVisible = form && form->isVisible();
             QEventLoop box;

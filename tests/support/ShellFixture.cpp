@@ -81,8 +81,9 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
 
 ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.cities, cacheBuster) {
     config.SetLines(DefaultConfigLines());
-    errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt",
-                                          [this](const std::string& m) { dialogs.Message(m); });
+    errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt", [this](const std::string& m) {
+        dialogs.Message(cp1251::Text::FromBytes(m));
+    });
     host.resize(697, 505);
     settingsModel = std::make_unique<Settings>(
         settings, Dir(), [this](const std::string& m) { errorLog->LogError(m); });
