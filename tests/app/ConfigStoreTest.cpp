@@ -1,5 +1,6 @@
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "app/Dialogs.h"
 #include "common/Cp1251.h"
 
 #include "support/Files.h"
@@ -19,8 +20,26 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 namespace fs = std::filesystem;
+
+// The lines and the message boxes take and give game text only: a UTF-8 std::string or literal
+// handed to them does not compile.
+static_assert(
+    std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, cp1251::Text>);
+static_assert(
+    !std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, std::string>);
+static_assert(
+    !std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, const char*>);
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const ConfigStore&>().Read(0)), std::string>);
+static_assert(std::is_invocable_v<decltype(&Dialogs::Message), Dialogs&, cp1251::Text>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Message), Dialogs&, std::string>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Warning), Dialogs&, const char*>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Error), Dialogs&, std::string>);
 
 namespace {}  // namespace
 

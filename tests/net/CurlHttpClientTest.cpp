@@ -16,9 +16,21 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace std::string_literals;
+
+// The address and the answer body are game text: a UTF-8 std::string does not go in or come out.
+static_assert(!std::is_invocable_v<decltype(&HttpClient::Get), HttpClient&, std::string>);
+static_assert(
+    !std::is_invocable_v<decltype(&HttpClient::GetAsync), HttpClient&, const char*, HttpDone>);
+static_assert(
+    std::is_invocable_v<decltype(&HttpClient::GetAsync), HttpClient&, cp1251::Text, HttpDone>);
+static_assert(!std::is_convertible_v<decltype(HttpReply::body), std::string>);
+static_assert(
+    !std::is_convertible_v<
+        std::invoke_result_t<decltype(&HttpClient::Get), HttpClient&, cp1251::Text>, std::string>);
 
 namespace {
 
