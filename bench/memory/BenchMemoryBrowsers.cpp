@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     if (mode == "all" || mode == "idle") {
         const std::string base = ctx.nav.CityBaseUrl();
         bool checked = false;
-        ctx.http.GetAsync(base + "/inf.pl?short=1&login=demo&1",
+        ctx.http.GetAsync(cp1251::Text::FromBytes(base + "/inf.pl?short=1&login=demo&1"),
                           [&checked](const HttpReply& reply) { checked = reply.ok; });
         if (!Load(ctx.webRuk, base + "/main.pl?edit=1&1") ||
             !Load(ctx.webChat, base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||

@@ -42,13 +42,13 @@ void RemoveTempFile(const fs::path& path) {
 
 }  // namespace
 
-std::string ConfigStore::Read(std::size_t line) const {
-    return line < m_lines.size() ? m_lines[line] : std::string();
+cp1251::Text ConfigStore::Read(std::size_t line) const {
+    return line < m_lines.size() ? cp1251::Text::FromBytes(m_lines[line]) : cp1251::Text();
 }
 
-void ConfigStore::Write(std::size_t line, std::string_view text) {
+void ConfigStore::Write(std::size_t line, const cp1251::Text& text) {
     if (line < m_lines.size())
-        m_lines[line] = WithoutLineBreaks(text);
+        m_lines[line] = WithoutLineBreaks(text.bytes());
 }
 
 void ConfigStore::SetLines(std::vector<std::string> lines) {

@@ -1,6 +1,8 @@
 // The numbered configuration lines and their file config.ex (Base64 of the plain lines).
 #pragma once
 
+#include "common/Cp1251Text.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -23,8 +25,9 @@ public:
 
     // Past the end: reading gives the empty text, writing changes nothing. A line never holds
     // CR or LF (a pasted break would shift every later line in the file): writing removes them.
-    [[nodiscard]] std::string Read(std::size_t line) const;
-    void Write(std::size_t line, std::string_view text);
+    // Lines(), SetLines() and the plain form are the file's bytes, for the codec.
+    [[nodiscard]] cp1251::Text Read(std::size_t line) const;
+    void Write(std::size_t line, const cp1251::Text& text);
     [[nodiscard]] std::size_t Size() const { return m_lines.size(); }
     [[nodiscard]] const std::vector<std::string>& Lines() const { return m_lines; }
     void SetLines(std::vector<std::string> lines);

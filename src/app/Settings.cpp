@@ -84,5 +84,5 @@ void Settings::WriteLines(ConfigStore& config) const {
     for (const settings::ConfigLine& row : settings::ConfigLines())
         if (const std::string text = settings::Format(row.kind, settings::Get(row, m_lines));
             !text.empty())
-            config.Write(row.line, text);
+            config.Write(row.line, cp1251::Text::FromBytes(text));
 }

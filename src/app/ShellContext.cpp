@@ -15,7 +15,7 @@ bool ShellContext::StoreConfig(OnFailure onFailure) {
     } catch (const std::exception& e) {
         errorLog.LogError(e.what());
         if (onFailure == OnFailure::ShowError)
-            dialogs.Error(e.what());
+            dialogs.Error(cp1251::Text::FromBytes(e.what()));
         return false;
     }
 }

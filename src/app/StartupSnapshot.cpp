@@ -62,7 +62,7 @@ StartupSnapshot::StartupSnapshot(const std::vector<std::string>& lines)
 StartupSnapshot StartupSnapshot::Read(const ConfigStore& config) {
     std::vector<std::string> lines(cfg::kLineCount);
     for (const RestoreLine& row : kRestoreOrder)
-        lines[row.line] = config.Read(row.line);
+        lines[row.line] = config.Read(row.line).bytes();
     return StartupSnapshot(lines);
 }
 

@@ -88,9 +88,9 @@ int MajorOf(const std::string& version) {
 
 TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDialogs(this) {
     m_dialogs = m_services.dialogs ? m_services.dialogs : &m_qtDialogs;
-    m_errorLog =
-        std::make_unique<ErrorLog>(m_services.programDir / "BugsReport.txt",
-                                   [this](const std::string& m) { m_dialogs->Message(m); });
+    m_errorLog = std::make_unique<ErrorLog>(
+        m_services.programDir / "BugsReport.txt",
+        [this](const std::string& m) { m_dialogs->Message(cp1251::Text::FromBytes(m)); });
     m_config.logError = [this](const std::string& m) { m_errorLog->LogError(m); };
 
     setObjectName(QStringLiteral("TForm1"));
@@ -388,7 +388,7 @@ bool TForm1::FormCreateToConfig() {
     m_ctx->ieVersionOk = !version.empty() && MajorOf(version) >= wanted;
 
     if (!m_errorLog->DeleteOldReport())
-        m_dialogs->Message(std::string(ErrorLog::kDeleteFailed));
+        m_dialogs->Message(cp1251::Text::FromBytes(std::string(ErrorLog::kDeleteFailed)));
 
     const auto loaded = m_config.LoadConfig(m_services.programDir);
     if (loaded != ConfigStore::LoadResult::Loaded) {
@@ -397,8 +397,8 @@ bool TForm1::FormCreateToConfig() {
         m_dialogs->Warning(loaded == ConfigStore::LoadResult::Missing
                                ? "I/O - config.ex\n"
                                  "Файл настроек config.ex не найден, используются настройки по "
-                                 "умолчанию."_w
-                               : std::string("I/O - config.ex"));
+                                 "умолчанию."_gt
+                               : "I/O - config.ex"_gt);
         if (m_closed)
             return false;  // the program was ended while the warning was open
     }
@@ -448,10 +448,10 @@ void TForm1::FormClose(CloseCause cause) {
         m_settings->Set(settings::key::kWindowGeometry, WindowGeometryText(this));
     // Check1 holds line 62 from the restore on; ended before it, the line itself says so.
     const bool clearLogins = m_startupDone ? m_settings->Lines().clearLoginsOnClose
-                                           : m_config.Read(cfg::kClearLoginsOnClose) == "ok";
+                                           : m_config.Read(cfg::kClearLoginsOnClose) == "ok"_gt;
     if (clearLogins)
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
-            m_config.Write(line, "");
+            m_config.Write(line, cp1251::Text());
     const bool stored =
         m_ctx->StoreConfig(cause == CloseCause::Window ? ShellContext::OnFailure::ShowError
                                                        : ShellContext::OnFailure::LogOnly);

@@ -136,10 +136,11 @@ void BattlePanel::OpenBattlePrivate() {
     const std::string login = m_currentLogin();
     m_lookupPending = true;
     QPointer<BattlePanel> self(this);
-    m_ctx.http.GetAsync(BattleLookupUrl(base, login), [self, base, login](const HttpReply& reply) {
-        if (self)
-            self->LookupAnswered(base, login, reply);
-    });
+    m_ctx.http.GetAsync(cp1251::Text::FromBytes(BattleLookupUrl(base, login)),
+                        [self, base, login](const HttpReply& reply) {
+                            if (self)
+                                self->LookupAnswered(base, login, reply);
+                        });
 }
 
 void BattlePanel::LookupAnswered(const std::string& base, const std::string& login,
@@ -147,12 +148,12 @@ void BattlePanel::LookupAnswered(const std::string& base, const std::string& log
     m_lookupPending = false;
     if (!reply.ok) {
         m_ctx.LogError("Ошибка связи (PrvtInChat): "_w + base + "inf.pl?login=" + login);
-        m_ctx.dialogs.Message(std::string(kNoAnswer));
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(std::string(kNoAnswer)));
         return;  // the battle id and the panel stay as they were
     }
-    m_battleId = ReadBattleId(reply.body);
+    m_battleId = ReadBattleId(reply.body.bytes());
     if (m_battleId.size() < kMinBattleIdLength) {
-        m_ctx.dialogs.Message(std::string(kNotInBattle));
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(std::string(kNotInBattle)));
         return;
     }
     m_privatePanelClosed = false;
@@ -174,7 +175,7 @@ void BattlePanel::LoadBattleTeams(const std::string& base, const std::string& lo
     m_logPendingId = m_battleId;
     const unsigned serial = ++m_logSerial;
     QPointer<BattlePanel> self(this);
-    m_ctx.http.GetAsync(BattleLogUrl(base, m_battleId),
+    m_ctx.http.GetAsync(cp1251::Text::FromBytes(BattleLogUrl(base, m_battleId)),
                         [self, base, login, id = m_battleId, serial](const HttpReply& reply) {
                             if (self)
                                 self->LogPageAnswered(base, login, id, serial, reply);
@@ -191,7 +192,7 @@ void BattlePanel::LogPageAnswered(const std::string& base, const std::string& lo
         m_ctx.LogError("Ошибка связи: "_w + base + battleId);
         return;
     }
-    const BattleTeams teams = ReadBattleTeams(reply.body);
+    const BattleTeams teams = ReadBattleTeams(reply.body.bytes());
     if (!teams.isLog)
         return;
     FillList(m_list1, teams.list1);

@@ -264,7 +264,7 @@ int PhrasesPanel::RepeatMinutes() const {
 void PhrasesPanel::LoadPhrases() {
     for (int k = 0; k < kRows; ++k)
         Row(k)->setText(ToQString(m_ctx.config.Read(cfg::Phrase(k))));
-    m_chatColour = m_ctx.config.Read(cfg::kChatColour);
+    m_chatColour = m_ctx.config.Read(cfg::kChatColour).bytes();
     if (const auto rgb = ChatColourRgb(m_chatColour))
         m_phraseColour = ToQColor(*rgb);
     PaintRows();
@@ -289,7 +289,7 @@ void PhrasesPanel::RowClick(int row) {
     m_xpPanel36->hide();
     m_panFrRed->hide();
     hide();
-    SendPhrase(m_ctx.config.Read(cfg::Phrase(row)));
+    SendPhrase(m_ctx.config.Read(cfg::Phrase(row)).bytes());
 }
 
 void PhrasesPanel::RowMouseEnter(int row) {
@@ -336,7 +336,7 @@ void PhrasesPanel::FinishEditing() {
     m_xpPanel36->hide();
     m_panFrRed->hide();
     if (m_editLine)
-        m_ctx.config.Write(*m_editLine, FromQString(m_editFr->text()));
+        m_ctx.config.Write(*m_editLine, TextFromQString(m_editFr->text()));
     LoadPhrases();
     m_ctx.StoreConfig();
     m_hoverPick = true;
@@ -355,7 +355,7 @@ void PhrasesPanel::XPPanel49Click() {
 
 void PhrasesPanel::SetChatColour(const std::string& name) {
     m_xpPanel36->hide();
-    m_ctx.config.Write(cfg::kChatColour, name);
+    m_ctx.config.Write(cfg::kChatColour, cp1251::Text::FromBytes(name));
     m_ctx.StoreConfig();
     LoadPhrases();
 }
@@ -379,7 +379,8 @@ void PhrasesPanel::TimerFludTimer() {
 }
 
 void PhrasesPanel::SaveRepeatInterval() {
-    m_ctx.config.Write(cfg::kRepeatMinutes, std::to_string(m_spinEdit1->value()));
+    m_ctx.config.Write(cfg::kRepeatMinutes,
+                       cp1251::Text::FromBytes(std::to_string(m_spinEdit1->value())));
     m_ctx.StoreConfig();
     m_xpPanel43->hide();
 }

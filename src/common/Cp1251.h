@@ -1,6 +1,7 @@
 // Windows-1251 text: the single-byte form every page, request and file of the game uses.
 // Program texts are std::string of Windows-1251 bytes; Cyrillic literals in the sources are
-// UTF-8 and become Windows-1251 at compile time through the `_w` literal below.
+// UTF-8 and become Windows-1251 at compile time through the `_w` literal below. Where game text
+// crosses a boundary it is a cp1251::Text (Cp1251Text.h), made by the `_gt` literal.
 #pragma once
 
 #include <array>

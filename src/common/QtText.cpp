@@ -15,3 +15,11 @@ std::string FromQString(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return cp1251::FromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
+
+QString ToQString(const cp1251::Text& text) {
+    return ToQString(std::string_view(text.bytes()));
+}
+
+cp1251::Text TextFromQString(const QString& text) {
+    return cp1251::Text::FromBytes(FromQString(text));
+}

@@ -26,7 +26,7 @@ std::string StartPage(const ShellContext& ctx) {
     const QByteArray utf8 = file.readAll();
     std::vector<std::pair<int, std::string>> logins;
     for (int k = 1; k <= saved_logins::kSlots; ++k)
-        logins.emplace_back(k, ctx.config.Read(saved_logins::LoginLine(k)));
+        logins.emplace_back(k, ctx.config.Read(saved_logins::LoginLine(k)).bytes());
     return desktop::BuildStartPage(cp1251::FromUtf8(std::string_view(utf8.data(), utf8.size())),
                                    Browser::kLocalLinkPrefix, logins, ProgramVersion());
 }

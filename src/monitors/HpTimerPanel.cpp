@@ -344,12 +344,12 @@ void HpTimerPanel::XPButton54Click() {
     }
 
     ConfigStore& config = m_ctx.config;
-    config.Write(cfg::kHpCurrent, std::to_string(m_model.StartHp()));
-    config.Write(cfg::kHpMaximum, std::to_string(m_model.MaxHp()));
+    config.Write(cfg::kHpCurrent, cp1251::Text::FromBytes(std::to_string(m_model.StartHp())));
+    config.Write(cfg::kHpMaximum, cp1251::Text::FromBytes(std::to_string(m_model.MaxHp())));
     if (const auto line = m_model.ModeLine())
-        config.Write(cfg::kHpAlarm, *line);
-    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok" : "no");
-    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok" : "no");
+        config.Write(cfg::kHpAlarm, cp1251::Text::FromBytes(*line));
+    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok"_gt : "no"_gt);
+    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok"_gt : "no"_gt);
     m_ctx.StoreConfig();
 }
 
@@ -424,7 +424,7 @@ void HpTimerPanel::FinishAlarm(unsigned serial) {
     if (m_outputs.mainWindowShowing && !m_outputs.mainWindowShowing() && m_outputs.showMainWindow)
         m_outputs.showMainWindow();
     if (m_syste->isChecked())
-        m_ctx.dialogs.Message(text);
+        m_ctx.dialogs.Message(cp1251::Text::FromBytes(text));
     m_alarms.pop_front();
     emit AlarmDone(ToQString(text));
     if (!m_alarms.empty())

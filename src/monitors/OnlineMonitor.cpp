@@ -122,10 +122,11 @@ void OnlineMonitor::CheckNextAcquaintance() {
     if (!waiting.empty())
         UpdateOnlineMenu();
     QPointer<OnlineMonitor> self(this);
-    m_ctx.http.GetAsync(request->url, [self, url = request->url](const HttpReply& reply) {
-        if (self)
-            self->ReadOnlineAnswer(url, reply);
-    });
+    m_ctx.http.GetAsync(cp1251::Text::FromBytes(request->url),
+                        [self, url = request->url](const HttpReply& reply) {
+                            if (self)
+                                self->ReadOnlineAnswer(url, reply);
+                        });
     m_checkTimeout->start();
 }
 
@@ -145,7 +146,7 @@ void OnlineMonitor::CheckFailed(const std::string& url) {
 
 void OnlineMonitor::ReadOnlineAnswer(const std::string& url, const HttpReply& reply) {
     if (reply.ok)
-        m_pass.Answer(url, reply.body, m_sources.entryName);
+        m_pass.Answer(url, reply.body.bytes(), m_sources.entryName);
     else
         CheckFailed(url);
     if (!m_pass.Pending())

@@ -74,8 +74,8 @@ CurlHttpClient::~CurlHttpClient() {
     curl_slist_free_all(m_impl->options.headers);
 }
 
-std::string CurlHttpClient::Get(const std::string& url) {
-    CurlTransfer transfer(m_impl->options, url);
+cp1251::Text CurlHttpClient::Get(const cp1251::Text& url) {
+    CurlTransfer transfer(m_impl->options, url.bytes());
     const CURLcode rc =
         transfer.Handle() != nullptr ? curl_easy_perform(transfer.Handle()) : CURLE_FAILED_INIT;
     HttpReply reply = transfer.Reply(rc);
@@ -84,6 +84,6 @@ std::string CurlHttpClient::Get(const std::string& url) {
     return std::move(reply.body);
 }
 
-void CurlHttpClient::GetAsync(const std::string& url, HttpDone done) {
-    m_impl->worker->Enqueue(url, std::move(done));
+void CurlHttpClient::GetAsync(const cp1251::Text& url, HttpDone done) {
+    m_impl->worker->Enqueue(url.bytes(), std::move(done));
 }

@@ -27,8 +27,8 @@ public:
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     // Throws HttpError on a connection failure, a time-out or a status of 400 and above.
-    std::string Get(const std::string& url) override;
-    void GetAsync(const std::string& url, HttpDone done) override;
+    cp1251::Text Get(const cp1251::Text& url) override;
+    void GetAsync(const cp1251::Text& url, HttpDone done) override;
 
 private:
     struct Impl;

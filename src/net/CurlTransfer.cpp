@@ -69,6 +69,6 @@ HttpReply CurlTransfer::Reply(CURLcode rc) {
         return reply;
     }
     reply.ok = true;
-    reply.body = std::move(m_body);
+    reply.body = cp1251::Text::FromBytes(std::move(m_body));
     return reply;
 }

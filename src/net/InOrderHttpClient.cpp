@@ -6,7 +6,7 @@ InOrderHttpClient::~InOrderHttpClient() {
     m_line->open = false;
 }
 
-void InOrderHttpClient::GetAsync(const std::string& url, HttpDone done) {
+void InOrderHttpClient::GetAsync(const cp1251::Text& url, HttpDone done) {
     const std::uint64_t number = m_line->first + m_line->waiting.size();
     m_line->waiting.push_back({std::move(done), std::nullopt});
     m_client.GetAsync(url, [line = std::weak_ptr<Line>(m_line), number](const HttpReply& reply) {

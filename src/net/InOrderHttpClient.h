@@ -19,8 +19,8 @@ public:
     InOrderHttpClient(const InOrderHttpClient&) = delete;
     InOrderHttpClient& operator=(const InOrderHttpClient&) = delete;
 
-    std::string Get(const std::string& url) override { return m_client.Get(url); }
-    void GetAsync(const std::string& url, HttpDone done) override;
+    cp1251::Text Get(const cp1251::Text& url) override { return m_client.Get(url); }
+    void GetAsync(const cp1251::Text& url, HttpDone done) override;
 
 private:
     struct Waiting {

@@ -10,11 +10,11 @@ LazyHttpClient::LazyHttpClient(Factory make, Deliver deliver)
 // A failure still on its way is not delivered: its token goes with the client.
 LazyHttpClient::~LazyHttpClient() = default;
 
-std::string LazyHttpClient::Get(const std::string& url) {
+cp1251::Text LazyHttpClient::Get(const cp1251::Text& url) {
     return Client().Get(url);
 }
 
-void LazyHttpClient::GetAsync(const std::string& url, HttpDone done) {
+void LazyHttpClient::GetAsync(const cp1251::Text& url, HttpDone done) {
     HttpClient* client = nullptr;
     std::string error;
     try {

@@ -23,8 +23,8 @@ public:
     LazyHttpClient(Factory make, Deliver deliver);
     ~LazyHttpClient() override;
 
-    std::string Get(const std::string& url) override;
-    void GetAsync(const std::string& url, HttpDone done) override;
+    cp1251::Text Get(const cp1251::Text& url) override;
+    void GetAsync(const cp1251::Text& url, HttpDone done) override;
 
 private:
     HttpClient& Client();

@@ -150,7 +150,7 @@ void AutorizePanel::ResetEdits() {
 void AutorizePanel::EnterGame(const std::string& login, const std::string& password) {
     m_currentLogin.clear();
     if (!m_ctx.ieVersionOk) {
-        m_ctx.dialogs.Message("Не корректная версия IE"_w);
+        m_ctx.dialogs.Message("Не корректная версия IE"_gt);
         emit CloseRequested();
         return;
     }
@@ -169,7 +169,7 @@ bool AutorizePanel::SaveLogin(const std::string& login, const std::string& passw
         protectedLine = m_vault.Protect(password);
     } catch (const VaultError& e) {
         // Never stored in clear: without the key nothing is saved and nothing is sent.
-        m_ctx.dialogs.Error(e.what());
+        m_ctx.dialogs.Error(cp1251::Text::FromBytes(e.what()));
         return false;
     }
     saved_logins::Push(m_ctx.config, login, protectedLine);
@@ -184,7 +184,7 @@ bool AutorizePanel::SaveLogin(const std::string& login, const std::string& passw
 void AutorizePanel::LoadLoginsMenu() {
     bool anySaved = false;
     for (int k = 1; k <= saved_logins::kSlots; ++k) {
-        const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k));
+        const cp1251::Text login = m_ctx.config.Read(saved_logins::LoginLine(k));
         QAction* a = N0(k);
         a->setText(MenuCaption(ToQString(login)));
         a->setVisible(!login.empty());
@@ -200,7 +200,7 @@ void AutorizePanel::RemoveSavedLogin(int k) {
     if (k < 1 || k > saved_logins::kSlots)
         return;
     ConfigStore& config = m_ctx.config;
-    std::vector<std::string> before;
+    std::vector<cp1251::Text> before;
     before.reserve(cfg::kLastLoginLine + 1);
     for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
         before.push_back(config.Read(line));
@@ -210,17 +210,17 @@ void AutorizePanel::RemoveSavedLogin(int k) {
     if (!stored)
         for (std::size_t line = 0; line <= cfg::kLastLoginLine; ++line)
             config.Write(line, before[line]);
-    for (std::string& line : before)
-        WipeString(line);  // older password lines may hold the password in clear
+    for (cp1251::Text& line : before)
+        line.Wipe();  // older password lines may hold the password in clear
     LoadLoginsMenu();
     if (stored)
         emit SavedLoginsChanged();
 }
 
 void AutorizePanel::N0Click(int k) {
-    const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k));
+    const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k)).bytes();
     PasswordVault::Revealed saved =
-        m_vault.Reveal(m_ctx.config.Read(saved_logins::PasswordLine(k)));
+        m_vault.Reveal(m_ctx.config.Read(saved_logins::PasswordLine(k)).bytes());
     if (saved.failed)
         m_ctx.LogError("saved password cannot be read");
     EnterGame(login, saved.password);

@@ -12,8 +12,8 @@ void Push(ConfigStore& config, std::string_view login, std::string_view protecte
         config.Write(LoginLine(k), config.Read(LoginLine(k - 1)));
         config.Write(PasswordLine(k), config.Read(PasswordLine(k - 1)));
     }
-    config.Write(LoginLine(1), login);
-    config.Write(PasswordLine(1), protectedPassword);
+    config.Write(LoginLine(1), cp1251::Text::FromBytes(std::string(login)));
+    config.Write(PasswordLine(1), cp1251::Text::FromBytes(std::string(protectedPassword)));
 }
 
 void Remove(ConfigStore& config, int k) {
@@ -21,12 +21,12 @@ void Remove(ConfigStore& config, int k) {
         return;
     for (int j = k; j < kSlots; ++j) {
         config.Write(LoginLine(j), config.Read(LoginLine(j + 1)));
-        std::string password = config.Read(PasswordLine(j + 1));
+        cp1251::Text password = config.Read(PasswordLine(j + 1));
         config.Write(PasswordLine(j), password);
-        WipeString(password);  // an older line may hold the password in clear
+        password.Wipe();  // an older line may hold the password in clear
     }
-    config.Write(LoginLine(kSlots), "");
-    config.Write(PasswordLine(kSlots), "");
+    config.Write(LoginLine(kSlots), cp1251::Text());
+    config.Write(PasswordLine(kSlots), cp1251::Text());
 }
 
 }  // namespace saved_logins

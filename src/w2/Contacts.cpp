@@ -144,7 +144,7 @@ void Contacts::SP1Change() {
 }
 
 void Contacts::SaveContact() {
-    m_ctx.config.Write(cfg::Contact(m_sp1->Slot()), FromQString(m_bkoffEdit1->text()));
+    m_ctx.config.Write(cfg::Contact(m_sp1->Slot()), TextFromQString(m_bkoffEdit1->text()));
     if (!m_ctx.StoreConfig())
         return;
     LoadContactsMenu();

@@ -361,14 +361,15 @@ void TForm2::FetchAvatar(const std::string& url,
                          std::function<void(std::optional<std::string>)> then) {
     ++m_infoFetches;
     QPointer<TForm2> self(this);
-    m_ctx.http.GetAsync(url, [self, then = std::move(then)](const HttpReply& reply) {
-        if (!self)
-            return;
-        --self->m_infoFetches;
-        if (!reply.ok)
-            self->m_ctx.LogError(std::string(kAvatarUnavailable));
-        then(reply.ok ? std::optional<std::string>(reply.body) : std::nullopt);
-    });
+    m_ctx.http.GetAsync(
+        cp1251::Text::FromBytes(url), [self, then = std::move(then)](const HttpReply& reply) {
+            if (!self)
+                return;
+            --self->m_infoFetches;
+            if (!reply.ok)
+                self->m_ctx.LogError(std::string(kAvatarUnavailable));
+            then(reply.ok ? std::optional<std::string>(reply.body.bytes()) : std::nullopt);
+        });
 }
 
 void TForm2::BuildInfoPage(const std::string& page) {

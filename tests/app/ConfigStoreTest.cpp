@@ -1,5 +1,6 @@
 #include "app/Base64Unit.h"
 #include "app/ConfigStore.h"
+#include "app/Dialogs.h"
 #include "common/Cp1251.h"
 
 #include "support/Files.h"
@@ -19,21 +20,39 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 namespace fs = std::filesystem;
+
+// The lines and the message boxes take and give game text only: a UTF-8 std::string or literal
+// handed to them does not compile.
+static_assert(
+    std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, cp1251::Text>);
+static_assert(
+    !std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, std::string>);
+static_assert(
+    !std::is_invocable_v<decltype(&ConfigStore::Write), ConfigStore&, std::size_t, const char*>);
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const ConfigStore&>().Read(0)), std::string>);
+static_assert(std::is_invocable_v<decltype(&Dialogs::Message), Dialogs&, cp1251::Text>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Message), Dialogs&, std::string>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Warning), Dialogs&, const char*>);
+static_assert(!std::is_invocable_v<decltype(&Dialogs::Error), Dialogs&, std::string>);
 
 namespace {}  // namespace
 
 TEST(ConfigStore, AccessRulesPastTheEnd) {
     ConfigStore store;
     EXPECT_EQ(store.Size(), 50u);
-    EXPECT_EQ(store.Read(49), "");
-    EXPECT_EQ(store.Read(100), "");
-    store.Write(100, "x");
+    EXPECT_EQ(store.Read(49).bytes(), "");
+    EXPECT_EQ(store.Read(100).bytes(), "");
+    store.Write(100, "x"_gt);
     EXPECT_EQ(store.Size(), 50u);
-    EXPECT_EQ(store.Read(100), "");
-    store.Write(3, "y");
-    EXPECT_EQ(store.Read(3), "y");
+    EXPECT_EQ(store.Read(100).bytes(), "");
+    store.Write(3, "y"_gt);
+    EXPECT_EQ(store.Read(3).bytes(), "y");
 }
 
 TEST(ConfigStore, StoreThenLoadGivesTheSameLines) {
@@ -67,7 +86,7 @@ TEST(ConfigStore, WritesPastTheEndLeaveTheStoredFileUnchanged) {
     store.SetLines(DefaultConfigLines());
     store.StoreConfig(dir.path());
     const std::string before = ReadFile(dir.path() / "config.ex");
-    store.Write(100, "x");
+    store.Write(100, "x"_gt);
     store.StoreConfig(dir.path());
     EXPECT_EQ(ReadFile(dir.path() / "config.ex"), before);
 }
@@ -86,15 +105,15 @@ TEST(ConfigStore, LineBreaksNeverReachALine) {
         TempDir dir;
         ConfigStore byWrite;
         byWrite.SetLines(DefaultConfigLines());
-        byWrite.Write(0, c.typed);
-        byWrite.Write(76, c.typed);
+        byWrite.Write(0, cp1251::Text::FromBytes(c.typed));
+        byWrite.Write(76, cp1251::Text::FromBytes(c.typed));
         std::vector<std::string> lines = DefaultConfigLines();
         lines[1] = c.typed;
         ConfigStore bySetLines;
         bySetLines.SetLines(lines);
-        EXPECT_EQ(byWrite.Read(0), c.stored) << c.typed;
-        EXPECT_EQ(byWrite.Read(76), c.stored) << c.typed;
-        EXPECT_EQ(bySetLines.Read(1), c.stored) << c.typed;
+        EXPECT_EQ(byWrite.Read(0).bytes(), c.stored) << c.typed;
+        EXPECT_EQ(byWrite.Read(76).bytes(), c.stored) << c.typed;
+        EXPECT_EQ(bySetLines.Read(1).bytes(), c.stored) << c.typed;
 
         byWrite.StoreConfig(dir.path());
         ConfigStore again;
@@ -120,7 +139,7 @@ TEST(ConfigStore, MissingFileStartsWithTheDefaults) {
     EXPECT_EQ(store.Lines(), DefaultConfigLines());
     ASSERT_GE(store.Size(), 77u);
     for (std::size_t n : {69u, 70u, 73u}) {
-        const std::string v = store.Read(n);
+        const std::string v = store.Read(n).bytes();
         ASSERT_FALSE(v.empty()) << n;
         EXPECT_EQ(v.find_first_not_of("0123456789"), std::string::npos) << n;
     }
@@ -204,7 +223,7 @@ TEST(ConfigStore, UnreadableFileStartsOnTheDefaultsAndIsKeptAside) {
             };
         EXPECT_EQ(LoadWithin(store, dir.path()), ConfigStore::LoadResult::Unreadable);
         EXPECT_EQ(store.Lines(), DefaultConfigLines());
-        store.Write(62, "ok");
+        store.Write(62, "ok"_gt);
         store.StoreConfig(dir.path());
 
         c.check(dir.path() / "config.ex.bad");
@@ -212,8 +231,8 @@ TEST(ConfigStore, UnreadableFileStartsOnTheDefaultsAndIsKeptAside) {
         EXPECT_EQ(ModeOf(dir.path() / "config.ex"), 0600u);  // never the unreadable file's rights
         ConfigStore again;
         ASSERT_EQ(again.LoadConfig(dir.path()), ConfigStore::LoadResult::Loaded);
-        EXPECT_EQ(again.Read(62), "ok");
-        EXPECT_EQ(again.Read(58), "Black");
+        EXPECT_EQ(again.Read(62).bytes(), "ok");
+        EXPECT_EQ(again.Read(58).bytes(), "Black");
     }
 }
 
@@ -277,13 +296,13 @@ TEST(ConfigStore, LinesAShortFileDoesNotHoldStartAsTheDefaults) {
         EXPECT_EQ(store.Lines(), expected);
 
         // Later stores of the settings lines are kept.
-        store.Write(62, "ok");
-        store.Write(76, "ok");
+        store.Write(62, "ok"_gt);
+        store.Write(76, "ok"_gt);
         store.StoreConfig(dir.path());
         ConfigStore again;
         again.LoadConfig(dir.path());
-        EXPECT_EQ(again.Read(62), "ok");
-        EXPECT_EQ(again.Read(76), "ok");
+        EXPECT_EQ(again.Read(62).bytes(), "ok");
+        EXPECT_EQ(again.Read(76).bytes(), "ok");
     }
 }
 
@@ -296,18 +315,18 @@ TEST(ConfigStore, FailingDiskLeavesTheOldFileAndReportsTheError) {
 
     // Every byte of the new file goes to a full disk.
     fs::create_symlink("/dev/full", dir.path() / "config.ex.new");
-    store.Write(0, "changed");
+    store.Write(0, "changed"_gt);
     EXPECT_THROW(store.StoreConfig(dir.path()), ConfigError);
     EXPECT_EQ(ReadFile(dir.path() / "config.ex"), before);
     EXPECT_FALSE(fs::exists(dir.path() / "config.temp"));
-    EXPECT_EQ(store.Read(0), "changed");  // the lines in memory stay as they are
+    EXPECT_EQ(store.Read(0).bytes(), "changed");  // the lines in memory stay as they are
 
     // Once the disk has room again the store goes through.
     fs::remove(dir.path() / "config.ex.new");
     store.StoreConfig(dir.path());
     ConfigStore again;
     again.LoadConfig(dir.path());
-    EXPECT_EQ(again.Read(0), "changed");
+    EXPECT_EQ(again.Read(0).bytes(), "changed");
 }
 
 TEST(ConfigStore, AFailedStoreLeavesNoFileOfItsOwn) {
@@ -333,7 +352,7 @@ TEST(ConfigStore, AFailedStoreLeavesNoFileOfItsOwn) {
         store.StoreConfig(dir.path());
         const std::string before = ReadFile(dir.path() / "config.ex");
         c.make(dir.path());
-        store.Write(0, "changed");
+        store.Write(0, "changed"_gt);
         EXPECT_THROW(store.StoreConfig(dir.path()), ConfigError);
         EXPECT_EQ(ReadFile(dir.path() / "config.ex"), before);
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "config.temp")));

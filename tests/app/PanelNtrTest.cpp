@@ -29,20 +29,20 @@ TEST(PanelNtr, SaveWritesEverySettingAndClosesThePanel) {
 
     EXPECT_FALSE(p.isVisibleTo(&f.host));
     const ConfigStore stored = StoredConfig(f.Dir());
-    EXPECT_EQ(stored.Read(62), "ok");
-    EXPECT_EQ(stored.Read(63), "no");
-    EXPECT_EQ(stored.Read(64), "no");
-    EXPECT_EQ(stored.Read(66), "ok");
-    EXPECT_EQ(stored.Read(67), "2");
-    EXPECT_EQ(stored.Read(68), "ok");
-    EXPECT_EQ(stored.Read(76), "no");
+    EXPECT_EQ(stored.Read(62).bytes(), "ok");
+    EXPECT_EQ(stored.Read(63).bytes(), "no");
+    EXPECT_EQ(stored.Read(64).bytes(), "no");
+    EXPECT_EQ(stored.Read(66).bytes(), "ok");
+    EXPECT_EQ(stored.Read(67).bytes(), "2");
+    EXPECT_EQ(stored.Read(68).bytes(), "ok");
+    EXPECT_EQ(stored.Read(76).bytes(), "no");
 }
 
 TEST(PanelNtr, NoAnalyzerCheckedKeepsLine67) {
     ShellFixture f;
-    f.config.Write(67, "3");
+    f.config.Write(67, "3"_gt);
     f.settingsPanel->XPButton45Click();
-    EXPECT_EQ(StoredConfig(f.Dir()).Read(67), "3");
+    EXPECT_EQ(StoredConfig(f.Dir()).Read(67).bytes(), "3");
 }
 
 TEST(PanelNtr, AtMostOneAnalyzerIsChecked) {

@@ -130,10 +130,10 @@ TEST(Settings, ChangedFiresOncePerRealChangeAndKeptValuesAreWritten) {
 // back by "Сохранить" at their numbers.
 TEST(Settings, ConfigLinesAreRestoredAndWrittenAtTheirNumbers) {
     ShellFixture f;
-    f.config.Write(62, "ok");
-    f.config.Write(63, "yes");  // not "ok"/"no": stays off
-    f.config.Write(67, "9");    // no analyzer
-    f.config.Write(68, "ok");
+    f.config.Write(62, "ok"_gt);
+    f.config.Write(63, "yes"_gt);  // not "ok"/"no": stays off
+    f.config.Write(67, "9"_gt);    // no analyzer
+    f.config.Write(68, "ok"_gt);
     QSignalSpy changed(f.settingsModel.get(), &Settings::Changed);
     f.settingsModel->RestoreLines(StartupSnapshot::Read(f.config));
     EXPECT_EQ(changed.count(), 2);
@@ -144,13 +144,13 @@ TEST(Settings, ConfigLinesAreRestoredAndWrittenAtTheirNumbers) {
 
     ConfigStore written;
     written.SetLines(DefaultConfigLines());
-    written.Write(67, "3");
+    written.Write(67, "3"_gt);
     f.settingsModel->WriteLines(written);
-    EXPECT_EQ(written.Read(62), "ok");
-    EXPECT_EQ(written.Read(63), "no");
-    EXPECT_EQ(written.Read(67), "3");  // none chosen: the line stays
-    EXPECT_EQ(written.Read(68), "ok");
-    EXPECT_EQ(written.Read(76), "no");
+    EXPECT_EQ(written.Read(62).bytes(), "ok");
+    EXPECT_EQ(written.Read(63).bytes(), "no");
+    EXPECT_EQ(written.Read(67).bytes(), "3");  // none chosen: the line stays
+    EXPECT_EQ(written.Read(68).bytes(), "ok");
+    EXPECT_EQ(written.Read(76).bytes(), "no");
 }
 
 TEST(Settings, ThePanelAndTheSettingsObjectStayInStepBothWays) {

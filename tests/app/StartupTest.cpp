@@ -198,8 +198,8 @@ TEST(Startup, ClosingWithCheck1EmptiesTheSavedLogins) {
     ConfigStore stored;
     stored.LoadConfig(dir);
     for (std::size_t n = 0; n <= 9; ++n)
-        EXPECT_EQ(stored.Read(n), "") << n;
-    EXPECT_EQ(stored.Read(15), "friend");
+        EXPECT_EQ(stored.Read(n).bytes(), "") << n;
+    EXPECT_EQ(stored.Read(15).bytes(), "friend");
     EXPECT_FALSE(fs::exists(dir / "config.temp"));
 }
 
@@ -238,7 +238,7 @@ TEST(Startup, AFailedStoreAtCloseIsLoggedAndOnlyTheWindowsCloseShowsIt) {
 TEST(Startup, ASignalWhileTheCloseErrorIsOpenEndsTheProgramWithoutAnAnswer) {
     // The error box is modal: it runs a loop of its own until the program's loops end (or 5 s).
     struct ModalErrorBox : RecordingDialogs {
-        void Error(const std::string& text) override {
+        void Error(const cp1251::Text& text) override {
             RecordingDialogs::Error(text);
             QEventLoop box;
             QTimer::singleShot(5000, &box, [&] {

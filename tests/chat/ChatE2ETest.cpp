@@ -82,8 +82,8 @@ TEST(ChatE2E, PhraseRowsSendTheirTextAsTyped) {
     ChatShell c;
     ConfigStore& config = c.shell.Ctx().config;
     const std::string typed = "Привет & # % = всем"_w;
-    config.Write(cfg::Phrase(0), typed);
-    config.Write(cfg::kChatColour, "Navy");
+    config.Write(cfg::Phrase(0), cp1251::Text::FromBytes(typed));
+    config.Write(cfg::kChatColour, "Navy"_gt);
     c.shell.sim.Reset();
 
     c.ClickRow(0);
@@ -91,7 +91,7 @@ TEST(ChatE2E, PhraseRowsSendTheirTextAsTyped) {
     ASSERT_TRUE(c.WaitForSends(1));
     c.ClickRow(0);
     ASSERT_TRUE(c.WaitForSends(2));
-    const std::string second = config.Read(cfg::Phrase(1));
+    const std::string second = config.Read(cfg::Phrase(1)).bytes();
     c.ClickRow(1);
     ASSERT_TRUE(c.WaitForSends(3));
     EXPECT_EQ(ChatSends(c.shell.sim),
@@ -144,10 +144,10 @@ TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {
     ASSERT_TRUE(c.phrases->XPPanel36()->isVisible());
     QTest::mouseClick(c.phrases->PaletteButton(11), Qt::LeftButton);
 
-    EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kChatColour), "Chocolate");
+    EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kChatColour).bytes(), "Chocolate");
     ConfigStore stored;
     stored.LoadConfig(c.shell.Dir());
-    EXPECT_EQ(stored.Read(cfg::kChatColour), "Chocolate");
+    EXPECT_EQ(stored.Read(cfg::kChatColour).bytes(), "Chocolate");
     const QColor chocolate(0x80, 0x40, 0x40);
     for (int k = 0; k < PhrasesPanel::kRows; ++k) {
         if (k == 2)
@@ -161,7 +161,7 @@ TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {
     c.ClickRow(4);
     ASSERT_TRUE(c.WaitForSends(1));
     EXPECT_EQ(ChatSends(c.shell.sim)[0],
-              c.Expected("Chocolate", c.shell.Ctx().config.Read(cfg::Phrase(4)), 1));
+              c.Expected("Chocolate", c.shell.Ctx().config.Read(cfg::Phrase(4)).bytes(), 1));
 }
 
 // A repeat minute shortened to 300 ms for the test; the program's minute is 60000 ms.
@@ -173,14 +173,14 @@ TEST(ChatE2E, AutoRepeatSendsTheLastPhraseAgain) {
     c.phrases->SpinEdit1()->setValue(1);
     QTest::mouseClick(c.phrases->XPButton56(), Qt::LeftButton);
     EXPECT_FALSE(c.phrases->XPPanel43()->isVisible());
-    EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kRepeatMinutes), "1");
+    EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kRepeatMinutes).bytes(), "1");
     c.shell.sim.Reset();
 
-    const std::string phrase = c.shell.Ctx().config.Read(cfg::Phrase(3));
+    const std::string phrase = c.shell.Ctx().config.Read(cfg::Phrase(3)).bytes();
     c.ClickRow(3);
     ASSERT_TRUE(c.WaitForSends(3));
     const auto sends = ChatSends(c.shell.sim);
-    const std::string colour = c.shell.Ctx().config.Read(cfg::kChatColour);
+    const std::string colour = c.shell.Ctx().config.Read(cfg::kChatColour).bytes();
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(sends[std::size_t(k)], c.Expected(colour, phrase, k + 1)) << k;
 
@@ -195,7 +195,7 @@ TEST(ChatE2E, AutoRepeatSendsTheLastPhraseAgain) {
 
 TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
     ChatShell c;
-    c.shell.Ctx().config.Write(cfg::Phrase(0), "Жду всех в 12:00"_w);
+    c.shell.Ctx().config.Write(cfg::Phrase(0), "Жду всех в 12:00"_gt);
     c.ClickRow(0);
     ASSERT_TRUE(c.WaitForSends(1));
     ASSERT_TRUE(WaitUntil(

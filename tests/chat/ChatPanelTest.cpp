@@ -54,7 +54,7 @@ struct PhrasesFixture : ShellFixture {
     std::string Stored(std::size_t line) {
         ConfigStore file;
         file.LoadConfig(Dir());
-        return file.Read(line);
+        return file.Read(line).bytes();
     }
 
     PhrasesPanel* panel;
@@ -67,7 +67,7 @@ TEST(PhrasesPanel, ClickSendsThePhraseWithAGrowingRun) {
     EXPECT_TRUE(f.panel->isHidden());
     f.Open();
     for (int k = 0; k < PhrasesPanel::kRows; ++k)
-        EXPECT_EQ(FromQString(f.panel->Row(k)->text()), f.config.Read(48 + std::size_t(k)));
+        EXPECT_EQ(FromQString(f.panel->Row(k)->text()), f.config.Read(48 + std::size_t(k)).bytes());
     EXPECT_EQ(f.panel->ChatColour(), "Black");
     f.panel->XPPanel49Click();
     f.panel->PopFRPopup();
@@ -81,10 +81,10 @@ TEST(PhrasesPanel, ClickSendsThePhraseWithAGrowingRun) {
     f.Open();
     QTest::mouseClick(f.panel->Row(9), Qt::LeftButton);
     EXPECT_EQ(Navigations(f.webChat),
-              (std::vector<std::string>{f.Sent("Black", f.config.Read(48), 1),
-                                        f.Sent("Black", f.config.Read(48), 2),
-                                        f.Sent("Black", f.config.Read(57), 3)}));
-    EXPECT_EQ(f.panel->LastPhrase(), f.config.Read(57));
+              (std::vector<std::string>{f.Sent("Black", f.config.Read(48).bytes(), 1),
+                                        f.Sent("Black", f.config.Read(48).bytes(), 2),
+                                        f.Sent("Black", f.config.Read(57).bytes(), 3)}));
+    EXPECT_EQ(f.panel->LastPhrase(), f.config.Read(57).bytes());
     // The send armed the repeat with 0 minutes: enabled, and no tick comes.
     EXPECT_TRUE(f.panel->TimerFlud().Enabled());
     EXPECT_EQ(f.panel->TimerFlud().Interval(), 0);
@@ -117,7 +117,7 @@ TEST(PhrasesPanel, DraggedByItsBodyOnly) {
 TEST(PhrasesPanel, CloseButtonHidesWithoutReloading) {
     PhrasesFixture f;
     f.Open();
-    f.config.Write(48, "changed elsewhere");
+    f.config.Write(48, "changed elsewhere"_gt);
     QTest::mouseClick(f.panel->XPButton41(), Qt::LeftButton);
     EXPECT_TRUE(f.panel->isHidden());
     EXPECT_NE(FromQString(f.panel->Row(0)->text()), "changed elsewhere");
@@ -131,7 +131,7 @@ TEST(PhrasesPanel, HoverColoursAndPicksTheRow) {
     f.Hover(f.panel->Row(3));
     EXPECT_EQ(TextColour(f.panel->Row(3)), QColor(0x80, 0x00, 0xFF));
     EXPECT_EQ(f.panel->Row(3)->toolTip(), f.panel->Row(3)->text());
-    EXPECT_EQ(FromQString(f.panel->EditFr()->text()), f.config.Read(51));
+    EXPECT_EQ(FromQString(f.panel->EditFr()->text()), f.config.Read(51).bytes());
     EXPECT_EQ(f.panel->EditFr()->toolTip(), f.panel->EditFr()->text());
     EXPECT_EQ(f.panel->EditLine(), 51u);
     f.Hover(f.panel->Row(4));
@@ -157,8 +157,8 @@ TEST(PhrasesPanel, EditorKeepsTheLineOfTheRightClick) {
     QTest::keyClicks(f.panel->EditFr(), QStringLiteral(" & 100%"));
     QTest::mouseClick(f.panel->XPButton43(), Qt::LeftButton);
     EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
-    EXPECT_EQ(f.config.Read(50), "Новая фраза & 100%"_w);
-    EXPECT_EQ(f.config.Read(54), DefaultConfigLines()[54]);
+    EXPECT_EQ(f.config.Read(50).bytes(), "Новая фраза & 100%"_w);
+    EXPECT_EQ(f.config.Read(54).bytes(), DefaultConfigLines()[54]);
     EXPECT_EQ(f.Stored(50), "Новая фраза & 100%"_w);
     EXPECT_EQ(f.panel->Row(2)->text(), QStringLiteral("Новая фраза & 100%"));
     EXPECT_TRUE(f.panel->HoverPick());
@@ -181,7 +181,7 @@ TEST(PhrasesPanel, EditorKeepsTheLineOfTheRightClick) {
     QTest::mouseClick(f.panel->XPButton42(), Qt::LeftButton);
     EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
     EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
-    EXPECT_EQ(f.config.Read(49), DefaultConfigLines()[49]);
+    EXPECT_EQ(f.config.Read(49).bytes(), DefaultConfigLines()[49]);
     EXPECT_TRUE(f.panel->HoverPick());
 }
 
@@ -199,7 +199,7 @@ TEST(PhrasesPanel, PaletteChoosesTheColour) {
     EXPECT_TRUE(f.panel->XPPanel36()->isVisible());
     QTest::mouseClick(f.panel->PaletteButton(11), Qt::LeftButton);
     EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
-    EXPECT_EQ(f.config.Read(58), "Chocolate");
+    EXPECT_EQ(f.config.Read(58).bytes(), "Chocolate");
     EXPECT_EQ(f.Stored(58), "Chocolate");
     const QColor chocolate(0x80, 0x40, 0x40);
     EXPECT_EQ(f.panel->PhraseColour(), chocolate);
@@ -210,7 +210,7 @@ TEST(PhrasesPanel, PaletteChoosesTheColour) {
     EXPECT_EQ(Navigations(f.webChat).back(), f.Sent("Chocolate", "x", 1));
 
     // A name outside the table is still sent, and the rows keep their colour.
-    f.config.Write(58, "navy");
+    f.config.Write(58, "navy"_gt);
     f.panel->LoadPhrases();
     EXPECT_EQ(f.panel->PhraseColour(), chocolate);
     f.panel->SendPhrase("x");
@@ -246,7 +246,7 @@ TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
                  {"0", 0, "Автоматическое повторение фраз"}};
     for (const auto& c : cases) {
         PhrasesFixture f;
-        f.config.Write(73, c.line);
+        f.config.Write(73, cp1251::Text::FromBytes(c.line));
         f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
         EXPECT_EQ(f.panel->SpinEdit1()->value(), c.minutes);
         EXPECT_EQ(f.panel->XPLabel32()->text(), QString::fromUtf8(c.caption));
@@ -254,7 +254,7 @@ TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
     // Minutes that are no number end the restore there: the box stays as it was.
     PhrasesFixture f;
     f.panel->SpinEdit1()->setValue(3);
-    f.config.Write(73, "пять"_w);
+    f.config.Write(73, "пять"_gt);
     f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
     EXPECT_EQ(f.panel->SpinEdit1()->value(), 3);
 }

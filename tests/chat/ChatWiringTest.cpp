@@ -192,7 +192,7 @@ TEST(ChatWiring, FieldsRefuseForeignCharactersInTheStatusLine) {
     EXPECT_EQ(p.phrases->EditFr()->text(), QStringLiteral("Ура  всем"));
     EXPECT_EQ(status->currentMessage(), QStringLiteral("Игра не принимает знаки: 😀"));
     QTest::mouseClick(p.phrases->XPButton43(), Qt::LeftButton);
-    EXPECT_EQ(p.form->Context().config.Read(cfg::Phrase(2)), "Ура  всем"_w);
+    EXPECT_EQ(p.form->Context().config.Read(cfg::Phrase(2)).bytes(), "Ура  всем"_w);
 
     status->clearMessage();
     auto* contact = p.form->PanelHost()->findChild<QLineEdit*>("BKoffEdit1");

@@ -62,8 +62,8 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     EXPECT_EQ(Param(posts[0], "login"), "demo");
     EXPECT_EQ(Param(posts[0], "psw"), "demo");
     // The saved password is not stored in the clear.
-    EXPECT_EQ(shell.Ctx().config.Read(0), "demo");
-    EXPECT_EQ(shell.Ctx().config.Read(1).rfind("sbx1:", 0), 0u);
+    EXPECT_EQ(shell.Ctx().config.Read(0).bytes(), "demo");
+    EXPECT_EQ(shell.Ctx().config.Read(1).bytes().rfind("sbx1:", 0), 0u);
 }
 
 // As a player logs in: a click into "Логин" empties it, a later click keeps what was typed, and
@@ -101,13 +101,13 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     EXPECT_EQ(Param(posts[0], "psw"), "demo");
     ConfigStore stored;
     ASSERT_EQ(stored.LoadConfig(shell.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(stored.Read(0), "demo");
-    EXPECT_EQ(stored.Read(2), "") << "no placeholder pair";
+    EXPECT_EQ(stored.Read(0).bytes(), "demo");
+    EXPECT_EQ(stored.Read(2).bytes(), "") << "no placeholder pair";
 
     panel->RemoveLoginItem(1)->trigger();
     ASSERT_EQ(stored.LoadConfig(shell.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(stored.Read(0), "");
-    EXPECT_EQ(stored.Read(1), "");
+    EXPECT_EQ(stored.Read(0).bytes(), "");
+    EXPECT_EQ(stored.Read(1).bytes(), "");
     EXPECT_FALSE(panel->N0(1)->isVisible());
     EXPECT_TRUE(shell.dialogs.shown.empty());
 }

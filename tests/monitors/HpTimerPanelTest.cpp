@@ -52,9 +52,13 @@ struct AlarmRecorder : Dialogs {
         }
         cv.notify_all();
     }
-    void Message(const std::string& text) override { Add("message " + cp1251::ToUtf8(text)); }
-    void Warning(const std::string& text) override { Add("warning " + cp1251::ToUtf8(text)); }
-    void Error(const std::string& text) override { Add("error " + cp1251::ToUtf8(text)); }
+    void Message(const cp1251::Text& text) override {
+        Add("message " + cp1251::ToUtf8(text.bytes()));
+    }
+    void Warning(const cp1251::Text& text) override {
+        Add("warning " + cp1251::ToUtf8(text.bytes()));
+    }
+    void Error(const cp1251::Text& text) override { Add("error " + cp1251::ToUtf8(text.bytes())); }
 
     HpAlarmOutputs Outputs() {
         HpAlarmOutputs o;
@@ -345,25 +349,25 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
     EXPECT_TRUE(panel->TimerRHp()->isActive());
     EXPECT_EQ(panel->TimerHP()->interval(), 15000);
     EXPECT_EQ(Child<QLineEdit>("XPEdit1")->text(), "0");
-    EXPECT_EQ(f.config.Read(69), "30");
-    EXPECT_EQ(f.config.Read(70), "120");
-    EXPECT_EQ(f.config.Read(71), "0");
-    EXPECT_EQ(f.config.Read(74), "no");
-    EXPECT_EQ(f.config.Read(75), "ok");
+    EXPECT_EQ(f.config.Read(69).bytes(), "30");
+    EXPECT_EQ(f.config.Read(70).bytes(), "120");
+    EXPECT_EQ(f.config.Read(71).bytes(), "0");
+    EXPECT_EQ(f.config.Read(74).bytes(), "no");
+    EXPECT_EQ(f.config.Read(75).bytes(), "ok");
     EXPECT_TRUE(std::filesystem::exists(f.Dir() / "config.ex"));
 
     ConfigStore reread;
     ASSERT_EQ(reread.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(reread.Read(70), "120");
+    EXPECT_EQ(reread.Read(70).bytes(), "120");
 
     Click("XPButton54");
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
     EXPECT_FALSE(panel->TimerHP()->isActive());
     // No mode selected: line 71 stays as it was.
     HpTimerPanel other(&f.host, *ctx, {});
-    f.config.Write(71, "keep");
+    f.config.Write(71, "keep"_gt);
     QTest::mouseClick(other.findChild<QPushButton*>("XPButton54"), Qt::LeftButton);
-    EXPECT_EQ(f.config.Read(71), "keep");
+    EXPECT_EQ(f.config.Read(71).bytes(), "keep");
     // At full HP Start does not start.
     Child<QSpinBox>("Spin1")->setValue(120);
     Click("XPButton54");
@@ -372,11 +376,11 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
 }
 
 TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
-    f.config.Write(69, "50");
-    f.config.Write(70, "101");  // the design value: still applied
-    f.config.Write(71, "70");
-    f.config.Write(74, "no");
-    f.config.Write(75, "ok");
+    f.config.Write(69, "50"_gt);
+    f.config.Write(70, "101"_gt);  // the design value: still applied
+    f.config.Write(71, "70"_gt);
+    f.config.Write(74, "no"_gt);
+    f.config.Write(75, "ok"_gt);
     panel->RestoreHpTimer(StartupSnapshot::Read(f.config));
     EXPECT_EQ(Text("XPLabel23"), "50");
     EXPECT_EQ(Text("XPLabel26"), "101");
@@ -389,7 +393,7 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
     EXPECT_EQ(Child<HpGauge>("Gau")->FillColour(), QColor(255, 255, 0));
 
     HpTimerPanel p2(&f.host, *ctx, {});
-    f.config.Write(71, "33%");
+    f.config.Write(71, "33%"_gt);
     p2.RestoreHpTimer(StartupSnapshot::Read(f.config));
     EXPECT_TRUE(p2.findChild<QRadioButton*>("RB33")->isChecked());
     EXPECT_FALSE(p2.findChild<QLineEdit*>("XPEdit1")->isEnabled());
@@ -397,15 +401,15 @@ TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
 }
 
 TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLater) {
-    f.config.Write(69, "50");
-    f.config.Write(71, "70");
-    f.config.Write(70, "сто"_w);
+    f.config.Write(69, "50"_gt);
+    f.config.Write(71, "70"_gt);
+    f.config.Write(70, "сто"_gt);
     panel->RestoreHpTimer(StartupSnapshot::Read(f.config));
     // The start HP and the mode come after the maximum: not restored.
     EXPECT_NE(Text("XPLabel23"), "50");
     EXPECT_FALSE(Child<QRadioButton>("RBHP")->isChecked());
-    f.config.Write(70, "101");
-    f.config.Write(69, "x");
+    f.config.Write(70, "101"_gt);
+    f.config.Write(69, "x"_gt);
     HpTimerPanel p2(&f.host, *ctx, {});
     p2.RestoreHpTimer(StartupSnapshot::Read(f.config));
     EXPECT_EQ(p2.findChild<QLabel*>("XPLabel26")->text(), "101");  // before the start HP
@@ -415,8 +419,8 @@ TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLate
         QTest::mouseClick(start, Qt::LeftButton);
         EXPECT_EQ(start->text(), "Stop");
         EXPECT_TRUE(p->TimerHP()->isActive());
-        EXPECT_EQ(f.config.Read(69), std::to_string(p->Model().StartHp()));
-        EXPECT_EQ(f.config.Read(70), std::to_string(p->Model().MaxHp()));
+        EXPECT_EQ(f.config.Read(69).bytes(), std::to_string(p->Model().StartHp()));
+        EXPECT_EQ(f.config.Read(70).bytes(), std::to_string(p->Model().MaxHp()));
         for (int i = 0; i < 5; ++i)
             p->TimerHPTimer();
         EXPECT_EQ(p->findChild<QLabel*>("XPLabel23")->text(),

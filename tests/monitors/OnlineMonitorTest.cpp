@@ -152,7 +152,7 @@ TEST_F(OnlineMonitorTest, AnAnswerWhoseEntryChangedIsDroppedAndEntry30IsNeverChe
     monitor->N37Click();
     const std::string asked = Checks().back();
     monitor->ReadOnlineAnswer("http://127.0.0.1:9/other/" + asked.substr(asked.find("inf.pl")),
-                              {true, kOnline, {}});
+                              {true, cp1251::Text::FromBytes(kOnline), {}});
     EXPECT_TRUE(Visible().empty());
     ASSERT_TRUE(Answer(asked, kOnline));
     EXPECT_EQ(Visible(), (std::vector<QString>{"29 Last"}));

@@ -144,7 +144,7 @@ TEST(WireMonitors, AMaximumThatIsNotANumberEndsTheRestoreThere) {
     ASSERT_NE(start, nullptr);
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(start->text(), "Stop");
-    EXPECT_EQ(p.form->Context().config.Read(cfg::kHpMaximum),
+    EXPECT_EQ(p.form->Context().config.Read(cfg::kHpMaximum).bytes(),
               std::to_string(p.hp->Model().MaxHp()));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(start->text(), "Start");

@@ -16,9 +16,21 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace std::string_literals;
+
+// The address and the answer body are game text: a UTF-8 std::string does not go in or come out.
+static_assert(!std::is_invocable_v<decltype(&HttpClient::Get), HttpClient&, std::string>);
+static_assert(
+    !std::is_invocable_v<decltype(&HttpClient::GetAsync), HttpClient&, const char*, HttpDone>);
+static_assert(
+    std::is_invocable_v<decltype(&HttpClient::GetAsync), HttpClient&, cp1251::Text, HttpDone>);
+static_assert(!std::is_convertible_v<decltype(HttpReply::body), std::string>);
+static_assert(
+    !std::is_convertible_v<
+        std::invoke_result_t<decltype(&HttpClient::Get), HttpClient&, cp1251::Text>, std::string>);
 
 namespace {
 
@@ -57,7 +69,8 @@ TEST(CurlHttpClient, ReturnsTheBodyBytesAndSendsTheShellsHeaders) {
         res.set_content(body + req.get_param_value("login"), "text/html; charset=windows-1251");
     });
     CurlHttpClient http;
-    EXPECT_EQ(http.Get(server.Url("/inf.pl?short=1&login=%C8")), body + "\xC8");
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(server.Url("/inf.pl?short=1&login=%C8"))).bytes(),
+              body + "\xC8");
     EXPECT_EQ(agent, "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(accept, "text/html, */*");
 }
@@ -74,12 +87,12 @@ TEST(CurlHttpClient, KeepsCookiesForTheRun) {
         res.set_content("main", "text/html");
     });
     CurlHttpClient http;
-    http.Get(server.Url("/enter.pl"));
-    EXPECT_EQ(http.Get(server.Url("/main.pl")), "main");
+    http.Get(cp1251::Text::FromBytes(server.Url("/enter.pl")));
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(server.Url("/main.pl"))).bytes(), "main");
     EXPECT_EQ(seen, "battle=abc123");
     // Another client is another run: no cookies.
     CurlHttpClient other;
-    other.Get(server.Url("/main.pl"));
+    other.Get(cp1251::Text::FromBytes(server.Url("/main.pl")));
     EXPECT_EQ(seen, "");
 }
 
@@ -98,14 +111,14 @@ TEST(CurlHttpClient, ErrorStatusesAndConnectionFailuresThrow) {
         res.set_content("arrived", "text/html");
     });
     CurlHttpClient http(2000, 5000);
-    EXPECT_THROW(http.Get(server.Url("/missing")), HttpError);
-    EXPECT_THROW(http.Get(server.Url("/broken")), HttpError);
-    EXPECT_EQ(http.Get(server.Url("/moved")), "arrived");
-    EXPECT_THROW(http.Get("http://127.0.0.1:1/closed"), HttpError);
-    EXPECT_THROW(http.Get("not a url"), HttpError);
-    EXPECT_THROW(http.Get("file:///etc/passwd"), HttpError);
+    EXPECT_THROW(http.Get(cp1251::Text::FromBytes(server.Url("/missing"))), HttpError);
+    EXPECT_THROW(http.Get(cp1251::Text::FromBytes(server.Url("/broken"))), HttpError);
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(server.Url("/moved"))).bytes(), "arrived");
+    EXPECT_THROW(http.Get("http://127.0.0.1:1/closed"_gt), HttpError);
+    EXPECT_THROW(http.Get("not a url"_gt), HttpError);
+    EXPECT_THROW(http.Get("file:///etc/passwd"_gt), HttpError);
     // The client stays usable after failures.
-    EXPECT_EQ(http.Get(server.Url("/target")), "arrived");
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(server.Url("/target"))).bytes(), "arrived");
 }
 
 TEST(CurlHttpClient, AStalledServerTimesOut) {
@@ -118,7 +131,7 @@ TEST(CurlHttpClient, AStalledServerTimesOut) {
     });
     CurlHttpClient http(1000, 700);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(http.Get(server.Url("/stall")), HttpError);
+    EXPECT_THROW(http.Get(cp1251::Text::FromBytes(server.Url("/stall"))), HttpError);
     const auto took = std::chrono::steady_clock::now() - start;
     release = true;
     EXPECT_LT(took, std::chrono::seconds(3));
@@ -170,16 +183,16 @@ TEST(CurlHttpClient, AsynchronousAnswersComeBackThroughDeliver) {
     });
     TaskQueue window;
     CurlHttpClient http(2000, 5000, {}, window.Deliver());
-    http.Get(server.Url("/enter.pl"));
+    http.Get(cp1251::Text::FromBytes(server.Url("/enter.pl")));
     std::vector<std::string> got;
     const auto threadId = std::this_thread::get_id();
     const auto record = [&](const HttpReply& r) {
         EXPECT_EQ(std::this_thread::get_id(), threadId);
-        got.push_back(r.ok ? r.body : "error");
+        got.push_back(r.ok ? r.body.bytes() : "error");
     };
-    http.GetAsync(server.Url("/logs.pl?log=1"), record);
-    http.GetAsync("http://127.0.0.1:1/closed", record);
-    http.GetAsync(server.Url("/logs.pl?log=2"), record);
+    http.GetAsync(cp1251::Text::FromBytes(server.Url("/logs.pl?log=1")), record);
+    http.GetAsync("http://127.0.0.1:1/closed"_gt, record);
+    http.GetAsync(cp1251::Text::FromBytes(server.Url("/logs.pl?log=2")), record);
     EXPECT_TRUE(got.empty());  // never inside the call
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(window.RunNext());
@@ -212,21 +225,21 @@ TEST(CurlHttpClient, AStalledRequestHoldsUpNoOther) {
     TaskQueue window;
     CurlHttpClient http(1000, 2500, {}, window.Deliver());
     std::vector<std::string> got;
-    const auto record = [&](const HttpReply& r) { got.push_back(r.ok ? r.body : "error"); };
+    const auto record = [&](const HttpReply& r) { got.push_back(r.ok ? r.body.bytes() : "error"); };
     const auto start = std::chrono::steady_clock::now();
-    http.GetAsync(stalled.Url("/stall"), record);
+    http.GetAsync(cp1251::Text::FromBytes(stalled.Url("/stall")), record);
     for (int i = 0; i < 5000 && arrived < 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(arrived, 1);
-    http.GetAsync(game.Url("/inf.pl?n=1"), record);
-    http.GetAsync(stalled.Url("/stall"), record);
+    http.GetAsync(cp1251::Text::FromBytes(game.Url("/inf.pl?n=1")), record);
+    http.GetAsync(cp1251::Text::FromBytes(stalled.Url("/stall")), record);
     ASSERT_TRUE(window.RunNext());
-    http.GetAsync(game.Url("/inf.pl?n=2"), record);
+    http.GetAsync(cp1251::Text::FromBytes(game.Url("/inf.pl?n=2")), record);
     ASSERT_TRUE(window.RunNext());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(got, (std::vector<std::string>{"inf 1", "inf 2"}));
     EXPECT_EQ(seenCookie, "seen=1");
-    EXPECT_EQ(http.Get(game.Url("/inf.pl?n=3")), "inf 3");
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(game.Url("/inf.pl?n=3"))).bytes(), "inf 3");
     EXPECT_EQ(seenCookie, "seen=2");
 
     ASSERT_TRUE(window.RunNext());
@@ -252,7 +265,8 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     {
         CurlHttpClient http(1000, 700, {}, window.Deliver());
         HttpReply reply;
-        http.GetAsync(server.Url("/stall"), [&](const HttpReply& r) { reply = r; });
+        http.GetAsync(cp1251::Text::FromBytes(server.Url("/stall")),
+                      [&](const HttpReply& r) { reply = r; });
         ASSERT_TRUE(window.RunNext());
         EXPECT_FALSE(reply.ok);
         EXPECT_NE(reply.error.find("/stall"), std::string::npos) << reply.error;
@@ -261,8 +275,10 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     const auto start = std::chrono::steady_clock::now();
     {
         CurlHttpClient http(1000, 20000, {}, window.Deliver());
-        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
-        http.GetAsync(server.Url("/stall"), [&](const HttpReply&) { called = true; });
+        http.GetAsync(cp1251::Text::FromBytes(server.Url("/stall")),
+                      [&](const HttpReply&) { called = true; });
+        http.GetAsync(cp1251::Text::FromBytes(server.Url("/stall")),
+                      [&](const HttpReply&) { called = true; });
         // Destroyed while both requests are on the wire, side by side.
         for (int i = 0; i < 5000 && arrived < 3; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -276,7 +292,7 @@ TEST(CurlHttpClient, AStalledAsynchronousRequestTimesOutOrEndsWithTheClient) {
     // An answer already handed to the window's queue when the client goes is not run either.
     {
         CurlHttpClient http(1000, 700, {}, window.Deliver());
-        http.GetAsync("http://127.0.0.1:1/closed", [&](const HttpReply&) { called = true; });
+        http.GetAsync("http://127.0.0.1:1/closed"_gt, [&](const HttpReply&) { called = true; });
         ASSERT_TRUE(window.WaitForTask());
     }
     ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
@@ -299,22 +315,25 @@ TEST(InOrderHttpClient, OneCallersAnswersComeInItsOrderAndHoldUpNoOtherCaller) {
     CurlHttpClient http(2000, 5000, {}, window.Deliver());
     std::vector<std::string> got;
     const auto record = [&](const std::string& who) {
-        return [&got, who](const HttpReply& r) { got.push_back(who + (r.ok ? r.body : "error")); };
+        return [&got, who](const HttpReply& r) {
+            got.push_back(who + (r.ok ? r.body.bytes() : "error"));
+        };
     };
     {
         InOrderHttpClient line(http);
-        line.GetAsync(server.Url("/slow?n=1"), [&](const HttpReply& r) {
-            got.push_back("line " + r.body);
-            line.GetAsync(server.Url("/fast?n=4"), record("line "));  // asked from an answer
+        line.GetAsync(cp1251::Text::FromBytes(server.Url("/slow?n=1")), [&](const HttpReply& r) {
+            got.push_back("line " + r.body.bytes());
+            line.GetAsync(cp1251::Text::FromBytes(server.Url("/fast?n=4")),
+                          record("line "));  // asked from an answer
         });
-        line.GetAsync(server.Url("/fast?n=2"), record("line "));
-        line.GetAsync("http://127.0.0.1:1/closed", record("line "));
-        http.GetAsync(server.Url("/fast?n=3"), record("other "));
+        line.GetAsync(cp1251::Text::FromBytes(server.Url("/fast?n=2")), record("line "));
+        line.GetAsync("http://127.0.0.1:1/closed"_gt, record("line "));
+        http.GetAsync(cp1251::Text::FromBytes(server.Url("/fast?n=3")), record("other "));
         while (got.size() < 5 && window.RunNext()) {
         }
         EXPECT_EQ(got, (std::vector<std::string>{"other fast 3", "line slow 1", "line fast 2",
                                                  "line error", "line fast 4"}));
-        line.GetAsync(server.Url("/fast?n=5"), record("line "));
+        line.GetAsync(cp1251::Text::FromBytes(server.Url("/fast?n=5")), record("line "));
     }
     ASSERT_TRUE(window.RunNext());
     EXPECT_EQ(got.size(), 5u);
@@ -324,8 +343,10 @@ TEST(InOrderHttpClient, OneCallersAnswersComeInItsOrderAndHoldUpNoOtherCaller) {
 class CountingClient : public HttpClient {
 public:
     explicit CountingClient(int number) : m_number(number) {}
-    std::string Get(const std::string&) override { return std::to_string(m_number); }
-    void GetAsync(const std::string& url, HttpDone done) override { done({true, Get(url), {}}); }
+    cp1251::Text Get(const cp1251::Text&) override {
+        return cp1251::Text::FromBytes(std::to_string(m_number));
+    }
+    void GetAsync(const cp1251::Text& url, HttpDone done) override { done({true, Get(url), {}}); }
 
 private:
     int m_number;
@@ -344,11 +365,11 @@ TEST(LazyHttpClient, MakesOneClientOnTheFirstRequestEvenFromSeveralThreads) {
     std::vector<std::thread> threads;
     std::vector<std::string> answers(8);
     for (std::size_t i = 0; i < answers.size(); ++i)
-        threads.emplace_back([&, i] { answers[i] = http.Get("http://127.0.0.1/"); });
+        threads.emplace_back([&, i] { answers[i] = http.Get("http://127.0.0.1/"_gt).bytes(); });
     for (auto& t : threads)
         t.join();
     std::string async;
-    http.GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { async = r.body; });
+    http.GetAsync("http://127.0.0.1/"_gt, [&](const HttpReply& r) { async = r.body.bytes(); });
     EXPECT_EQ(made, 1);
     EXPECT_EQ(answers, std::vector<std::string>(8, "1"));
     EXPECT_EQ(async, "1");
@@ -367,16 +388,16 @@ TEST(LazyHttpClient, AFailedMakeFailsThatRequestAndIsTriedAgain) {
             return std::make_unique<CountingClient>(calls);
         },
         window.Deliver());
-    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
-    EXPECT_THROW(http->Get("http://127.0.0.1/"), HttpError);
+    EXPECT_THROW(http->Get("http://127.0.0.1/"_gt), HttpError);
+    EXPECT_THROW(http->Get("http://127.0.0.1/"_gt), HttpError);
     // Asynchronous: the failure comes through the window's queue, never inside the call.
-    HttpReply reply{true, "unset", {}};
-    http->GetAsync("http://127.0.0.1/", [&](const HttpReply& r) { reply = r; });
-    EXPECT_EQ(reply.body, "unset");
+    HttpReply reply{true, "unset"_gt, {}};
+    http->GetAsync("http://127.0.0.1/"_gt, [&](const HttpReply& r) { reply = r; });
+    EXPECT_EQ(reply.body.bytes(), "unset");
     ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, "module gone");
-    EXPECT_EQ(http->Get("http://127.0.0.1/"), "4");
+    EXPECT_EQ(http->Get("http://127.0.0.1/"_gt).bytes(), "4");
     EXPECT_EQ(calls, 4);
 
     // A failure still queued when the client goes is not delivered.
@@ -386,7 +407,7 @@ TEST(LazyHttpClient, AFailedMakeFailsThatRequestAndIsTriedAgain) {
     {
         auto gone = std::make_unique<LazyHttpClient>(
             []() -> std::unique_ptr<HttpClient> { return nullptr; }, window.Deliver());
-        gone->GetAsync("http://127.0.0.1/", [&](const HttpReply&) { called = true; });
+        gone->GetAsync("http://127.0.0.1/"_gt, [&](const HttpReply&) { called = true; });
     }
     ASSERT_TRUE(window.RunNext(std::chrono::milliseconds(0)));
     EXPECT_FALSE(called);
@@ -407,13 +428,16 @@ TEST(LazyHttpClient, TheModuleBesideTheProgramServesAndItsErrorsAreHttpErrors) {
             return LoadCurlHttpClient(bin, CurlModuleOptions{2000, 5000, {}, window.Deliver()});
         },
         window.Deliver());
-    EXPECT_EQ(http.Get(server.Url("/inf.pl")), "Mozilla/3.0 (compatible; Indy Library)");
-    EXPECT_THROW(http.Get(server.Url("/missing")), HttpError);  // thrown inside the module
+    EXPECT_EQ(http.Get(cp1251::Text::FromBytes(server.Url("/inf.pl"))).bytes(),
+              "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_THROW(http.Get(cp1251::Text::FromBytes(server.Url("/missing"))),
+                 HttpError);  // thrown inside the module
     HttpReply reply;
-    http.GetAsync(server.Url("/inf.pl"), [&](const HttpReply& r) { reply = r; });
+    http.GetAsync(cp1251::Text::FromBytes(server.Url("/inf.pl")),
+                  [&](const HttpReply& r) { reply = r; });
     ASSERT_TRUE(window.RunNext());
     EXPECT_TRUE(reply.ok);
-    EXPECT_EQ(reply.body, "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(reply.body.bytes(), "Mozilla/3.0 (compatible; Indy Library)");
 
     EXPECT_THROW((void)LoadCurlHttpClient("/nonexistent", CurlModuleOptions{}), HttpError);
 }
@@ -429,15 +453,15 @@ TEST(CurlHttpClient, GoesThroughTheConfiguredProxyOnly) {
         const auto http = ParseProxySetting("http://127.0.0.1:" + port);
         ASSERT_TRUE(http);
         CurlHttpClient client(5000, 10000, http->CurlUrl());
-        EXPECT_EQ(client.Get("http://capitalcity.proxied.example/inf.pl?login=a"),
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example/inf.pl?login=a"_gt).bytes(),
                   TestProxy::kBody);
-        EXPECT_EQ(client.Get("http://127.0.0.1:9/x"), TestProxy::kBody);
+        EXPECT_EQ(client.Get("http://127.0.0.1:9/x"_gt).bytes(), TestProxy::kBody);
     }
     {
         const auto socks = ParseProxySetting("socks5://127.0.0.1:" + port);
         ASSERT_TRUE(socks);
         CurlHttpClient client(5000, 10000, socks->CurlUrl());
-        EXPECT_EQ(client.Get("http://capitalcity.proxied.example:8081/inf.pl?short=1"),
+        EXPECT_EQ(client.Get("http://capitalcity.proxied.example:8081/inf.pl?short=1"_gt).bytes(),
                   TestProxy::kBody);
     }
     const auto seen = proxy.Requests();
@@ -457,7 +481,7 @@ TEST(CurlHttpClient, GoesThroughTheConfiguredProxyOnly) {
     setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
     setenv("ALL_PROXY", ("http://127.0.0.1:" + port).c_str(), 1);
     CurlHttpClient none;
-    EXPECT_EQ(none.Get(server.Url("/direct")), "direct");
+    EXPECT_EQ(none.Get(cp1251::Text::FromBytes(server.Url("/direct"))).bytes(), "direct");
     unsetenv("http_proxy");
     unsetenv("ALL_PROXY");
     EXPECT_EQ(proxy.Requests().size(), 3u);

@@ -128,7 +128,7 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
 // nothing of the rest of the start-up.
 TEST(StartupOrder, TheFirstStartsWarningComesBeforeTheWindowAndTheRest) {
     struct ModalWarning : RecordingDialogs {
-        void Warning(const std::string& text) override {
+        void Warning(const cp1251::Text& text) override {
             RecordingDialogs::Warning(text);
             windowVisible = form && form->isVisible();
             QEventLoop box;
@@ -167,6 +167,6 @@ TEST(StartupOrder, ASignalBeforeTheRestEndsTheProgramWithTheLoginsEmptied) {
     EXPECT_EQ(p.form->ExitStatus(), 0);
     ConfigStore stored;
     ASSERT_EQ(stored.LoadConfig(p.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(stored.Read(saved_logins::LoginLine(1)), "");
-    EXPECT_EQ(stored.Read(cfg::kHpMaximum), "250");
+    EXPECT_EQ(stored.Read(saved_logins::LoginLine(1)).bytes(), "");
+    EXPECT_EQ(stored.Read(cfg::kHpMaximum).bytes(), "250");
 }

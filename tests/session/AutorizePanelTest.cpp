@@ -82,9 +82,9 @@ protected:
         EXPECT_EQ(stored.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
         std::vector<std::pair<std::string, std::string>> out;
         for (int k = 1; k <= saved_logins::kSlots; ++k)
-            out.emplace_back(stored.Read(saved_logins::LoginLine(k)),
+            out.emplace_back(stored.Read(saved_logins::LoginLine(k)).bytes(),
                              PasswordVault(KeyFile())
-                                 .Reveal(stored.Read(saved_logins::PasswordLine(k)))
+                                 .Reveal(stored.Read(saved_logins::PasswordLine(k)).bytes())
                                  .password);
         return out;
     }
@@ -125,7 +125,7 @@ TEST_F(AutorizePanelTest, NoLoginTypedSavesAndSendsNothing) {
     EXPECT_EQ(panel->CurrentLogin(), "");
     EXPECT_TRUE(panel->isVisible()) << "the panel waits for a login";
     EXPECT_TRUE(MenuCaptions().empty());
-    EXPECT_EQ(f.config.Read(0), "");
+    EXPECT_EQ(f.config.Read(0).bytes(), "");
     EXPECT_FALSE(std::filesystem::exists(f.Dir() / "config.ex"));
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
@@ -154,9 +154,9 @@ TEST_F(AutorizePanelTest, OkSendsTheTypedPairAndStoresItAtOnce) {
     // Stored at once, the password only in protected form.
     ConfigStore stored;
     ASSERT_EQ(stored.LoadConfig(f.Dir()), ConfigStore::LoadResult::Loaded);
-    EXPECT_EQ(stored.Read(0), "Лучник"_w);
-    EXPECT_EQ(stored.Read(1).rfind("sbx1:", 0), 0u);
-    EXPECT_EQ(PasswordVault(KeyFile()).Reveal(stored.Read(1)).password, "Пароль1"_w);
+    EXPECT_EQ(stored.Read(0).bytes(), "Лучник"_w);
+    EXPECT_EQ(stored.Read(1).bytes().rfind("sbx1:", 0), 0u);
+    EXPECT_EQ(PasswordVault(KeyFile()).Reveal(stored.Read(1).bytes()).password, "Пароль1"_w);
     std::ifstream file(f.Dir() / "config.ex", std::ios::binary);
     const std::string raw{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(raw.find("Пароль1"_w), std::string::npos);
@@ -228,10 +228,10 @@ TEST_F(AutorizePanelTest, ASavedPairFromTheMenuIsSentAndStaysInItsSlot) {
 }
 
 TEST_F(AutorizePanelTest, OlderPlainLinesAndUnreadableLines) {
-    f.config.Write(0, "plainhero");
-    f.config.Write(1, "old&pass");  // written before passwords were protected
-    f.config.Write(2, "lost");
-    f.config.Write(3, "sbx1:" + std::string(80, 'Q'));
+    f.config.Write(0, "plainhero"_gt);
+    f.config.Write(1, "old&pass"_gt);  // written before passwords were protected
+    f.config.Write(2, "lost"_gt);
+    f.config.Write(3, cp1251::Text::FromBytes("sbx1:" + std::string(80, 'Q')));
     panel->LoadLoginsMenu();
     EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"plainhero", "lost"}));
 

@@ -11,14 +11,15 @@ namespace {
 TEST(SavedLogins, SixLoginsKeepTheLastFiveNewestFirst) {
     ConfigStore config;
     config.SetLines(DefaultConfigLines());
-    config.Write(10, "untouched");
+    config.Write(10, "untouched"_gt);
     for (int i = 1; i <= 6; ++i)
         saved_logins::Push(config, "login" + std::to_string(i), "pass" + std::to_string(i));
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_EQ(config.Read(saved_logins::LoginLine(k)), "login" + std::to_string(7 - k));
-        EXPECT_EQ(config.Read(saved_logins::PasswordLine(k)), "pass" + std::to_string(7 - k));
+        EXPECT_EQ(config.Read(saved_logins::LoginLine(k)).bytes(), "login" + std::to_string(7 - k));
+        EXPECT_EQ(config.Read(saved_logins::PasswordLine(k)).bytes(),
+                  "pass" + std::to_string(7 - k));
     }
-    EXPECT_EQ(config.Read(10), "untouched");
+    EXPECT_EQ(config.Read(10).bytes(), "untouched");
 }
 
 TEST(SavedLogins, ShortConfigurationLosesNothingItHolds) {
@@ -44,12 +45,12 @@ TEST(SavedLogins, RemovingAPairMovesTheLaterOnesUp) {
         ConfigStore config;
         config.SetLines(DefaultConfigLines());
         for (std::size_t i = 0; i < full.size(); ++i)
-            config.Write(i, full[i]);
+            config.Write(i, cp1251::Text::FromBytes(full[i]));
         saved_logins::Remove(config, k);
         const std::vector<std::string> after(config.Lines().begin(), config.Lines().begin() + 10);
         EXPECT_EQ(after, expected) << k;
         EXPECT_EQ(config.Lines().size(), DefaultConfigLines().size());
-        EXPECT_EQ(config.Read(48), DefaultConfigLines()[48]);
+        EXPECT_EQ(config.Read(48).bytes(), DefaultConfigLines()[48]);
     }
     // A short configuration: what is past its end stays absent.
     ConfigStore shortConfig;

@@ -12,8 +12,13 @@ public:
         enum Kind { Message, Warning, Error } kind;
         std::string text;
     };
-    void Message(const std::string& text) override { shown.push_back({Shown::Message, text}); }
-    void Warning(const std::string& text) override { shown.push_back({Shown::Warning, text}); }
-    void Error(const std::string& text) override { shown.push_back({Shown::Error, text}); }
+    // The bytes of each text, so tests read them as they read every other text.
+    void Message(const cp1251::Text& text) override {
+        shown.push_back({Shown::Message, text.bytes()});
+    }
+    void Warning(const cp1251::Text& text) override {
+        shown.push_back({Shown::Warning, text.bytes()});
+    }
+    void Error(const cp1251::Text& text) override { shown.push_back({Shown::Error, text.bytes()}); }
     std::vector<Shown> shown;
 };

@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 
-std::string FakeHttp::Get(const std::string& url) {
-    requested.push_back(url);
-    HttpReply reply = Answer(url);
+cp1251::Text FakeHttp::Get(const cp1251::Text& url) {
+    requested.push_back(url.bytes());
+    HttpReply reply = Answer(url.bytes());
     if (!reply.ok)
         throw HttpError(reply.error);
     return std::move(reply.body);
@@ -18,10 +18,11 @@ HttpReply FakeHttp::Answer(const std::string& url) const {
     auto it = pages.find(url);
     if (it == pages.end())
         return {false, {}, "not found: " + url};
-    return {true, it->second, {}};
+    return {true, cp1251::Text::FromBytes(it->second), {}};
 }
 
-void FakeHttp::GetAsync(const std::string& url, HttpDone done) {
+void FakeHttp::GetAsync(const cp1251::Text& text, HttpDone done) {
+    const std::string& url = text.bytes();
     requested.push_back(url);
     if (holdAsync) {
         held.emplace_back(url, std::move(done));
@@ -81,8 +82,9 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
 
 ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.cities, cacheBuster) {
     config.SetLines(DefaultConfigLines());
-    errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt",
-                                          [this](const std::string& m) { dialogs.Message(m); });
+    errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt", [this](const std::string& m) {
+        dialogs.Message(cp1251::Text::FromBytes(m));
+    });
     host.resize(697, 505);
     settingsModel = std::make_unique<Settings>(
         settings, Dir(), [this](const std::string& m) { errorLog->LogError(m); });

@@ -26,10 +26,10 @@
 
 class FakeHttp : public HttpClient {
 public:
-    std::string Get(const std::string& url) override;
+    cp1251::Text Get(const cp1251::Text& url) override;
     // Answers from the event loop, as the real client does; with `holdAsync` the answers wait
     // until the test calls ReleaseHeld.
-    void GetAsync(const std::string& url, HttpDone done) override;
+    void GetAsync(const cp1251::Text& url, HttpDone done) override;
     void ReleaseHeld();
     // Answers the first held request for `url` alone; false when none is held.
     bool Release(const std::string& url);

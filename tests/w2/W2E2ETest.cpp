@@ -65,7 +65,7 @@ std::vector<std::string> ExpectedSummaryLines(const GameSim& sim, const std::str
 TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
-    ctx.config.Write(15, "Лучник"_w);
+    ctx.config.Write(15, "Лучник"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
@@ -113,7 +113,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
 
     // A second contact page: the avatar list is not fetched again, and nothing is rebuilt twice.
-    ctx.config.Write(16, "demo");
+    ctx.config.Write(16, "demo"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     Menu(shell.Form(), "N4")->actions().at(2)->trigger();
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "demo"; }, 20000));
@@ -145,7 +145,7 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
                                           "?a=1'\">a</A>"
                                           "<BODY onload=\"new Image().src='" +
                                           leak + "?b=1'\">");
-    ctx.config.Write(15, "Лучник"_w);
+    ctx.config.Write(15, "Лучник"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);

@@ -497,7 +497,7 @@ TEST(W2Window, OtherPagesAreLeftAlone) {
 
 TEST(W2Window, ContactMenuFilledOnShow) {
     W2Fixture f;
-    f.config.Write(17, "Третий"_w);
+    f.config.Write(17, "Третий"_gt);
     EXPECT_FALSE(f.contacts->On(3)->isVisible());
     f.w2->ShowW2();
     EXPECT_TRUE(f.contacts->On(3)->isVisible());
@@ -510,7 +510,7 @@ TEST(W2Window, ContactMenuFilledOnShow) {
 TEST(Contacts, EditorOpensAtTheFirstEmptySlotAndSaves) {
     W2Fixture f;
     for (int k = 1; k <= 4; ++k)
-        f.config.Write(std::size_t(k + 14), "name" + std::to_string(k));
+        f.config.Write(std::size_t(k + 14), cp1251::Text::FromBytes("name" + std::to_string(k)));
     f.contacts->LoadContactsMenu();
     f.w2->show();
     f.contacts->New()->trigger();
@@ -521,7 +521,7 @@ TEST(Contacts, EditorOpensAtTheFirstEmptySlotAndSaves) {
 
     f.contacts->BKoffEdit1()->setText(QStringLiteral("Пятый & Co"));
     QTest::keyClick(f.contacts->BKoffEdit1(), Qt::Key_Return);
-    EXPECT_EQ(f.config.Read(19), "Пятый & Co"_w);
+    EXPECT_EQ(f.config.Read(19).bytes(), "Пятый & Co"_w);
     EXPECT_TRUE(std::filesystem::exists(f.Dir() / "config.ex"));
     EXPECT_TRUE(f.contacts->On(5)->isVisible());
     EXPECT_EQ(f.contacts->On(5)->text(), QStringLiteral("Пятый && Co"));
@@ -546,7 +546,7 @@ TEST(Contacts, EditorOpensAtTheFirstEmptySlotAndSaves) {
 TEST(Contacts, AllSlotsFilledKeepsTheSlotNumber) {
     W2Fixture f;
     for (int k = 1; k <= 30; ++k)
-        f.config.Write(std::size_t(k + 14), "n" + std::to_string(k));
+        f.config.Write(std::size_t(k + 14), cp1251::Text::FromBytes("n" + std::to_string(k)));
     f.contacts->LoadContactsMenu();
     f.contacts->SP1()->SetText(QStringLiteral("12"));
     f.contacts->OpenContactsEditor();
@@ -556,8 +556,8 @@ TEST(Contacts, AllSlotsFilledKeepsTheSlotNumber) {
 
 TEST(Contacts, SlotNumberTyping) {
     W2Fixture f;
-    f.config.Write(44, "Тридцатый"_w);
-    f.config.Write(15, "Первый"_w);
+    f.config.Write(44, "Тридцатый"_gt);
+    f.config.Write(15, "Первый"_gt);
     f.contacts->LoadContactsMenu();
     f.contacts->PanelBKoff()->show();
     SlotSpinBox* sp1 = f.contacts->SP1();
@@ -581,7 +581,7 @@ TEST(Contacts, SlotNumberTyping) {
     sp1->SetText(QStringLiteral("x"));
     f.contacts->BKoffEdit1()->setText(QStringLiteral("Новый"));
     f.contacts->SaveContact();
-    EXPECT_EQ(f.config.Read(15), "Новый"_w);
+    EXPECT_EQ(f.config.Read(15).bytes(), "Новый"_w);
 }
 
 TEST(Contacts, AFailedStoreLeavesTheMenu) {
@@ -597,7 +597,7 @@ TEST(Contacts, AFailedStoreLeavesTheMenu) {
 
 TEST(Contacts, ChoosingAContactOpensItsPage) {
     W2Fixture f;
-    f.config.Write(17, "Вася & Ко"_w);
+    f.config.Write(17, "Вася & Ко"_gt);
     f.contacts->LoadContactsMenu();
     f.ShowCity("suncity");  // the capital is used wherever the player is
     f.n4.actions()[3]->trigger();
