@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 std::string FakeHttp::Get(const std::string& url) {
     requested.push_back(url);
     HttpReply reply = Answer(url);
@@ -70,7 +72,7 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
     s.settings = TestSettings(LoadProgramSettings(dir, {}));
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
-    s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
+    s.makeBrowser = [](QObject* parent, BrowserRole) -> Browser* {
         return new FakeBrowser(parent);
     };
     s.makeNav = MakeGameNav;
@@ -92,8 +94,24 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
     });
     settingsPanel =
         new PanelNtr(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
-    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
-                               webRuk, webB2, *settingsModel, Dir()});
+    browsers = std::make_unique<BrowserPool>([this](BrowserRole role) { return &Fake(role); });
+    browsers->FollowSettings(*settingsModel);
+    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, *browsers,
+                               *settingsModel, Dir()});
+}
+
+FakeBrowser& ShellFixture::Fake(BrowserRole role) {
+    switch (role) {
+        case BrowserRole::GameView:
+            return webB;
+        case BrowserRole::W2:
+            return webB2;
+        case BrowserRole::Inventory:
+            return webRuk;
+        case BrowserRole::Chat:
+            return webChat;
+    }
+    throw std::logic_error("no such role");
 }
 
 void ShellFixture::ShowCity(const std::string& key) {
