@@ -3,6 +3,7 @@
 // released (the goal: none after the one on its way) and the CPU of the program with its engine
 // processes. A plain program, not run by CTest (it needs a display):
 //   xvfb-run -a bin/bench_fight_applications [--hold SECONDS] [--after SECONDS]
+#include "app/BrowserPool.h"
 #include "app/HotkeyTimer.h"
 #include "browser/Browser.h"
 #include "browser/WebEngineBrowser.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell.Form().TimerEsc().SetEnabled(true);
-    QWidget* page = shell.Ctx().webB.View();
+    QWidget* page = shell.Ctx().browsers.Get(BrowserRole::GameView).View();
     shell.Form().activateWindow();
     if (!QTest::qWaitForWindowActive(&shell.Form()))
         std::fprintf(stderr, "bench_fight_applications: the window is not active\n");

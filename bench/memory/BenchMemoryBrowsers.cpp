@@ -9,6 +9,7 @@
 //   idle  - as all, then a minute of nothing (the hidden browsers give their pages back).
 // Prints "ready" on stdout once every page has completed, then runs until stdin closes; the
 // browsers made so far go to stderr. The emulator runs as a child named gamesim.
+#include "app/BrowserPool.h"
 #include "browser/WebEngineBrowser.h"
 #include "net/HttpClient.h"
 #include "session/GameNav.h"
@@ -63,7 +64,9 @@ bool Load(Browser& b, const std::string& url) {
 }
 
 void ReportMade(ShellContext& ctx) {
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webB2}) {
+    for (const BrowserRole role :
+         {BrowserRole::GameView, BrowserRole::Chat, BrowserRole::Inventory, BrowserRole::W2}) {
+        Browser* b = &ctx.browsers.Get(role);
         // A browser made on first use holds the real one once it is made.
         const bool lazy = std::strcmp(b->metaObject()->className(), "LazyBrowser") == 0;
         const bool made = !lazy || b->findChild<Browser*>() != nullptr;
@@ -127,9 +130,9 @@ int main(int argc, char** argv) {
         bool checked = false;
         ctx.http.GetAsync(cp1251::Text::FromBytes(base + "/inf.pl?short=1&login=demo&1"),
                           [&checked](const HttpReply& reply) { checked = reply.ok; });
-        if (!Load(ctx.webRuk, base + "/main.pl?edit=1&1") ||
-            !Load(ctx.webChat, base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
-            !Load(ctx.webB2, base + "/inf.pl?login=demo") ||
+        if (!Load(ctx.browsers.Get(BrowserRole::Inventory), base + "/main.pl?edit=1&1") ||
+            !Load(ctx.browsers.Get(BrowserRole::Chat), base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
+            !Load(ctx.browsers.Get(BrowserRole::W2), base + "/inf.pl?login=demo") ||
             !WaitUntil([&checked] { return checked; }, 20000))
             Fail("a page did not complete");
     }

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/Controls.h"
@@ -122,22 +123,15 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     hostLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host, 1);
 
-    auto make = [this](const char* name) {
-        Browser* b = m_services.makeBrowser(this, name);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    m_webB = make("WebB");
-    m_webChat = make("WebChat");
-    m_webRuk = make("WebRuk");
-    m_webB2 = make("WebB2");
-    if (QWidget* view = m_webB->View())
+    m_browsers = new BrowserPool(
+        [this](BrowserRole role) { return m_services.makeBrowser(this, role); }, this);
+    if (QWidget* view = m_browsers->Get(BrowserRole::GameView).View())
         hostLayout->addWidget(view);
-    for (Browser* hidden : {m_webChat, m_webRuk})
-        if (QWidget* view = hidden->View())
+    for (const BrowserRoleRow& row : BrowserRoles())
+        if (QWidget* view = m_browsers->Get(row.role).View(); view && row.hidden)
             view->hide();
 
-    m_nav = m_services.makeNav(*m_webB, m_services.settings.cities);
+    m_nav = m_services.makeNav(m_browsers->Get(BrowserRole::GameView), m_services.settings.cities);
     m_timerEsc = new HotkeyTimer(this);
     for (int key :
          {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
@@ -147,6 +141,7 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     m_settings = new ::Settings(
         m_services.settings, m_services.programDir,
         [this](const std::string& m) { m_errorLog->LogError(m); }, this);
+    m_browsers->FollowSettings(*m_settings);
     // Check3Click: TimerEsc runs while "Использовать Esc для W2" is on, also when start-up
     // restores it.
     connect(m_settings, &::Settings::Changed, this, [this](const QString& key) {
@@ -162,8 +157,8 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
-                                 *m_services.http, *m_nav, *m_webB, *m_webChat, *m_webRuk, *m_webB2,
-                                 *m_settings, m_services.programDir});
+                                 *m_services.http, *m_nav, *m_browsers, *m_settings,
+                                 m_services.programDir});
 
     BuildToolbar();
     BuildMenu();
@@ -255,8 +250,9 @@ void TForm1::BuildToolbar() {
     };
     m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, m_toolbarLabels));
 
-    connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this,
-            [this] { m_webB2->Navigate(m_services.settings.homeSite + "/varsel/"); });
+    connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this, [this] {
+        m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
+    });
 }
 
 void TForm1::BuildMenu() {
@@ -299,7 +295,7 @@ void TForm1::BuildAboutPanel() {
     connect(closeLabel, &ClickLabel::clicked, m_panelAutor, &QWidget::hide);
     connect(link, &ClickLabel::clicked, this, [this] {
         m_panelAutor->hide();
-        m_webB2->Navigate(m_services.settings.homeSite + "/varsel/");
+        m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
     });
 }
 

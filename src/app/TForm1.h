@@ -19,6 +19,8 @@
 #include <vector>
 
 class Browser;
+class BrowserPool;
+enum class BrowserRole;
 class ClickLabel;
 class GameNav;
 class HotkeyTimer;
@@ -35,7 +37,8 @@ struct ShellServices {
     ProgramSettings settings;
     std::string engineVersion;  // the browser engine's version, e.g. "102.0.5005.177"
     int builtEngineMajor = 0;   // the engine major version the build was made with
-    std::function<Browser*(QObject* parent, const char* name)> makeBrowser;
+    // The browser of a role, a child of `parent` (see MakeRoleBrowser).
+    std::function<Browser*(QObject* parent, BrowserRole role)> makeBrowser;
     // The frame navigation over the main browser (the game session's, built by the caller).
     std::function<std::shared_ptr<GameNav>(Browser& webB, const CityTable& cities)> makeNav;
     std::unique_ptr<HttpClient> http;
@@ -128,10 +131,7 @@ private:
     QtDialogs m_qtDialogs;
     Dialogs* m_dialogs;
     std::unique_ptr<ErrorLog> m_errorLog;
-    Browser* m_webB = nullptr;
-    Browser* m_webChat = nullptr;
-    Browser* m_webRuk = nullptr;
-    Browser* m_webB2 = nullptr;
+    BrowserPool* m_browsers = nullptr;
     std::shared_ptr<GameNav> m_nav;
     std::unique_ptr<ShellContext> m_ctx;
     std::map<StartupPhase, std::vector<std::function<void()>>> m_startup;

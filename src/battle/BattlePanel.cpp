@@ -1,5 +1,6 @@
 #include "battle/BattlePanel.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
@@ -221,7 +222,7 @@ void BattlePanel::OpenFighterInfo(QListWidget* list) {
     if (item == nullptr)
         return;
     const std::string name = EntryName(FromQString(item->text()));
-    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
+    m_ctx.browsers.Get(BrowserRole::W2).Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
 }
 
 void BattlePanel::List1DblClick() {
@@ -269,5 +270,5 @@ void BattlePanel::XPLabel17Click() {
         BattleLogLink(m_ctx.settingsModel.Lines().analyzer, m_ctx.nav.CityBaseUrl(), m_battleId,
                       {s.shAnalyzer, s.darclanAnalyzer});
     if (!url.empty())
-        m_ctx.webB2.Navigate(url);
+        m_ctx.browsers.Get(BrowserRole::W2).Navigate(url);
 }

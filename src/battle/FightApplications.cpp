@@ -1,5 +1,6 @@
 #include "battle/FightApplications.h"
 
+#include "app/BrowserPool.h"
 #include "app/ShellContext.h"
 #include "battle/BattleRequests.h"
 #include "browser/Browser.h"
@@ -52,11 +53,12 @@ void FightApplications::KeyHeld(int qtKey) {
     const std::string body =
         FightApplicationBody(kLevels[std::size_t(slot)].level, m_ctx.nav.CacheBusterText());
     QPointer<FightApplications> self(this);
-    m_ctx.webB.PostReporting(m_ctx.nav.CityBaseUrl() + "zayavka.pl", "main", body,
-                             [self, slot, serial](const RequestReport&) {
-                                 if (self)
-                                     self->Reported(slot, serial);
-                             });
+    m_ctx.browsers.Get(BrowserRole::GameView)
+        .PostReporting(m_ctx.nav.CityBaseUrl() + "zayavka.pl", "main", body,
+                       [self, slot, serial](const RequestReport&) {
+                           if (self)
+                               self->Reported(slot, serial);
+                       });
 }
 
 void FightApplications::Reported(int slot, unsigned serial) {

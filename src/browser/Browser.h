@@ -76,28 +76,25 @@ public:
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
     // Zoom of the pages (1.0 = as designed) and their sound, kept across navigations.
-    virtual void SetZoomFactor(double factor) { (void)factor; }
-    virtual void SetAudioMuted(bool muted) { (void)muted; }
+    virtual void SetZoomFactor(double factor) = 0;
+    virtual void SetAudioMuted(bool muted) = 0;
 
     // A top-level load with no answer after `ms` (0: no limit, the default) is given up: the
     // browser shows a short page of its own, titled `title`, with the address, and emits
     // AnswerTimedOut. Frame loads have no such limit.
-    virtual void SetAnswerTimeout(int ms, const std::string& title) {
-        (void)ms;
-        (void)title;
-    }
+    virtual void SetAnswerTimeout(int ms, const std::string& title) = 0;
 
     // A failed top-level load (refused, unknown host, certificate, an error status without a
     // page of the server's) shows a page of the browser's own instead of the engine's, titled
     // `title` (empty, the default: the engine's page), with the address, the reason in words and
     // the link "Повторить", which loads the address again; LoadFailed follows. The no-answer page
     // has the same form.
-    virtual void SetFailurePage(const std::string& title) { (void)title; }
+    virtual void SetFailurePage(const std::string& title) = 0;
     // A browser nobody looks at, unused for `ms` (0: never, the default), gives its page back to
     // save memory: first frozen, after as long again discarded. Its next load or post goes out as
     // it would have, and the document last read stays readable; a discarded page has no document
     // to navigate frames in or write into. For browsers that are never shown and only load.
-    virtual void SetIdleRelease(int ms) { (void)ms; }
+    virtual void SetIdleRelease(int ms) = 0;
 
     // Links of the program's own pages (written with WriteDocument) point below this address;
     // the browser never loads them and reports them through LocalLinkClicked instead. The host

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <cstring>
-
 LazyBrowser::LazyBrowser(Factory make, QObject* parent, int idleReleaseMs)
     : Browser(parent), m_make(std::move(make)), m_idleReleaseMs(idleReleaseMs) {}
 
@@ -24,6 +22,7 @@ Browser& LazyBrowser::Real() {
         connect(m_real, &Browser::LoadFailed, this, &Browser::LoadFailed);
         m_real->SetAnswerTimeout(m_answerTimeoutMs, m_noAnswerTitle);
         m_real->SetFailurePage(m_failureTitle);
+        m_real->SetZoomFactor(m_zoom);
         m_real->SetAudioMuted(m_muted);
         m_real->SetIdleRelease(m_idleReleaseMs);
     }
@@ -41,6 +40,12 @@ void LazyBrowser::SetFailurePage(const std::string& title) {
     m_failureTitle = title;
     if (m_real != nullptr)
         m_real->SetFailurePage(title);
+}
+
+void LazyBrowser::SetZoomFactor(double factor) {
+    m_zoom = factor;
+    if (m_real != nullptr)
+        m_real->SetZoomFactor(factor);
 }
 
 void LazyBrowser::SetAudioMuted(bool muted) {
@@ -107,12 +112,4 @@ void LazyBrowser::Paste() {
 
 QWidget* LazyBrowser::View() {
     return m_real != nullptr ? m_real->View() : nullptr;
-}
-
-Browser* MakeNamedBrowser(const char* name, QObject* parent, const LazyBrowser::Factory& make,
-                          int idleReleaseMs) {
-    for (const char* hidden : {"WebChat", "WebRuk"})
-        if (std::strcmp(name, hidden) == 0)
-            return new LazyBrowser(make, parent, idleReleaseMs);
-    return make(parent);
 }

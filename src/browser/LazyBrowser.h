@@ -34,6 +34,7 @@ public:
     // Kept for the real browser until it is made.
     void SetAnswerTimeout(int ms, const std::string& title) override;
     void SetFailurePage(const std::string& title) override;
+    void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
     void SetIdleRelease(int ms) override;
 
@@ -47,6 +48,7 @@ private:
     int m_answerTimeoutMs = 0;
     std::string m_noAnswerTitle;
     std::string m_failureTitle;
+    double m_zoom = 1.0;
     bool m_muted = false;
     int m_idleReleaseMs = 0;
 };
@@ -54,10 +56,3 @@ private:
 // How long a hidden browser stays unused before it freezes its page (and as long again before it
 // discards it): a minute of idling holds no page.
 inline constexpr int kHiddenIdleReleaseMs = 25000;
-
-// The browser the main window asks for by `name`: the hidden WebChat and WebRuk are made on first
-// use and give their page back after `idleReleaseMs` unused, the shown WebB and WebB2 are made at
-// once and keep theirs.
-[[nodiscard]] Browser* MakeNamedBrowser(const char* name, QObject* parent,
-                                        const LazyBrowser::Factory& make,
-                                        int idleReleaseMs = kHiddenIdleReleaseMs);

@@ -1,5 +1,6 @@
 #include "chat/ChatLogSaver.h"
 
+#include "app/BrowserPool.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
 #include "chat/ChatLog.h"
@@ -10,13 +11,14 @@ ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> curre
                            QObject* parent)
     : QObject(parent), m_ctx(ctx), m_currentLogin(std::move(currentLogin)) {
     setObjectName(QStringLiteral("ChatLogSaver"));
-    connect(&m_ctx.webChat, &Browser::DocumentComplete, this,
+    connect(&m_ctx.browsers.Get(BrowserRole::Chat), &Browser::DocumentComplete, this,
             &ChatLogSaver::WebChatDocumentComplete);
 }
 
 void ChatLogSaver::N39Click() {
     m_chatSaveRequested = true;
-    m_ctx.webChat.Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
+    m_ctx.browsers.Get(BrowserRole::Chat)
+        .Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
 }
 
 void ChatLogSaver::WebChatDocumentComplete() {
@@ -24,7 +26,7 @@ void ChatLogSaver::WebChatDocumentComplete() {
     if (!m_chatSaveRequested || m_currentLogin().empty())
         return;
     std::string page;
-    DocumentText(m_ctx.webChat, page);
+    DocumentText(m_ctx.browsers.Get(BrowserRole::Chat), page);
     m_chatSaveRequested = false;
     std::string error;
     const bool saved =

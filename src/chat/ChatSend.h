@@ -7,6 +7,4 @@
 
 struct ShellContext;
 
-// Seconds a chat send may go unanswered: the direct fetches' total time-out.
-void LimitChatAnswerTime(ShellContext& ctx);
 void SendToChat(ShellContext& ctx, const std::string& url);

@@ -17,7 +17,6 @@
 ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     ShellContext& ctx = host.Context();
 
-    LimitChatAnswerTime(ctx);
     auto* phrases = new PhrasesPanel(host.PanelHost(), ctx);
     // Under its toolbar label; the editor below the panel, its palette beside the editor, the
     // repeat panel below the editor.

@@ -1,5 +1,6 @@
 #include "desktop/DesktopView.h"
 
+#include "app/BrowserPool.h"
 #include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int kStatusMs = 10000;
 
-void MuteAll(ShellContext& ctx, bool muted) {
-    for (Browser* b : {&ctx.webB, &ctx.webChat, &ctx.webRuk, &ctx.webB2})
-        b->SetAudioMuted(muted);
-}
-
 }  // namespace
 
 DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
@@ -37,9 +33,6 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     setObjectName(QStringLiteral("DesktopView"));
     ShellContext& ctx = host.Context();
     const ProgramSettings& kept = ctx.settingsModel.Program();
-    ctx.webB.SetZoomFactor(kept.viewZoom);
-    ctx.webB2.SetZoomFactor(kept.w2Zoom);
-    MuteAll(ctx, kept.viewMute);
 
     QMainWindow* window = host.MainWindow();
     m_menu = new QMenu(QStringLiteral("Вид"), window);
@@ -62,18 +55,11 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
     connect(reset, &QAction::triggered, this, [this] { ZoomGame(0); });
     connect(m_mute, &QAction::triggered, this, [this](bool on) { SetMuted(on); });
     connect(shot, &QAction::triggered, this, [this] { TakeScreenshot(); });
-    // The views follow their settings, whoever sets them.
+    // The browsers follow the zoom and sound settings themselves (BrowserPool); the switch
+    // follows its setting, whoever sets it.
     connect(&ctx.settingsModel, &Settings::Changed, this, [this](const QString& key) {
-        ShellContext& c = m_host.Context();
-        const ProgramSettings& now = c.settingsModel.Program();
-        if (key == QLatin1String(settings::key::kViewZoom.data()))
-            c.webB.SetZoomFactor(now.viewZoom);
-        else if (key == QLatin1String(settings::key::kW2Zoom.data()))
-            c.webB2.SetZoomFactor(now.w2Zoom);
-        else if (key == QLatin1String(settings::key::kViewMute.data())) {
-            m_mute->setChecked(now.viewMute);
-            MuteAll(c, now.viewMute);
-        }
+        if (key == QLatin1String(settings::key::kViewMute.data()))
+            m_mute->setChecked(m_host.Context().settingsModel.Program().viewMute);
     });
     host.AddMenuEntries(MenuPlace::ViewMenu, {m_menu->menuAction()});
     if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
@@ -195,7 +181,7 @@ QString DesktopView::TakeScreenshot() {
 
 QString DesktopView::TryScreenshot() {
     m_shotPending = false;
-    QWidget* view = m_host.Context().webB.View();
+    QWidget* view = m_host.Context().browsers.Get(BrowserRole::GameView).View();
     if (!view) {
         ScreenshotFailed(QStringLiteral("нет вида игры"));
         return {};

@@ -1,5 +1,6 @@
 #include "desktop/WireDesktop.h"
 
+#include "app/BrowserPool.h"
 #include "app/CommandLine.h"
 #include "app/ConfigStore.h"
 #include "app/ShellContext.h"
@@ -44,11 +45,12 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     const auto showStartPage = [&ctx, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
-            ctx.webB.WriteDocument(page);
+            ctx.browsers.Get(BrowserRole::GameView).WriteDocument(page);
         *shown = !page.empty();
     };
     host.OnStartup(StartupPhase::AfterLoad, showStartPage);
-    QObject::connect(&ctx.webB, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
+    Browser& game = ctx.browsers.Get(BrowserRole::GameView);
+    QObject::connect(&game, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
     if (AutorizePanel* autorize = session.autorize) {
         // Its links name slots: after a removal the old page's links would log in the pair that
         // moved up.
@@ -57,7 +59,7 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
                              if (*shown)
                                  showStartPage();
                          });
-        QObject::connect(&ctx.webB, &Browser::LocalLinkClicked, autorize,
+        QObject::connect(&game, &Browser::LocalLinkClicked, autorize,
                          [autorize, shown](const std::string& url) {
                              if (!*shown)
                                  return;

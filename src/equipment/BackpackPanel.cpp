@@ -1,4 +1,5 @@
 #include "equipment/BackpackPanel.h"
+#include "app/BrowserPool.h"
 #include "app/Controls.h"
 
 #include "app/ShellContext.h"
@@ -50,7 +51,7 @@ BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx)
     connect(m_close, &QPushButton::clicked, this, [this] { XPButton50Click(); });
 
     // Every page WebRuk completes is read, whether or not the panel is shown.
-    connect(&m_ctx.webRuk, &Browser::DocumentComplete, this,
+    connect(&m_ctx.browsers.Get(BrowserRole::Inventory), &Browser::DocumentComplete, this,
             &BackpackPanel::WebRukDocumentComplete);
 }
 
@@ -74,8 +75,8 @@ void BackpackPanel::RefreshBackpack() {
     Entry(2)->hide();
     Entry(3)->hide();
     // The base URL ends in "/", so the address holds two slashes; the game takes it.
-    m_ctx.webRuk.Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" +
-                          m_ctx.nav.CacheBusterText());
+    m_ctx.browsers.Get(BrowserRole::Inventory)
+        .Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" + m_ctx.nav.CacheBusterText());
 }
 
 void BackpackPanel::ClearBackpackEntries() {
@@ -118,14 +119,15 @@ void BackpackPanel::LayoutBackpack() {
 }
 
 void BackpackPanel::EntryClick(int k) {
-    m_ctx.webRuk.Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
-                          m_ctx.nav.CacheBusterText());
+    m_ctx.browsers.Get(BrowserRole::Inventory)
+        .Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
+                  m_ctx.nav.CacheBusterText());
     m_ctx.nav.PostFrame("battle.pl", "main", "battle=" + m_ctx.nav.CacheBusterText());
 }
 
 void BackpackPanel::WebRukDocumentComplete() {
     ClearBackpackEntries();
-    DocumentText(m_ctx.webRuk, m_memoRuk);
+    DocumentText(m_ctx.browsers.Get(BrowserRole::Inventory), m_memoRuk);
     const BackpackPage page = ReadBackpackPage(m_memoRuk);
     if (!page.hasBackpack)
         return;

@@ -1,5 +1,6 @@
 #include "monitors/OnlineMonitor.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ShellContext.h"
@@ -178,5 +179,5 @@ void OnlineMonitor::OnlineItemClick(int k) {
 }
 
 void OnlineMonitor::PasteIntoGame() {
-    m_ctx.webB.Paste();
+    m_ctx.browsers.Get(BrowserRole::GameView).Paste();
 }

@@ -1,4 +1,5 @@
 // Program start: the application, the main window with its ordered start-up, then the loop.
+#include "app/BrowserPool.h"
 #include "app/CommandLine.h"
 #include "app/ConfigStore.h"
 #include "app/ProgramIdentity.h"
@@ -6,7 +7,6 @@
 #include "app/SignalWatcher.h"
 #include "app/TForm1.h"
 #include "browser/EngineVersion.h"
-#include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "desktop/FolderInstance.h"
@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
         UseEngineProxy(*proxy);
     services.engineVersion = EngineVersion();
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
-    // One profile for the five browsers: one cookie store, kept for the run only.
+    // One profile for the browsers of every role: one cookie store, kept for the run only.
     QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
-    services.makeBrowser = [profile](QObject* parent, const char* name) -> Browser* {
-        return MakeNamedBrowser(name, parent, [profile](QObject* owner) -> Browser* {
+    services.makeBrowser = [profile](QObject* parent, BrowserRole role) -> Browser* {
+        return MakeRoleBrowser(role, parent, [profile](QObject* owner) -> Browser* {
             return new WebEngineBrowser(profile, owner);
         });
     };

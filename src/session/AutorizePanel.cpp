@@ -1,6 +1,7 @@
 #include "session/AutorizePanel.h"
 #include "app/Controls.h"
 
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "app/ProgramSettings.h"
@@ -157,7 +158,8 @@ void AutorizePanel::EnterGame(const std::string& login, const std::string& passw
     // The capital's entry script, whatever city the player lives in; the game sends the
     // character on to its own city.
     std::string body = EnterGameBody(login, password);
-    m_ctx.webB.Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
+    m_ctx.browsers.Get(BrowserRole::GameView)
+        .Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
     WipeString(body);
     m_currentLogin = login;
     emit LoggedIn(login);

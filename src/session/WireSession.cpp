@@ -1,5 +1,6 @@
 #include "session/WireSession.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/ProgramSettings.h"
@@ -13,11 +14,8 @@
 
 #include <QMainWindow>
 
-#include <algorithm>
-
 namespace {
 
-constexpr std::string_view kNoAnswer = "Сервер игры не отвечает"_wv;
 constexpr std::string_view kLoadFailed = "Страница игры не открылась"_wv;
 
 }  // namespace
@@ -35,16 +33,15 @@ SessionFeature WireSession(ShellHost& host) {
             host.TimerEsc().SetEnabled(true);
     });
     // A game server that takes the login (or any page of the main browser) and never answers:
-    // after the HTTP total time-out our page says so, and the error log has it.
-    const int seconds = std::clamp(ctx.settings.httpTotalTimeout, 0, 24 * 3600);
-    ctx.webB.SetAnswerTimeout(seconds * 1000, std::string(kNoAnswer));
-    QObject::connect(&ctx.webB, &Browser::AnswerTimedOut, autorize, [&ctx](const std::string& url) {
-        ctx.LogError(std::string(kNoAnswer) + ": " + url);
+    // after the HTTP total time-out (the pool's) our page says so, and the error log has it.
+    Browser& game = ctx.browsers.Get(BrowserRole::GameView);
+    QObject::connect(&game, &Browser::AnswerTimedOut, autorize, [&ctx](const std::string& url) {
+        ctx.LogError(std::string(BrowserPool::kNoAnswerTitle) + ": " + url);
     });
     // Refused, unknown host, certificate, an error status without a page: our page, not the
     // engine's English one, and one line of the error log.
-    ctx.webB.SetFailurePage(std::string(kLoadFailed));
-    QObject::connect(&ctx.webB, &Browser::LoadFailed, autorize,
+    game.SetFailurePage(std::string(kLoadFailed));
+    QObject::connect(&game, &Browser::LoadFailed, autorize,
                      [&ctx](const std::string& url, const std::string& reason) {
                          ctx.LogError(std::string(kLoadFailed) + ": " + url + " (" + reason + ")");
                      });

@@ -1,5 +1,6 @@
 #include "w2/Contacts.h"
 
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
 #include "app/GameText.h"
@@ -114,7 +115,8 @@ std::string Contacts::ContactName(int k) const {
 void Contacts::OpenContact(int k) {
     const std::string name = ContactName(k);
     CopyPrivateTag(name);
-    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_ctx.browsers.Get(BrowserRole::W2)
+        .Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
 }
 
 void Contacts::OpenContactsEditor() {
@@ -162,7 +164,8 @@ void Contacts::FindCharacter() {
     m_panelFCar->hide();
     const std::string name = FromQString(m_editChar->text());
     CopyPrivateTag(name);
-    m_ctx.webB2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_ctx.browsers.Get(BrowserRole::W2)
+        .Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
     emit ShowW2Requested();
 }
 

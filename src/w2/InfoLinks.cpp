@@ -1,5 +1,6 @@
 #include "w2/InfoLinks.h"
 
+#include "app/BrowserPool.h"
 #include "app/Controls.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
@@ -34,7 +35,8 @@ InfoLinks::InfoLinks(ShellContext& ctx, QObject* parent)
         a->setProperty("action", QLatin1String(link.action));
         a->setProperty("category", QLatin1String(link.category));
         const std::string address = link.address;
-        connect(a, &QAction::triggered, this, [this, address] { m_ctx.webB2.Navigate(address); });
+        connect(a, &QAction::triggered, this,
+                [this, address] { m_ctx.browsers.Get(BrowserRole::W2).Navigate(address); });
         if (QMenu* sub = Submenu(link.submenu))
             sub->addAction(a);
         else

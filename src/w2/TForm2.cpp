@@ -1,5 +1,6 @@
 #include "w2/TForm2.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ErrorLog.h"
@@ -90,7 +91,7 @@ TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn
     auto* hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(host, 1);
-    if (QWidget* view = ctx.webB2.View()) {
+    if (QWidget* view = ctx.browsers.Get(BrowserRole::W2).View()) {
         hostLayout->addWidget(view);
         view->show();
     }
@@ -101,7 +102,7 @@ TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn
 
     BuildMenu(contacts, links);
 
-    Browser& b = ctx.webB2;
+    Browser& b = ctx.browsers.Get(BrowserRole::W2);
     connect(&b, &Browser::BeforeNavigate, this, [this] { WebB2BeforeNavigate2(); });
     connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { WebB2NewWindow2(r); });
     connect(&b, &Browser::NavigateComplete, this,
@@ -252,15 +253,15 @@ void TForm2::XPButton1Click() {
 }
 
 void TForm2::XPButton2Click() {
-    m_ctx.webB2.Navigate(FromQString(m_urlEdit->text()));
+    m_ctx.browsers.Get(BrowserRole::W2).Navigate(FromQString(m_urlEdit->text()));
 }
 
 void TForm2::XPButton3Click() {
-    (void)m_ctx.webB2.GoForward();
+    (void)m_ctx.browsers.Get(BrowserRole::W2).GoForward();
 }
 
 void TForm2::XPButton4Click() {
-    if (!m_ctx.webB2.Stop())
+    if (!m_ctx.browsers.Get(BrowserRole::W2).Stop())
         m_ctx.LogError("Ошибка - Stop"_w);
 }
 
@@ -278,11 +279,11 @@ void TForm2::N20Click() {
 
 void TForm2::XPLabel1Click() {
     QGuiApplication::clipboard()->setText(QStringLiteral("\r"));
-    m_ctx.webB2.Paste();
+    m_ctx.browsers.Get(BrowserRole::W2).Paste();
 }
 
 void TForm2::HistoryItemClick(int k) {
-    m_ctx.webB2.Navigate(m_history.Url(k));
+    m_ctx.browsers.Get(BrowserRole::W2).Navigate(m_history.Url(k));
 }
 
 void TForm2::ToggleWindowMode() {
@@ -333,12 +334,12 @@ void TForm2::WebB2NewWindow2(NewWindowRequest& request) {
     if (url.empty())
         return;
     // After the engine has finished with its request.
-    QTimer::singleShot(0, this, [this, url] { m_ctx.webB2.Navigate(url); });
+    QTimer::singleShot(0, this, [this, url] { m_ctx.browsers.Get(BrowserRole::W2).Navigate(url); });
 }
 
 void TForm2::WebB2NavigateComplete2(const std::string& url) {
     m_urlEdit->setText(ToQString(url));
-    if (m_history.Add(url, m_ctx.webB2.LocationName()))
+    if (m_history.Add(url, m_ctx.browsers.Get(BrowserRole::W2).LocationName()))
         ShowHistoryCaptions();
     RedirectBattleLog();
 }
@@ -349,11 +350,11 @@ void TForm2::RedirectBattleLog() {
         ::RedirectBattleLog(FromQString(m_urlEdit->text()), s.cities,
                             m_ctx.settingsModel.Lines().analyzer, s.shAnalyzer, s.darclanAnalyzer);
     if (!target.empty())
-        m_ctx.webB2.Navigate(target);
+        m_ctx.browsers.Get(BrowserRole::W2).Navigate(target);
 }
 
 void TForm2::WebB2DocumentComplete() {
-    const std::string page = DocumentText(m_ctx.webB2, m_memo1);
+    const std::string page = DocumentText(m_ctx.browsers.Get(BrowserRole::W2), m_memo1);
     BuildInfoPage(page);
 }
 
@@ -407,7 +408,7 @@ void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
     CopyPrivateTag(m_viewedNick);
 
     InfoPageInputs in;
-    in.locationUrl = m_ctx.webB2.LocationUrl();
+    in.locationUrl = m_ctx.browsers.Get(BrowserRole::W2).LocationUrl();
     in.capitalBase = m_ctx.settings.cities.Capital();
     in.homeSite = m_ctx.settings.homeSite;
     in.avatarList = m_avatarList;
@@ -435,5 +436,5 @@ void TForm2::WriteRebuilt(const std::string& rebuilt) {
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
     m_memo1 = rebuilt;
-    m_ctx.webB2.WriteDocument(rebuilt);
+    m_ctx.browsers.Get(BrowserRole::W2).WriteDocument(rebuilt);
 }

@@ -1,5 +1,6 @@
 #include "w2/WireW2.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/PopupPanel.h"
@@ -41,9 +42,10 @@ W2Feature WireW2(ShellHost& host) {
             w2->ShowW2();
     });
     // The main window's new windows go to W2 unless "Не использовать W2" is checked.
-    QObject::connect(&ctx.webB, &Browser::NewWindow, w2, [&ctx](NewWindowRequest& request) {
-        if (!ctx.settingsModel.Lines().dontUseW2)
-            request.openIn = &ctx.webB2;
-    });
+    QObject::connect(&ctx.browsers.Get(BrowserRole::GameView), &Browser::NewWindow, w2,
+                     [&ctx](NewWindowRequest& request) {
+                         if (!ctx.settingsModel.Lines().dontUseW2)
+                             request.openIn = &ctx.browsers.Get(BrowserRole::W2);
+                     });
     return {w2, contacts, links};
 }

@@ -1,6 +1,7 @@
 // The battle tools in the real main window with the real engine against the emulator, logged in
 // as Strelok, who fights in battle 281937465: team 1 Strelok [8], Тёмный Рыцарь [10]; team 2
 // Лесная Ведьма [9], Гоблин [7].
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ErrorLog.h"
 #include "app/HotkeyTimer.h"
@@ -160,20 +161,24 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
                     return true;
             return false;
         })) << c.rb;
-        EXPECT_TRUE(WaitUntil([&] { return b.shell.Ctx().webB2.LocationUrl() == c.address; }))
-            << c.rb << " " << b.shell.Ctx().webB2.LocationUrl();
+        EXPECT_TRUE(WaitUntil([&] {
+            return b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl() == c.address;
+        })) << c.rb
+            << " " << b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl();
     }
     // "Нет": the plain log stays in W2.
     QTest::qWait(500);
     EXPECT_EQ(b.shell.sim.RequestsTo("/capitalcity/logs.pl").size(), 1u);
-    EXPECT_NE(b.shell.Ctx().webB2.LocationUrl().find("logs.pl?log=281937465"), std::string::npos);
+    EXPECT_NE(
+        b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465"),
+        std::string::npos);
 }
 
 // Held, F1 repeats at the rate the game answers; released, at most the post on its way follows.
 TEST(BattleE2E, HeldF1PostsFightApplicationsOnlyWhileHeld) {
     Battle b;
     b.shell.Form().TimerEsc().SetEnabled(true);
-    QWidget* page = b.shell.Ctx().webB.View();
+    QWidget* page = b.shell.Ctx().browsers.Get(BrowserRole::GameView).View();
     ASSERT_NE(page, nullptr);
     b.shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b.shell.Form()));
@@ -235,7 +240,7 @@ TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
     Battle b;
     const std::string list = "/home/varsel/foto/all2.htm";
     b.shell.sim.Stall(list);
-    b.shell.Ctx().webB2.Navigate(b.Base() + "inf.pl?login=Strelok");
+    b.shell.Ctx().browsers.Get(BrowserRole::W2).Navigate(b.Base() + "inf.pl?login=Strelok");
     ASSERT_TRUE(b.shell.WaitForRequest(list));
     QTest::qWait(300);  // the list's request is on the wire, the page's own requests are done
     const std::size_t lookups = b.shell.sim.RequestsTo("/capitalcity/inf.pl").size();

@@ -1,5 +1,6 @@
 // The battle tools inside the real main window: the toolbar label, the hotkey poll's fight
 // applications, the login and the chat's colour they use.
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/TForm1.h"
@@ -33,13 +34,14 @@ struct Window {
         battle = WireBattle(form, session, chat);
         form.Start();
         form.show();
-        static_cast<FakeBrowser&>(form.Context().webB).SetLocation(base + "main.pl", "main");
+        static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView))
+            .SetLocation(base + "main.pl", "main");
     }
     FakeHttp& Http() { return static_cast<FakeHttp&>(form.Context().http); }
     FakeBrowser& Browser(Browser& b) { return static_cast<FakeBrowser&>(b); }
     std::vector<FakeBrowser::Request> Posts() {
         std::vector<FakeBrowser::Request> out;
-        for (const auto& r : Browser(form.Context().webB).Requests())
+        for (const auto& r : Browser(form.Context().browsers.Get(BrowserRole::GameView)).Requests())
             if (r.kind == Kind::Post)
                 out.push_back(r);
         return out;
@@ -85,7 +87,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
 
     panel->MemoChatInBattle()->setPlainText(QStringLiteral(" private [Mag] hi"));
     QTest::keyClick(panel->MemoChatInBattle(), Qt::Key_Return);
-    const auto& chat = w.Browser(w.form.Context().webChat).Requests();
+    const auto& chat = w.Browser(w.form.Context().browsers.Get(BrowserRole::Chat)).Requests();
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].url, w.base + "ch.pl?color=Red&sys=&om=&lid=&text=private%20%5BMag%5D%20hi");
 
@@ -101,7 +103,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
 // queued when it is released.
 TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     Window w;
-    FakeBrowser& webB = w.Browser(w.form.Context().webB);
+    FakeBrowser& webB = w.Browser(w.form.Context().browsers.Get(BrowserRole::GameView));
     w.Hold({Qt::Key_F1}, 60);  // the poll is off: nothing
     EXPECT_TRUE(w.Posts().empty());
 

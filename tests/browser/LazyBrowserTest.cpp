@@ -83,6 +83,18 @@ TEST(LazyBrowser, MuteSetBeforeTheFirstRequestHoldsForTheRealBrowser) {
     EXPECT_FALSE(made.browsers[0]->Muted());
 }
 
+// So does a zoom: a stand-in drops no setting.
+TEST(LazyBrowser, ZoomSetBeforeTheFirstRequestHoldsForTheRealBrowser) {
+    Made made;
+    LazyBrowser lazy(made.Factory());
+    lazy.SetZoomFactor(1.5);
+    lazy.Navigate("http://127.0.0.1/ch.pl");
+    ASSERT_EQ(made.browsers.size(), 1u);
+    EXPECT_DOUBLE_EQ(made.browsers[0]->Zoom(), 1.5);
+    lazy.SetZoomFactor(0.75);
+    EXPECT_DOUBLE_EQ(made.browsers[0]->Zoom(), 0.75);
+}
+
 TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
     Made made;
     LazyBrowser lazy(made.Factory());
@@ -129,35 +141,6 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
                   "before http://127.0.0.1/main.pl", "navigated http://127.0.0.1/main.pl",
                   "complete <HTML>", "status link", "window http://127.0.0.1/popup.pl",
                   "no answer http://127.0.0.1/enter.pl", "failed http://127.0.0.1:9/ refused"}));
-}
-
-// ... and only they give their page back when idle; the shown ones keep theirs.
-TEST(LazyBrowser, OnlyTheHiddenBrowsersWaitForTheirFirstUseAndGiveTheirPageBack) {
-    Made made;
-    QObject owner;
-    std::vector<Browser*> hidden;
-    for (const char* name : {"WebChat", "WebRuk"}) {
-        Browser* b = MakeNamedBrowser(name, &owner, made.Factory(), 700);
-        EXPECT_NE(qobject_cast<LazyBrowser*>(b), nullptr) << name;
-        EXPECT_EQ(b->parent(), &owner) << name;
-        hidden.push_back(b);
-    }
-    EXPECT_TRUE(made.browsers.empty());
-    for (const char* name : {"WebB", "WebB2"}) {
-        Browser* b = MakeNamedBrowser(name, &owner, made.Factory(), 700);
-        EXPECT_EQ(qobject_cast<LazyBrowser*>(b), nullptr) << name;
-        EXPECT_EQ(b->parent(), &owner) << name;
-    }
-    ASSERT_EQ(made.browsers.size(), 2u);
-    for (FakeBrowser* shown : made.browsers)
-        EXPECT_EQ(shown->IdleReleaseMs(), 0);
-    for (Browser* b : hidden)
-        b->Navigate("http://127.0.0.1/ch.pl");
-    ASSERT_EQ(made.browsers.size(), 4u);
-    EXPECT_EQ(made.browsers[2]->IdleReleaseMs(), 700);
-    EXPECT_EQ(made.browsers[3]->IdleReleaseMs(), 700);
-    EXPECT_GT(kHiddenIdleReleaseMs, 0);
-    EXPECT_LE(2 * kHiddenIdleReleaseMs, 55000);  // discarded within a minute of idling
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Chat phrases, the palette, the auto-repeat and the saved chat window with the real engine in
 // the real main window against the emulator.
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
@@ -199,7 +200,10 @@ TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
     c.ClickRow(0);
     ASSERT_TRUE(c.WaitForSends(1));
     ASSERT_TRUE(WaitUntil(
-        [&] { return c.shell.Ctx().webChat.LocationUrl().find("color=") != std::string::npos; },
+        [&] {
+            return c.shell.Ctx().browsers.Get(BrowserRole::Chat).LocationUrl().find("color=") !=
+                   std::string::npos;
+        },
         10000));
     QTest::qWait(500);  // the phrase's answer page completes before the save is asked for
 

@@ -2,6 +2,7 @@
 // of the minutes, "Save окно чата..." at the end of the menu "Информация", the login it waits for,
 // what it says in the status line.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/TForm1.h"
@@ -47,10 +48,12 @@ struct Program {
         form->Start();
         form->show();
         phrases = form->PanelHost()->findChild<PhrasesPanel*>("PanelFr");
-        static_cast<FakeBrowser&>(form->Context().webB)
+        static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::GameView))
             .SetLocation("http://127.0.0.1:1/capitalcity/index.pl", "game");
     }
-    FakeBrowser& WebChat() { return static_cast<FakeBrowser&>(form->Context().webChat); }
+    FakeBrowser& WebChat() {
+        return static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::Chat));
+    }
 
     RecordingDialogs dialogs;
     std::unique_ptr<TForm1> form;

@@ -1,6 +1,7 @@
 // The desktop conveniences with the real engine in the real main window against the emulator:
 // the start page and its login link, zoom and sound kept across pages, the screenshot file.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
@@ -52,7 +53,7 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& webB = live.Ctx().webB;
+    Browser& webB = live.Ctx().browsers.Get(BrowserRole::GameView);
 
     // The start page, written before any load.
     ASSERT_TRUE(WaitUntil(
@@ -122,7 +123,7 @@ TEST(DesktopE2E, AShotWhileHiddenInTheTrayIsTheDrawnView) {
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& webB = live.Ctx().webB;
+    Browser& webB = live.Ctx().browsers.Get(BrowserRole::GameView);
     ASSERT_TRUE(WaitUntil(
         [&] {
             return RunJs(webB, QStringLiteral("document.body ? document.body.innerText : ''"))

@@ -1,6 +1,7 @@
 // The desktop conveniences on the real main window with fake browsers: the start page, the menu
 // "Вид" and what it keeps in settings.ini across a restart.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
 #include "app/TForm1.h"
@@ -36,8 +37,8 @@ struct Program {
         form.Start();
     }
     FakeBrowser& Fake(Browser& b) { return static_cast<FakeBrowser&>(b); }
-    FakeBrowser& WebB() { return Fake(form.Context().webB); }
-    FakeBrowser& WebB2() { return Fake(form.Context().webB2); }
+    FakeBrowser& WebB() { return Fake(form.Context().browsers.Get(BrowserRole::GameView)); }
+    FakeBrowser& WebB2() { return Fake(form.Context().browsers.Get(BrowserRole::W2)); }
     QAction* Action(const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
 
     RecordingDialogs dialogs;
@@ -206,7 +207,7 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
         p.Action("ViewMute")->trigger();
         EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
         EXPECT_FALSE(p.WebB().Muted());
-        EXPECT_FALSE(p.Fake(p.form.Context().webRuk).Muted());
+        EXPECT_FALSE(p.Fake(p.form.Context().browsers.Get(BrowserRole::Inventory)).Muted());
         p.form.FormClose();
     }
     {
@@ -231,8 +232,8 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
     WireFeatures(form);
     form.Start();
     ShellContext& ctx = form.Context();
-    auto& webB = static_cast<FakeBrowser&>(ctx.webB);
-    auto& webB2 = static_cast<FakeBrowser&>(ctx.webB2);
+    auto& webB = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::GameView));
+    auto& webB2 = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::W2));
     QAction* mute = form.findChild<QAction*>(QStringLiteral("ViewMute"));
     ASSERT_NE(mute, nullptr);
     EXPECT_DOUBLE_EQ(webB.Zoom(), 2.0);
@@ -247,7 +248,7 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
 
     ctx.settingsModel.SetFlag(settings::key::kViewMute, false);
     EXPECT_FALSE(webB.Muted());
-    EXPECT_FALSE(static_cast<FakeBrowser&>(ctx.webRuk).Muted());
+    EXPECT_FALSE(static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::Inventory)).Muted());
     EXPECT_FALSE(mute->isChecked());
     ctx.settingsModel.Set(settings::key::kViewZoom, "1.1");
     EXPECT_DOUBLE_EQ(webB.Zoom(), 1.1);

@@ -1,4 +1,5 @@
 // Entering the game and walking the city with the real engine against the emulator.
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "browser/Browser.h"
 #include "browser/WebEngineBrowser.h"
@@ -53,7 +54,8 @@ int ClosedLoopbackPort() {
 TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     LiveShell shell;
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    EXPECT_NE(shell.Ctx().webB.LocationUrl().find("capitalcity"), std::string::npos);
+    EXPECT_NE(shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("capitalcity"),
+              std::string::npos);
     EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
     EXPECT_EQ(AutorizePanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
 
@@ -85,10 +87,11 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     QTest::keyClicks(panel->NewPass(), "demo");
     QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
     bool framesetComplete = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(&shell.Ctx().webB, &Browser::DocumentComplete, [&] {
+    const QMetaObject::Connection watch = QObject::connect(
+        &shell.Ctx().browsers.Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
             framesetComplete =
-                shell.Ctx().webB.LocationUrl().find("/index.pl") != std::string::npos;
+                shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
+                std::string::npos;
         });
     QTest::keyClick(panel->NewPass(), Qt::Key_Return);
     const bool loggedIn = WaitUntil([&] { return framesetComplete; }, 20000);
@@ -197,11 +200,14 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
 
     // The inventory page, read as the backpack reader reads it.
     bool complete = false;
-    QObject::connect(&shell.Ctx().webRuk, &Browser::DocumentComplete, [&] { complete = true; });
-    shell.Ctx().webRuk.Navigate(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123");
+    QObject::connect(&shell.Ctx().browsers.Get(BrowserRole::Inventory), &Browser::DocumentComplete,
+                     [&] { complete = true; });
+    shell.Ctx()
+        .browsers.Get(BrowserRole::Inventory)
+        .Navigate(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123");
     ASSERT_TRUE(WaitUntil([&] { return complete; }, 20000));
     std::string holder;
-    const std::string page = DocumentText(shell.Ctx().webRuk, holder);
+    const std::string page = DocumentText(shell.Ctx().browsers.Get(BrowserRole::Inventory), holder);
     EXPECT_EQ(page.rfind("  <HTML", 0), 0u);
     EXPECT_NE(page.find("<!--Рюкзак-->"_w), std::string::npos);
     EXPECT_NE(page.find("Рюкзак (масса:"_w), std::string::npos);
@@ -308,7 +314,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     LiveShell shell(true, [](ProgramSettings& s) { s.httpTotalTimeout = 2; });
     shell.sim.Stall("/capitalcity/enter.pl");
     const std::string enter = shell.sim.BaseUrl("capitalcity") + "enter.pl";
-    Browser& webB = shell.Ctx().webB;
+    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
     bool complete = false;
     QObject::connect(&webB, &Browser::DocumentComplete, [&] { complete = true; });
     QElapsedTimer clock;
@@ -331,7 +337,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
 // and counts on that page only. A server's own error page stays as it is.
 TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     LiveShell shell;
-    Browser& webB = shell.Ctx().webB;
+    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
     auto& engine = static_cast<WebEngineBrowser&>(webB);
     int completed = 0;
     QObject::connect(&webB, &Browser::DocumentComplete, [&] { ++completed; });

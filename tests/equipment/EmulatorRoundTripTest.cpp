@@ -1,6 +1,7 @@
 // The panels against the game emulator: their requests reach it over HTTP, its pages come back
 // through the legacy serialisation, and the world it keeps changes as the player asked. The
 // browsers here load synchronously; the engine itself is left to the end-to-end test.
+#include "app/BrowserPool.h"
 #include "browser/LegacyMarkup.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -38,6 +39,11 @@ public:
     bool GoForward() override { return false; }
     bool Stop() override { return true; }
     void Paste() override {}
+    void SetZoomFactor(double) override {}
+    void SetAudioMuted(bool) override {}
+    void SetAnswerTimeout(int, const std::string&) override {}
+    void SetFailurePage(const std::string&) override {}
+    void SetIdleRelease(int) override {}
 
 private:
     [[nodiscard]] std::string Base() const { return m_sim.BaseUrl("capitalcity"); }
@@ -66,16 +72,20 @@ struct RoundTrip {
         webB = std::make_unique<EmulatorBrowser>(sim, cookie, sim.BaseUrl() + "index.pl");
         webRuk = std::make_unique<EmulatorBrowser>(sim, cookie, "about:blank");
         nav = std::make_unique<GameNav>(*webB, f.settings.cities, f.cacheBuster);
+        browsers = std::make_unique<BrowserPool>([this](BrowserRole role) -> Browser* {
+            if (role == BrowserRole::GameView)
+                return webB.get();
+            if (role == BrowserRole::Inventory)
+                return webRuk.get();
+            return &f.Fake(role);
+        });
         ctx.reset(new ShellContext{f.config,
                                    *f.errorLog,
                                    f.dialogs,
                                    f.settings,
                                    f.http,
                                    *nav,
-                                   *webB,
-                                   f.webChat,
-                                   *webRuk,
-                                   f.webB2,
+                                   *browsers,
                                    *f.settingsModel,
                                    f.Dir(),
                                    {}});
@@ -117,6 +127,7 @@ struct RoundTrip {
     ShellFixture f;
     std::unique_ptr<EmulatorBrowser> webB, webRuk;
     std::unique_ptr<GameNav> nav;
+    std::unique_ptr<BrowserPool> browsers;
     std::unique_ptr<ShellContext> ctx;
     BackpackPanel* ruk;
     TakeOffPanel* snyt;

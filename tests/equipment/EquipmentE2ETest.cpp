@@ -1,4 +1,5 @@
 // Putting on and taking off with the real engine in the real main window against the emulator.
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
@@ -166,7 +167,7 @@ TEST(EquipmentE2E, TheBackpackFillsAgainAfterItsBrowserGaveItsPageBack) {
     const Backpack expected = FromWorld(shell.sim);
     ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
 
-    auto* webRuk = shell.Ctx().webRuk.findChild<WebEngineBrowser*>();
+    auto* webRuk = shell.Ctx().browsers.Get(BrowserRole::Inventory).findChild<WebEngineBrowser*>();
     ASSERT_NE(webRuk, nullptr);
     ASSERT_TRUE(WaitUntil(
         [&] {

@@ -1,4 +1,5 @@
 // The equipment panels inside the real main window: the toolbar labels open them.
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/TForm1.h"
 #include "equipment/BackpackPanel.h"
@@ -26,7 +27,7 @@ TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     EXPECT_FALSE(ruk->isVisible());
     EXPECT_FALSE(snyt->isVisible());
 
-    auto& webRuk = static_cast<FakeBrowser&>(form.Context().webRuk);
+    auto& webRuk = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::Inventory));
     QTest::mouseClick(ToolbarLabel(form, "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(webRuk.Requests().size(), 1u);

@@ -103,10 +103,7 @@ protected:
                                    c.settings,
                                    c.http,
                                    c.nav,
-                                   c.webB,
-                                   c.webChat,
-                                   c.webRuk,
-                                   c.webB2,
+                                   c.browsers,
                                    c.settingsModel,
                                    c.programDir,
                                    {}});

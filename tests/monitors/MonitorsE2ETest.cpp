@@ -3,6 +3,7 @@
 // HTTP client), the online acquaintance fills the menu, and choosing it pastes the private tag
 // into the game's chat field.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
@@ -154,7 +155,7 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     EXPECT_LT(percent, 0.3);
 
     // The chat field of the game page has the focus; choosing the name pastes the tag there.
-    Browser& webB = shell.Ctx().webB;
+    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
     const QString field =
         QStringLiteral("frames['main'].document.querySelector('input[name=text]')");
     ASSERT_TRUE(WaitUntil(

@@ -2,6 +2,7 @@
 // the tray, the about panel, the start page and the restore of the hidden panels follow from the
 // event loop, and are all there, restored, once it has run.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/HotkeyTimer.h"
@@ -50,7 +51,7 @@ std::vector<std::string> RestorableLines() {
 }
 
 FakeBrowser& WebB(TForm1& form) {
-    return static_cast<FakeBrowser&>(form.Context().webB);
+    return static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
 }
 
 struct StartedShown {

@@ -1,4 +1,5 @@
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
@@ -69,7 +70,7 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     EXPECT_FALSE(removeItems[1]->isVisible());
     EXPECT_EQ(removeItems[2]->text(), QStringLiteral("other"));
 
-    auto& webB = static_cast<FakeBrowser&>(form.Context().webB);
+    auto& webB = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
     n01->trigger();
     ASSERT_EQ(webB.Requests().size(), 1u);
     EXPECT_EQ(webB.Requests()[0].url, form.Context().settings.cities.Capital() + "enter.pl");

@@ -1,6 +1,7 @@
 #include "support/LiveShell.h"
 
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
@@ -42,9 +43,9 @@ LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& ad
     s.builtEngineMajor = 102;
     m_profile = MakeBrowserProfile(QString());
     const int idle = idleReleaseMs < 0 ? kHiddenIdleReleaseMs : idleReleaseMs;
-    s.makeBrowser = [this, idle](QObject* parent, const char* name) -> Browser* {
-        return MakeNamedBrowser(
-            name, parent,
+    s.makeBrowser = [this, idle](QObject* parent, BrowserRole role) -> Browser* {
+        return MakeRoleBrowser(
+            role, parent,
             [this](QObject* owner) -> Browser* { return new WebEngineBrowser(m_profile, owner); },
             idle);
     };
@@ -84,9 +85,11 @@ bool LiveShell::LoginFromPanel(const std::string& login, const std::string& pass
     // The frameset's document-complete comes after its frames' loads: a test that clears the
     // request record afterwards sees none of them arrive late.
     bool framesetComplete = false;
-    const QMetaObject::Connection watch =
-        QObject::connect(&Ctx().webB, &Browser::DocumentComplete, [&] {
-            framesetComplete = Ctx().webB.LocationUrl().find("/index.pl") != std::string::npos;
+    const QMetaObject::Connection watch = QObject::connect(
+        &Ctx().browsers.Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
+            framesetComplete =
+                Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
+                std::string::npos;
         });
     const bool ok =
         EnterFromPanel(login, password) &&

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 cp1251::Text FakeHttp::Get(const cp1251::Text& url) {
     requested.push_back(url.bytes());
     HttpReply reply = Answer(url.bytes());
@@ -71,7 +73,7 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
     s.settings = TestSettings(LoadProgramSettings(dir, {}));
     s.engineVersion = "102.0.5005.177";
     s.builtEngineMajor = 102;
-    s.makeBrowser = [](QObject* parent, const char*) -> Browser* {
+    s.makeBrowser = [](QObject* parent, BrowserRole) -> Browser* {
         return new FakeBrowser(parent);
     };
     s.makeNav = MakeGameNav;
@@ -94,8 +96,24 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
     });
     settingsPanel =
         new PanelNtr(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
-    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, webB, webChat,
-                               webRuk, webB2, *settingsModel, Dir()});
+    browsers = std::make_unique<BrowserPool>([this](BrowserRole role) { return &Fake(role); });
+    browsers->FollowSettings(*settingsModel);
+    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, *browsers,
+                               *settingsModel, Dir()});
+}
+
+FakeBrowser& ShellFixture::Fake(BrowserRole role) {
+    switch (role) {
+        case BrowserRole::GameView:
+            return webB;
+        case BrowserRole::W2:
+            return webB2;
+        case BrowserRole::Inventory:
+            return webRuk;
+        case BrowserRole::Chat:
+            return webChat;
+    }
+    throw std::logic_error("no such role");
 }
 
 void ShellFixture::ShowCity(const std::string& key) {

@@ -1,8 +1,9 @@
 // A ShellContext made of fakes for panel tests: real config lines and error log in a temporary
-// directory, recording dialogs, a fake HTTP client, four FakeBrowsers, the real settings object
-// and its panel.
+// directory, recording dialogs, a fake HTTP client, a FakeBrowser per browser role, the real
+// settings object and its panel.
 #pragma once
 
+#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "app/ErrorLog.h"
@@ -54,6 +55,7 @@ public:
 
     // The main browser shows a page of this city (for CityBaseUrl).
     void ShowCity(const std::string& key);
+    [[nodiscard]] FakeBrowser& Fake(BrowserRole role);
     [[nodiscard]] std::filesystem::path Dir() const { return dir.path().toStdString(); }
 
     QTemporaryDir dir;
@@ -64,6 +66,8 @@ public:
     FakeHttp http;
     CacheBuster cacheBuster{12345};
     FakeBrowser webB, webChat, webRuk, webB2;
+    // The fakes by role, in a pool that follows the settings as the program's does.
+    std::unique_ptr<BrowserPool> browsers;
     GameNav nav;
     QWidget host;
     std::unique_ptr<Settings> settingsModel;

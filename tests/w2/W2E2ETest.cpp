@@ -1,5 +1,6 @@
 // W2 with the real engine in the real main window against the emulator: a contact's rebuilt
 // information page, and a sun-city battle log handed to the analyzers.
+#include "app/BrowserPool.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
 #include "browser/LegacyMarkup.h"
@@ -88,7 +89,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     std::string live;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            live = LiveMarkup(ctx.webB2);
+            live = LiveMarkup(ctx.browsers.Get(BrowserRole::W2));
             return live.find(std::string(kRebuiltMarker)) != std::string::npos;
         },
         20000));
@@ -108,7 +109,8 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     EXPECT_EQ(live.find("refresh.gif"), std::string::npos);
     EXPECT_NE(live.find("/home/varsel/foto/av002.gif"), std::string::npos) << cp1251::ToUtf8(live);
     // The written document keeps the page's address.
-    EXPECT_NE(ctx.webB2.LocationUrl().find("/capitalcity/inf.pl?login="), std::string::npos);
+    EXPECT_NE(ctx.browsers.Get(BrowserRole::W2).LocationUrl().find("/capitalcity/inf.pl?login="),
+              std::string::npos);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
 
@@ -154,13 +156,13 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
     std::string live;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            live = LiveMarkup(ctx.webB2);
+            live = LiveMarkup(ctx.browsers.Get(BrowserRole::W2));
             return live.find(std::string(kRebuiltMarker)) != std::string::npos;
         },
         20000));
     ASSERT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
     // The avatar image is shown (loaded, with its size).
-    auto& engine = static_cast<WebEngineBrowser&>(ctx.webB2);
+    auto& engine = static_cast<WebEngineBrowser&>(ctx.browsers.Get(BrowserRole::W2));
     const QString shown =
         QStringLiteral(
             "Array.from(document.images).some(i => i.src === '%1' && i.complete && "
@@ -195,13 +197,13 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     const std::string log = sun + "logs.pl?log=281937465";
 
     shell.Form().Settings()->RB(1)->setChecked(true);  // SH
-    ctx.webB2.Navigate(log);
+    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
 
     shell.sim.Reset();
     shell.Form().Settings()->RB(2)->setChecked(true);  // Darclan
-    ctx.webB2.Navigate(log);
+    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
     const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
     EXPECT_EQ(Param(darclan, "Log"), sun + "logs.pl?log=281937465");
@@ -209,7 +211,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->RB(3)->setChecked(true);  // the game's own analysis
-    ctx.webB2.Navigate(log);
+    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (const auto& r : shell.sim.RequestsTo("/suncity/logs.pl"))
@@ -226,7 +228,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->RB(4)->setChecked(true);  // "Нет"
-    ctx.webB2.Navigate(log);
+    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
     QTest::qWait(1000);
     EXPECT_EQ(shell.sim.RequestsTo("/suncity/logs.pl").size(), 1u);
@@ -240,25 +242,30 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(w2->SelfMode());
     // Strelok's page links the battle log with target=_blank.
-    ctx.webB2.Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+    ctx.browsers.Get(BrowserRole::W2)
+        .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "Strelok"; }, 20000));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return LiveMarkup(ctx.webB2).find(std::string(kRebuiltMarker)) != std::string::npos;
+            return LiveMarkup(ctx.browsers.Get(BrowserRole::W2))
+                       .find(std::string(kRebuiltMarker)) != std::string::npos;
         },
         20000));
     EXPECT_TRUE(w2->LastStatusText().empty());  // no link was hovered
     shell.sim.Reset();
     std::vector<std::string> asked;
-    QObject::connect(&ctx.webB2, &Browser::NewWindow,
+    QObject::connect(&ctx.browsers.Get(BrowserRole::W2), &Browser::NewWindow,
                      [&](NewWindowRequest& r) { asked.push_back(r.url); });
-    auto& engine = static_cast<WebEngineBrowser&>(ctx.webB2);
+    auto& engine = static_cast<WebEngineBrowser&>(ctx.browsers.Get(BrowserRole::W2));
     engine.Page()->runJavaScript(
         QStringLiteral("document.querySelector('a[target=_blank][href*=\"logs.pl\"]').click()"));
     ASSERT_TRUE(shell.WaitForRequest("/capitalcity/logs.pl"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/capitalcity/logs.pl")[0], "log"), "281937465");
     ASSERT_TRUE(WaitUntil(
-        [&] { return ctx.webB2.LocationUrl().find("logs.pl?log=281937465") != std::string::npos; },
+        [&] {
+            return ctx.browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465") !=
+                   std::string::npos;
+        },
         15000));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], shell.sim.BaseUrl("capitalcity") + "logs.pl?log=281937465");
@@ -270,13 +277,18 @@ TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     TForm2* w2 = shell.Form().findChild<TForm2*>();
     ASSERT_NE(w2, nullptr);
     HotkeyTimer& poll = shell.Form().TimerEsc();
-    ctx.webB.Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+    ctx.browsers.Get(BrowserRole::GameView)
+        .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil(
-        [&] { return ctx.webB.LocationUrl().find("inf.pl") != std::string::npos; }, 20000));
+        [&] {
+            return ctx.browsers.Get(BrowserRole::GameView).LocationUrl().find("inf.pl") !=
+                   std::string::npos;
+        },
+        20000));
     shell.Form().Settings()->Check3()->setChecked(true);  // "Использовать Esc для W2"
     shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
-    ctx.webB.View()->setFocus();
+    ctx.browsers.Get(BrowserRole::GameView).View()->setFocus();
 
     // A tap: W2 opens on the first poll and takes the focus, so the release goes to W2 — before
     // the engine hands the press it did not use back to the game view's parents.

@@ -1,5 +1,6 @@
 // WireW2 on the real main window (fake browsers): menus, the start-up step, what shows W2.
 #include "app/Base64Unit.h"
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/PanelNtr.h"
@@ -39,7 +40,9 @@ struct Program {
         feature = WireW2(*form);
         form->Start();
     }
-    FakeBrowser& WebB2() { return static_cast<FakeBrowser&>(form->Context().webB2); }
+    FakeBrowser& WebB2() {
+        return static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::W2));
+    }
     TForm2* W2() { return form->findChild<TForm2*>(); }
 
     RecordingDialogs dialogs;
@@ -135,11 +138,11 @@ TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     Program p(tmp.path().toStdString());
     ShellContext& ctx = p.form->Context();
     NewWindowRequest toW2{"http://x/", nullptr, false};
-    emit ctx.webB.NewWindow(toW2);
-    EXPECT_EQ(toW2.openIn, &ctx.webB2);
+    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &ctx.browsers.Get(BrowserRole::W2));
     p.form->Settings()->Check2()->setChecked(true);
     NewWindowRequest own{"http://x/", nullptr, false};
-    emit ctx.webB.NewWindow(own);
+    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     EXPECT_FALSE(own.cancel);
 }
@@ -152,10 +155,10 @@ TEST(WireW2, NewWindowsFollowTheDontUseW2Setting) {
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, true);
     EXPECT_TRUE(p.form->Settings()->Check2()->isChecked());
     NewWindowRequest own{"http://x/", nullptr, false};
-    emit ctx.webB.NewWindow(own);
+    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, false);
     NewWindowRequest toW2{"http://x/", nullptr, false};
-    emit ctx.webB.NewWindow(toW2);
-    EXPECT_EQ(toW2.openIn, &ctx.webB2);
+    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &ctx.browsers.Get(BrowserRole::W2));
 }
