@@ -39,7 +39,7 @@ void Read(benchmark::State& state, Shape shape) {
     std::size_t entries = 0;
     for (auto _ : state) {
         const BattleTeams t = ReadBattleTeams(page);
-        entries = t.list1.size() + t.list2.size();
+        entries = t.secondTeam.size() + t.firstTeam.size();
         benchmark::DoNotOptimize(entries);
     }
     if (entries == 0)

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_fight_applications: the login did not reach the frameset\n");
         return 1;
     }
-    shell.Form().TimerEsc().SetEnabled(true);
+    shell.Form().Hotkeys().SetEnabled(true);
     QWidget* page = shell.Ctx().browsers.Get(BrowserRole::GameView).View();
     shell.Form().activateWindow();
     if (!QTest::qWaitForWindowActive(&shell.Form()))

@@ -4,7 +4,7 @@
 // Prints, per round, the CPU time of this process and its engine processes (the emulator left
 // out) over the S seconds (default 60) from the login that starts the pass, in percent of one
 // core, then the median.
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "browser/WebEngineBrowser.h"
@@ -109,7 +109,7 @@ double OneRound(int contacts, int seconds) {
         lines[cfg::Contact(k)] = k == 5 ? "Тёмный Рыцарь"_w : "Знакомый"_w + std::to_string(k);
     lines[cfg::kCheckOnline] = contacts > 0 ? "ok" : "no";
     std::ofstream(shell.Dir() / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
     shell.Start();
     RunFor(3000);  // the window and the engine settle
     if (!shell.LoginFromPanel("demo", "demo")) {

@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!id.empty() && bytes.find("battle_id=") == std::string_view::npos)
         std::abort();
     const BattleTeams teams = ReadBattleTeams(bytes);
-    if (!teams.isLog && (!teams.list1.empty() || !teams.list2.empty()))
+    if (!teams.isLog && (!teams.secondTeam.empty() || !teams.firstTeam.empty()))
         std::abort();
-    for (const auto* list : {&teams.list1, &teams.list2})
+    for (const auto* list : {&teams.secondTeam, &teams.firstTeam})
         for (const std::string& entry : *list)
             if (entry.empty() || entry.size() > size)
                 std::abort();
-    (void)CaptionTeams(teams.list1, teams.list2, "Strelok");
+    (void)CaptionTeams(teams.secondTeam, teams.firstTeam, "Strelok");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Any bytes as config.ex: the decoder and the line split never fail, no line holds a line
 // break, and packing the decoded text again decodes to the same text.
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
 
 #include <cstddef>
@@ -10,11 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string plain =
-        base64unit::Unpack(std::string_view(reinterpret_cast<const char*>(data), size));
+        config_base64::Unpack(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const std::string& line : ConfigStore::SplitPlain(plain))
         if (line.find_first_of("\r\n") != std::string::npos)
             std::abort();
-    if (base64unit::Unpack(base64unit::Pack(plain)) != plain)
+    if (config_base64::Unpack(config_base64::Pack(plain)) != plain)
         std::abort();
     return 0;
 }

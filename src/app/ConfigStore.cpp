@@ -2,7 +2,7 @@
 
 #include "app/ConfigLines.h"
 
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "common/Cp1251.h"
 #include "common/DurableFile.h"
 
@@ -127,7 +127,7 @@ ConfigStore::LoadResult ConfigStore::LoadConfig(const fs::path& dir) {
     if (failed)
         return unreadable();
 
-    m_lines = SplitPlain(base64unit::Unpack(content));
+    m_lines = SplitPlain(config_base64::Unpack(content));
     // A short file (an empty one too) holds only its first lines: the others start as the
     // defaults, so that later stores of them are kept.
     const std::vector<std::string> defaults = DefaultConfigLines();
@@ -177,7 +177,7 @@ void ConfigStore::StoreConfig(const fs::path& dir) {
         if (!m_moveAsideBeforeStore && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(file.c_str(), R_OK) == 0)
             mode = st.st_mode & 07777;
-        WriteFileDurably(fresh, base64unit::Pack(plain), mode);
+        WriteFileDurably(fresh, config_base64::Pack(plain), mode);
         ::chmod(fresh.c_str(), mode);
         std::error_code ec;
         if (m_moveAsideBeforeStore &&

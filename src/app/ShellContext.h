@@ -1,4 +1,4 @@
-// What the panels get from the main window: the services. Built by TForm1; tests build one from
+// What the panels get from the main window: the services. Built by MainWindow; tests build one from
 // fakes.
 #pragma once
 

@@ -1,6 +1,6 @@
 // What a feature's wiring may ask of the main window: its services, the panel host, the
 // toolbar labels by slot, the menus and their places, where a panel first shows, the hotkey
-// timer, the tray, and the start-up's generic steps. TForm1 implements it; the main window
+// timer, the tray, and the start-up's generic steps. MainWindow implements it; the main window
 // itself knows no feature.
 #pragma once
 
@@ -36,7 +36,7 @@ public:
     // The parent of the pop-up panels (the client area under the toolbar).
     [[nodiscard]] virtual QWidget* PanelHost() const = 0;
     // The parent of the program's other windows.
-    [[nodiscard]] virtual QMainWindow* MainWindow() = 0;
+    [[nodiscard]] virtual QMainWindow* OwnerWindow() = 0;
     [[nodiscard]] virtual ClickLabel& Toolbar(ToolbarSlot slot) const = 0;
     [[nodiscard]] virtual QMenu& Menu(MenuId menu) const = 0;
     // Puts `entries` (actions, submenus' actions, separators) at `place`: after the entries of
@@ -48,7 +48,7 @@ public:
     // where the user drags it; when it is shown in a shown window it is kept inside the host.
     virtual void PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) = 0;
     virtual void PlacePanel(QWidget& panel, QPoint offset) = 0;
-    [[nodiscard]] virtual HotkeyTimer& TimerEsc() = 0;
+    [[nodiscard]] virtual HotkeyTimer& Hotkeys() = 0;  // TimerEsc
     // The tray icon, made on the first call.
     [[nodiscard]] virtual QSystemTrayIcon* Tray() = 0;
     // Back from the tray or from minimised, raised and active (TrayClick).

@@ -19,7 +19,7 @@ enum class ToolbarSlot {
     Online,         // XPLabel7 "Знакомых OnLine -"
     BattlePrivate,  // XPLabel16 "Приват в бою"
     MiniMap,        // XPLabel2 "Мини-карта"
-    W2Window,       // XPLabel3 "Окно W2"
+    W2Window,       // TForm2: XPLabel3 "Окно W2"
     HomeSite,       // XPLabel4 "Varsel-Lite"
 };
 inline constexpr std::size_t kToolbarSlotCount = std::size_t(ToolbarSlot::HomeSite) + 1;

@@ -124,8 +124,8 @@ BattleTeams ReadBattleTeams(std::string_view page) {
     const std::size_t f1 = f == npos ? 0 : f + 1;  // team A: up to the "<" of "</font>"
     const std::string_view teamA = t.substr(0, f1);
     const std::string_view teamB = text::DropFront(t, static_cast<long long>(f1) + 9);
-    teams.list1 = CutTeamEntries(teamB);
-    teams.list2 = CutTeamEntries(teamA);
+    teams.secondTeam = CutTeamEntries(teamB);
+    teams.firstTeam = CutTeamEntries(teamA);
     return teams;
 }
 
@@ -145,10 +145,11 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-TeamCaptions CaptionTeams(const std::vector<std::string>& list1,
-                          const std::vector<std::string>& list2, std::string_view login) {
-    const std::string n1 = std::to_string(list1.size()), n2 = std::to_string(list2.size());
-    TeamCaptions c{"Команда 2: - ("_w + n1 + ")", "Команда 1: - ("_w + n2 + ")"};
+TeamCaptions CaptionTeams(const std::vector<std::string>& secondTeam,
+                          const std::vector<std::string>& firstTeam, std::string_view login) {
+    const std::string secondCount = std::to_string(secondTeam.size()),
+                      firstCount = std::to_string(firstTeam.size());
+    TeamCaptions c{"Команда 2: - ("_w + secondCount + ")", "Команда 1: - ("_w + firstCount + ")"};
     const auto holds = [login](const std::vector<std::string>& list) {
         for (int level = 0; level <= 21; ++level) {
             const std::string wanted = std::string(login) + " [" + std::to_string(level) + "]";
@@ -158,13 +159,13 @@ TeamCaptions CaptionTeams(const std::vector<std::string>& list1,
         }
         return false;
     };
-    if (holds(list1)) {
-        c.list1Caption = "Союзники: - ("_w + n1 + ")";
-        c.list2Caption = "Противники: - ("_w + n2 + ")";
+    if (holds(secondTeam)) {
+        c.secondTeamCaption = "Союзники: - ("_w + secondCount + ")";
+        c.firstTeamCaption = "Противники: - ("_w + firstCount + ")";
     }
-    if (holds(list2)) {
-        c.list2Caption = "Союзники: - ("_w + n2 + ")";
-        c.list1Caption = "Противники: - ("_w + n1 + ")";
+    if (holds(firstTeam)) {
+        c.firstTeamCaption = "Союзники: - ("_w + firstCount + ")";
+        c.secondTeamCaption = "Противники: - ("_w + secondCount + ")";
     }
     return c;
 }

@@ -16,8 +16,8 @@ inline constexpr std::size_t kMinBattleIdLength = 6;
 
 struct BattleTeams {
     bool isLog = false;  // the page carries "Тип боя"; otherwise both lists are empty
-    std::vector<std::string> list1;  // the second team of the log (List1)
-    std::vector<std::string> list2;  // the first team of the log (List2)
+    std::vector<std::string> secondTeam;  // the second team of the log (List1)
+    std::vector<std::string> firstTeam;   // the first team of the log (List2)
 };
 
 // Team entries ("name [level]") cut out of the log page text. A "<B>" with no "]" after it, or a
@@ -32,14 +32,14 @@ struct BattleTeams {
 [[nodiscard]] std::string EntryName(std::string_view entry);
 
 struct TeamCaptions {
-    std::string list1Caption;  // XPGroupBox15, over List1
-    std::string list2Caption;  // XPGroupBox16, over List2
+    std::string secondTeamCaption;  // XPGroupBox15, over List1
+    std::string firstTeamCaption;   // XPGroupBox16, over List2
 };
 
 // "Команда 2/1: - (n)", or "Союзники"/"Противники" where one list holds `login` + " [" + level +
 // "]" for a level 0..21, letter case ignored (List2 wins when both do).
-[[nodiscard]] TeamCaptions CaptionTeams(const std::vector<std::string>& list1,
-                                        const std::vector<std::string>& list2,
+[[nodiscard]] TeamCaptions CaptionTeams(const std::vector<std::string>& secondTeam,
+                                        const std::vector<std::string>& firstTeam,
                                         std::string_view login);
 
 // Windows-1251 texts equal with letter case ignored (Latin and Cyrillic letters).

@@ -59,65 +59,70 @@ BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentL
     QGroupBox* frame =
         MakeGroupBox(this, "XPGroupBox14", QStringLiteral("Приват в бою:"), 4, 2, 318, 364);
     // Left: the first team of the log (List2); right: the second (List1).
-    m_box16 = MakeGroupBox(frame, "XPGroupBox16", QStringLiteral("Команда:"), 6, 16, 150, 218);
-    m_box15 = MakeGroupBox(frame, "XPGroupBox15", QStringLiteral("Команда:"), 162, 16, 150, 218);
-    m_list2 = MakeTeamList(m_box16, "List2", QColor(0x00, 0x40, 0x80));
-    m_list1 = MakeTeamList(m_box15, "List1", QColor(0xAF, 0x67, 0x32));
+    m_firstTeamBox =
+        MakeGroupBox(frame, "XPGroupBox16", QStringLiteral("Команда:"), 6, 16, 150, 218);
+    m_secondTeamBox =
+        MakeGroupBox(frame, "XPGroupBox15", QStringLiteral("Команда:"), 162, 16, 150, 218);
+    m_firstTeam = MakeTeamList(m_firstTeamBox, "List2", QColor(0x00, 0x40, 0x80));
+    m_secondTeam = MakeTeamList(m_secondTeamBox, "List1", QColor(0xAF, 0x67, 0x32));
 
     QGroupBox* chat =
         MakeGroupBox(frame, "XPGroupBox17", QStringLiteral("Окно привата:"), 6, 238, 306, 120);
-    m_memo = new GameTextBox(chat, [this](const QString& word) { emit TextRefused(word); });
-    m_memo->setObjectName(QStringLiteral("MemoChatInBattle"));
-    m_memo->setGeometry(6, 16, 294, 98);
-    m_memo->setFont(QFont(QStringLiteral("Times New Roman")));
-    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_memo->installEventFilter(this);
-    m_memo->viewport()->installEventFilter(this);
+    m_battleChatBox =
+        new GameTextBox(chat, [this](const QString& word) { emit TextRefused(word); });
+    m_battleChatBox->setObjectName(QStringLiteral("MemoChatInBattle"));
+    m_battleChatBox->setGeometry(6, 16, 294, 98);
+    m_battleChatBox->setFont(QFont(QStringLiteral("Times New Roman")));
+    m_battleChatBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_battleChatBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_battleChatBox->installEventFilter(this);
+    m_battleChatBox->viewport()->installEventFilter(this);
 
-    m_xpLabel17 = new ClickLabel(this, "XPLabel17", QStringLiteral("Ссылка на лог боя тут"));
-    m_xpLabel17->setGeometry(10, 372, 200, 14);
+    m_battleLogLabel = new ClickLabel(this, "XPLabel17", QStringLiteral("Ссылка на лог боя тут"));
+    m_battleLogLabel->setGeometry(10, 372, 200, 14);
     QPushButton* close = MakeButton(this, "XPButton52", QStringLiteral("X"), 302, 371, 17, 17);
 
-    connect(m_list1, &QListWidget::clicked, this, [this] { List1Click(); });
-    connect(m_list2, &QListWidget::clicked, this, [this] { List2Click(); });
+    connect(m_secondTeam, &QListWidget::clicked, this, [this] { ClearFirstTeamSelection(); });
+    connect(m_firstTeam, &QListWidget::clicked, this, [this] { ClearSecondTeamSelection(); });
     // A selection moved with the keyboard is a click too; clearing a list changes nothing here.
-    connect(m_list1, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!m_list1->selectedItems().isEmpty())
-            List1Click();
+    connect(m_secondTeam, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_secondTeam->selectedItems().isEmpty())
+            ClearFirstTeamSelection();
     });
-    connect(m_list2, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!m_list2->selectedItems().isEmpty())
-            List2Click();
+    connect(m_firstTeam, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_firstTeam->selectedItems().isEmpty())
+            ClearSecondTeamSelection();
     });
     // The right button never selects: the context menu tags what is selected.
-    m_list1->viewport()->installEventFilter(this);
-    m_list2->viewport()->installEventFilter(this);
-    connect(m_list1, &QListWidget::itemDoubleClicked, this, [this] { List1DblClick(); });
-    connect(m_list2, &QListWidget::itemDoubleClicked, this, [this] { List2DblClick(); });
-    connect(m_list1, &QWidget::customContextMenuRequested, this, [this] { PopupPrInBtl1Popup(); });
-    connect(m_list2, &QWidget::customContextMenuRequested, this, [this] { PopupPrInBtl2Popup(); });
-    connect(m_memo, &QWidget::customContextMenuRequested, this, [this] { PopClrChatInBtlPopup(); });
-    connect(m_xpLabel17, &ClickLabel::clicked, this, [this] { XPLabel17Click(); });
-    connect(close, &QPushButton::clicked, this, [this] { XPButton52Click(); });
+    m_secondTeam->viewport()->installEventFilter(this);
+    m_firstTeam->viewport()->installEventFilter(this);
+    connect(m_secondTeam, &QListWidget::itemDoubleClicked, this,
+            [this] { OpenSecondTeamFighter(); });
+    connect(m_firstTeam, &QListWidget::itemDoubleClicked, this, [this] { OpenFirstTeamFighter(); });
+    connect(m_secondTeam, &QWidget::customContextMenuRequested, this, [this] { TagSecondTeam(); });
+    connect(m_firstTeam, &QWidget::customContextMenuRequested, this, [this] { TagFirstTeam(); });
+    connect(m_battleChatBox, &QWidget::customContextMenuRequested, this,
+            [this] { ClearBattleChat(); });
+    connect(m_battleLogLabel, &ClickLabel::clicked, this, [this] { OpenBattleLog(); });
+    connect(close, &QPushButton::clicked, this, [this] { ClosePrivatePanel(); });
 }
 
 bool BattlePanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_memo && event->type() == QEvent::KeyPress) {
+    if (watched == m_battleChatBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            MemoChatInBattleKeyPress();
+            SendBattleChat();
             return true;  // swallowed: no line break
         }
     }
-    if ((watched == m_list1->viewport() || watched == m_list2->viewport()) &&
+    if ((watched == m_secondTeam->viewport() || watched == m_firstTeam->viewport()) &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
          event->type() == QEvent::MouseButtonDblClick) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
         return true;
-    if (watched == m_memo->viewport() && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == m_battleChatBox->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        MemoChatInBattleClick();
+        ClearTeamSelections();
     return PopupPanel::eventFilter(watched, event);
 }
 
@@ -163,7 +168,7 @@ void BattlePanel::LookupAnswered(const std::string& base, const std::string& log
     LoadBattleTeams(base, login);
 }
 
-void BattlePanel::PopupPrPopup() {
+void BattlePanel::ShowPrivatePanel() {
     show();
     raise();
 }
@@ -171,8 +176,8 @@ void BattlePanel::PopupPrPopup() {
 void BattlePanel::LoadBattleTeams(const std::string& base, const std::string& login) {
     if (m_battleId == m_loadedBattleId || m_battleId == m_logPendingId)
         return;
-    m_list1->clear();
-    m_list2->clear();
+    m_secondTeam->clear();
+    m_firstTeam->clear();
     m_logPendingId = m_battleId;
     const unsigned serial = ++m_logSerial;
     QPointer<BattlePanel> self(this);
@@ -196,25 +201,25 @@ void BattlePanel::LogPageAnswered(const std::string& base, const std::string& lo
     const BattleTeams teams = ReadBattleTeams(reply.body.bytes());
     if (!teams.isLog)
         return;
-    FillList(m_list1, teams.list1);
-    FillList(m_list2, teams.list2);
+    FillList(m_secondTeam, teams.secondTeam);
+    FillList(m_firstTeam, teams.firstTeam);
     m_loadedBattleId = battleId;
-    const TeamCaptions captions = CaptionTeams(teams.list1, teams.list2, login);
-    SetGroupBoxTitle(m_box15, ToQString(captions.list1Caption));
-    SetGroupBoxTitle(m_box16, ToQString(captions.list2Caption));
+    const TeamCaptions captions = CaptionTeams(teams.secondTeam, teams.firstTeam, login);
+    SetGroupBoxTitle(m_secondTeamBox, ToQString(captions.secondTeamCaption));
+    SetGroupBoxTitle(m_firstTeamBox, ToQString(captions.firstTeamCaption));
 }
 
-void BattlePanel::List1Click() {
-    m_list2->clearSelection();
+void BattlePanel::ClearFirstTeamSelection() {
+    m_firstTeam->clearSelection();
 }
 
-void BattlePanel::List2Click() {
-    m_list1->clearSelection();
+void BattlePanel::ClearSecondTeamSelection() {
+    m_secondTeam->clearSelection();
 }
 
-void BattlePanel::MemoChatInBattleClick() {
-    m_list1->clearSelection();
-    m_list2->clearSelection();
+void BattlePanel::ClearTeamSelections() {
+    m_secondTeam->clearSelection();
+    m_firstTeam->clearSelection();
 }
 
 void BattlePanel::OpenFighterInfo(QListWidget* list) {
@@ -225,12 +230,12 @@ void BattlePanel::OpenFighterInfo(QListWidget* list) {
     m_ctx.browsers.Get(BrowserRole::W2).Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
 }
 
-void BattlePanel::List1DblClick() {
-    OpenFighterInfo(m_list1);
+void BattlePanel::OpenSecondTeamFighter() {
+    OpenFighterInfo(m_secondTeam);
 }
 
-void BattlePanel::List2DblClick() {
-    OpenFighterInfo(m_list2);
+void BattlePanel::OpenFirstTeamFighter() {
+    OpenFighterInfo(m_firstTeam);
 }
 
 void BattlePanel::PutTags(QListWidget* list) {
@@ -238,32 +243,33 @@ void BattlePanel::PutTags(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected())
             names.push_back(EntryName(FromQString(list->item(i)->text())));
-    m_memo->setPlainText(ToQString(PrependPrivateTags(names, FromQString(m_memo->toPlainText()))));
+    m_battleChatBox->setPlainText(
+        ToQString(PrependPrivateTags(names, FromQString(m_battleChatBox->toPlainText()))));
 }
 
-void BattlePanel::PopupPrInBtl1Popup() {
-    PutTags(m_list1);
+void BattlePanel::TagSecondTeam() {
+    PutTags(m_secondTeam);
 }
 
-void BattlePanel::PopupPrInBtl2Popup() {
-    PutTags(m_list2);
+void BattlePanel::TagFirstTeam() {
+    PutTags(m_firstTeam);
 }
 
-void BattlePanel::PopClrChatInBtlPopup() {
-    m_memo->clear();
+void BattlePanel::ClearBattleChat() {
+    m_battleChatBox->clear();
 }
 
-void BattlePanel::MemoChatInBattleKeyPress() {
+void BattlePanel::SendBattleChat() {
     SendToChat(m_ctx, ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
-                                      FromQString(m_memo->toPlainText())));
-    m_memo->clear();
+                                      FromQString(m_battleChatBox->toPlainText())));
+    m_battleChatBox->clear();
 }
 
-void BattlePanel::XPButton52Click() {
+void BattlePanel::ClosePrivatePanel() {
     ClosePanel();
 }
 
-void BattlePanel::XPLabel17Click() {
+void BattlePanel::OpenBattleLog() {
     ClosePanel();
     const ProgramSettings& s = m_ctx.settings;
     const std::string url =

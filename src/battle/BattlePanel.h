@@ -32,33 +32,33 @@ public:
     // XPLabel16Click: closes an open panel, otherwise looks the battle up and opens the panel.
     void OpenBattlePrivate();
     // Right-click on XPLabel16: shows the panel as it is.
-    void PopupPrPopup();
+    void ShowPrivatePanel();  // PopupPrPopup
     void LoadBattleTeams(const std::string& base, const std::string& login);
 
-    void List1Click();
-    void List2Click();
-    void List1DblClick();
-    void List2DblClick();
-    void PopupPrInBtl1Popup();
-    void PopupPrInBtl2Popup();
-    void MemoChatInBattleClick();
-    void MemoChatInBattleKeyPress();  // Enter
-    void PopClrChatInBtlPopup();
-    void XPButton52Click();
+    void ClearFirstTeamSelection();   // List1Click
+    void ClearSecondTeamSelection();  // List2Click
+    void OpenSecondTeamFighter();     // List1DblClick
+    void OpenFirstTeamFighter();      // List2DblClick
+    void TagSecondTeam();             // PopupPrInBtl1Popup
+    void TagFirstTeam();              // PopupPrInBtl2Popup
+    void ClearTeamSelections();       // MemoChatInBattleClick
+    void SendBattleChat();            // MemoChatInBattleKeyPress: Enter
+    void ClearBattleChat();           // PopClrChatInBtlPopup
+    void ClosePrivatePanel();         // XPButton52Click
     // The battle-log link: closes the panel and opens the log as the analyzer choice says.
-    void XPLabel17Click();
+    void OpenBattleLog();  // XPLabel17Click
 
     [[nodiscard]] bool PrivatePanelClosed() const { return m_privatePanelClosed; }
     [[nodiscard]] const std::string& BattleId() const { return m_battleId; }
     [[nodiscard]] const std::string& LoadedBattleId() const { return m_loadedBattleId; }
     [[nodiscard]] bool LookupPending() const { return m_lookupPending; }
     [[nodiscard]] bool LogPagePending() const { return !m_logPendingId.empty(); }
-    [[nodiscard]] QListWidget* List1() const { return m_list1; }
-    [[nodiscard]] QListWidget* List2() const { return m_list2; }
-    [[nodiscard]] QGroupBox* XPGroupBox15() const { return m_box15; }
-    [[nodiscard]] QGroupBox* XPGroupBox16() const { return m_box16; }
-    [[nodiscard]] QPlainTextEdit* MemoChatInBattle() const { return m_memo; }
-    [[nodiscard]] ClickLabel* XPLabel17() const { return m_xpLabel17; }
+    [[nodiscard]] QListWidget* SecondTeam() const { return m_secondTeam; }
+    [[nodiscard]] QListWidget* FirstTeam() const { return m_firstTeam; }
+    [[nodiscard]] QGroupBox* SecondTeamBox() const { return m_secondTeamBox; }  // XPGroupBox15
+    [[nodiscard]] QGroupBox* FirstTeamBox() const { return m_firstTeamBox; }    // XPGroupBox16
+    [[nodiscard]] QPlainTextEdit* BattleChatBox() const { return m_battleChatBox; }
+    [[nodiscard]] ClickLabel* BattleLogLabel() const { return m_battleLogLabel; }
 
     static constexpr std::string_view kNotInBattle = "Вы не в бою!"_wv;
     // A lookup that got no answer says nothing about the battle.
@@ -83,12 +83,12 @@ private:
     TextSource m_currentLogin;
     TextSource m_chatColour;
 
-    QListWidget* m_list1;
-    QListWidget* m_list2;
-    QGroupBox* m_box15;
-    QGroupBox* m_box16;
-    QPlainTextEdit* m_memo;
-    ClickLabel* m_xpLabel17;
+    QListWidget* m_secondTeam;
+    QListWidget* m_firstTeam;
+    QGroupBox* m_secondTeamBox;
+    QGroupBox* m_firstTeamBox;
+    QPlainTextEdit* m_battleChatBox;
+    ClickLabel* m_battleLogLabel;
 
     bool m_privatePanelClosed = true;
     std::string m_battleId;

@@ -8,16 +8,16 @@
 #include "battle/FightApplications.h"
 #include "chat/PhrasesPanel.h"
 #include "chat/WireChat.h"
-#include "session/AutorizePanel.h"
 #include "session/GameNav.h"
+#include "session/LoginPanel.h"
 #include "session/WireSession.h"
 
 BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const ChatFeature& chat) {
     ShellContext& ctx = host.Context();
-    AutorizePanel* autorize = session.autorize;
+    LoginPanel* loginPanel = session.loginPanel;
     PhrasesPanel* phrases = chat.phrases;
     auto* panel = new BattlePanel(
-        host.PanelHost(), ctx, [autorize] { return autorize->CurrentLogin(); },
+        host.PanelHost(), ctx, [loginPanel] { return loginPanel->CurrentLogin(); },
         [phrases] { return phrases->ChatColour(); });
     ClickLabel& label = host.Toolbar(ToolbarSlot::BattlePrivate);
     // Under its toolbar label, BattlePanel::kTop from the top of the window: the panels' host
@@ -25,11 +25,11 @@ BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const C
     host.PlacePanel(*panel, ToolbarSlot::BattlePrivate,
                     QPoint(0, BattlePanel::kTop - label.parentWidget()->height()));
     QObject::connect(&label, &ClickLabel::clicked, panel, &BattlePanel::OpenBattlePrivate);
-    QObject::connect(&label, &ClickLabel::rightClicked, panel, &BattlePanel::PopupPrPopup);
+    QObject::connect(&label, &ClickLabel::rightClicked, panel, &BattlePanel::ShowPrivatePanel);
 
     // A held key posts again, with a fresh number, once its last post is no longer on its way.
     auto* applications = new FightApplications(ctx, panel);
-    QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, applications,
+    QObject::connect(&host.Hotkeys(), &HotkeyTimer::KeyHeld, applications,
                      &FightApplications::KeyHeld);
     return {panel};
 }

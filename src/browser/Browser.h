@@ -106,7 +106,7 @@ signals:
     void NavigateComplete(const std::string& url);
     void DocumentComplete();
     void NewWindow(NewWindowRequest& request);
-    void StatusTextChange(const std::string& text);
+    void StatusTextChanged(const std::string& text);
     void LocalLinkClicked(const std::string& url);
     // A top-level load got no answer within the answer time-out; `url` is its address.
     void AnswerTimedOut(const std::string& url);

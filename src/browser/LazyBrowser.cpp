@@ -16,7 +16,7 @@ Browser& LazyBrowser::Real() {
         connect(m_real, &Browser::DocumentComplete, this, &Browser::DocumentComplete);
         // Direct, so a handler's answer in the request reaches the real browser.
         connect(m_real, &Browser::NewWindow, this, &Browser::NewWindow, Qt::DirectConnection);
-        connect(m_real, &Browser::StatusTextChange, this, &Browser::StatusTextChange);
+        connect(m_real, &Browser::StatusTextChanged, this, &Browser::StatusTextChanged);
         connect(m_real, &Browser::AnswerTimedOut, this, &Browser::AnswerTimedOut);
         connect(m_real, &Browser::LocalLinkClicked, this, &Browser::LocalLinkClicked);
         connect(m_real, &Browser::LoadFailed, this, &Browser::LoadFailed);

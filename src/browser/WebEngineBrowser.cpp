@@ -356,7 +356,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
     });
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::OnNewWindow);
     connect(m_page, &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChange(FromQString(url)); });
+            [this](const QString& url) { emit StatusTextChanged(FromQString(url)); });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {

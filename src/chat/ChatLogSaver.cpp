@@ -12,16 +12,16 @@ ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> curre
     : QObject(parent), m_ctx(ctx), m_currentLogin(std::move(currentLogin)) {
     setObjectName(QStringLiteral("ChatLogSaver"));
     connect(&m_ctx.browsers.Get(BrowserRole::Chat), &Browser::DocumentComplete, this,
-            &ChatLogSaver::WebChatDocumentComplete);
+            &ChatLogSaver::SaveShownChatPage);
 }
 
-void ChatLogSaver::N39Click() {
+void ChatLogSaver::SaveChatWindow() {
     m_chatSaveRequested = true;
     m_ctx.browsers.Get(BrowserRole::Chat)
         .Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
 }
 
-void ChatLogSaver::WebChatDocumentComplete() {
+void ChatLogSaver::SaveShownChatPage() {
     // Any page WebChat completes after the request is the one saved, also a phrase's answer.
     if (!m_chatSaveRequested || m_currentLogin().empty())
         return;

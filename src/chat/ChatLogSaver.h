@@ -15,8 +15,8 @@ public:
     // `currentLogin`: the login last sent by the authorization, empty before the first.
     ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin, QObject* parent);
 
-    void N39Click();
-    void WebChatDocumentComplete();
+    void SaveChatWindow();     // N39Click
+    void SaveShownChatPage();  // WebChatDocumentComplete
 
     [[nodiscard]] bool ChatSaveRequested() const { return m_chatSaveRequested; }
 

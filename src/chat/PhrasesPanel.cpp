@@ -154,20 +154,20 @@ PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
     for (int k = 0; k < kRows; ++k) {
         auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
         m_rows[std::size_t(k)] = row;
-        connect(row, &ClickLabel::clicked, this, [this, k] { RowClick(k); });
-        connect(row, &ClickLabel::entered, this, [this, k] { RowMouseEnter(k); });
-        connect(row, &ClickLabel::left, this, [this, k] { RowMouseLeave(k); });
-        connect(row, &PhraseRow::popupRequested, this, &PhrasesPanel::PopFRPopup);
+        connect(row, &ClickLabel::clicked, this, [this, k] { SendPhraseOfRow(k); });
+        connect(row, &ClickLabel::entered, this, [this, k] { HighlightRow(k); });
+        connect(row, &ClickLabel::left, this, [this, k] { UnhighlightRow(k); });
+        connect(row, &PhraseRow::popupRequested, this, &PhrasesPanel::OpenPhraseEditor);
     }
-    m_xpLabel32 = new ClickLabel(this, "XPLabel32", ToQString(RepeatCaption(0)), /*hover=*/true);
-    m_xpLabel32->adjustSize();
-    m_xpLabel32->move(8, 197);
-    connect(m_xpLabel32, &ClickLabel::clicked, this, &PhrasesPanel::XPLabel32Click);
-    m_xpButton41 = MakeButton(this, "XPButton41", QStringLiteral("X"), 233, 196, 17, 17);
-    connect(m_xpButton41, &QPushButton::clicked, this, &PhrasesPanel::XPButton41Click);
+    m_repeatLabel = new ClickLabel(this, "XPLabel32", ToQString(RepeatCaption(0)), /*hover=*/true);
+    m_repeatLabel->adjustSize();
+    m_repeatLabel->move(8, 197);
+    connect(m_repeatLabel, &ClickLabel::clicked, this, &PhrasesPanel::ToggleRepeatPanel);
+    m_closePhrasesButton = MakeButton(this, "XPButton41", QStringLiteral("X"), 233, 196, 17, 17);
+    connect(m_closePhrasesButton, &QPushButton::clicked, this, &PhrasesPanel::ClosePhrases);
 
-    m_timerFlud = new RepeatTimer(this);
-    connect(m_timerFlud, &RepeatTimer::timeout, this, &PhrasesPanel::TimerFludTimer);
+    m_repeatTimer = new RepeatTimer(this);
+    connect(m_repeatTimer, &RepeatTimer::timeout, this, &PhrasesPanel::RepeatLastPhrase);
 
     BuildEditor(parent);
     BuildPalette(parent);
@@ -176,30 +176,32 @@ PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
 }
 
 void PhrasesPanel::BuildEditor(QWidget* parent) {
-    m_panFrRed = new PopupPanel(parent, "PanFrRed", 255, 64);
-    auto* box = MakeGroupBox(m_panFrRed, "PhraseEditorBox", QStringLiteral("Редактор фраз:"), 4, 2,
-                             247, 40);
-    m_editFr = new QLineEdit(box);
-    m_editFr->setObjectName(QStringLiteral("EditFr"));
-    m_editFr->setGeometry(6, 16, 235, 19);
-    m_editFr->installEventFilter(this);
-    KeepToGameText(m_editFr, [this](const QString& word) { emit TextRefused(word); });
-    connect(m_editFr, &QLineEdit::textChanged, this, &PhrasesPanel::EditFrChange);
+    m_phraseEditor = new PopupPanel(parent, "PanFrRed", 255, 64);
+    auto* box = MakeGroupBox(m_phraseEditor, "PhraseEditorBox", QStringLiteral("Редактор фраз:"), 4,
+                             2, 247, 40);
+    m_phraseEdit = new QLineEdit(box);
+    m_phraseEdit->setObjectName(QStringLiteral("EditFr"));
+    m_phraseEdit->setGeometry(6, 16, 235, 19);
+    m_phraseEdit->installEventFilter(this);
+    KeepToGameText(m_phraseEdit, [this](const QString& word) { emit TextRefused(word); });
+    connect(m_phraseEdit, &QLineEdit::textChanged, this, &PhrasesPanel::ShowEditedPhraseTip);
     // The swatch sits in the box's title line, after the caption.
     const int titleWidth = box->fontMetrics().horizontalAdvance(box->title());
-    m_xpPanel49 = new ColourSquare(box, "XPPanel49", m_phraseColour, 14 + titleWidth, 5, 7);
-    connect(m_xpPanel49, &ClickLabel::clicked, this, &PhrasesPanel::XPPanel49Click);
-    m_xpButton43 = MakeButton(m_panFrRed, "XPButton43", QStringLiteral("Готово"), 150, 44, 60, 17);
-    m_xpButton42 = MakeButton(m_panFrRed, "XPButton42", QStringLiteral("X"), 233, 44, 17, 17);
-    connect(m_xpButton43, &QPushButton::clicked, this, &PhrasesPanel::XPButton43Click);
-    connect(m_xpButton42, &QPushButton::clicked, this, &PhrasesPanel::XPButton42Click);
+    m_colourSwatch = new ColourSquare(box, "XPPanel49", m_phraseColour, 14 + titleWidth, 5, 7);
+    connect(m_colourSwatch, &ClickLabel::clicked, this, &PhrasesPanel::OpenColourPalette);
+    m_finishEditButton =
+        MakeButton(m_phraseEditor, "XPButton43", QStringLiteral("Готово"), 150, 44, 60, 17);
+    m_cancelEditButton =
+        MakeButton(m_phraseEditor, "XPButton42", QStringLiteral("X"), 233, 44, 17, 17);
+    connect(m_finishEditButton, &QPushButton::clicked, this, &PhrasesPanel::FinishPhraseEdit);
+    connect(m_cancelEditButton, &QPushButton::clicked, this, &PhrasesPanel::CancelPhraseEdit);
 }
 
 void PhrasesPanel::BuildPalette(QWidget* parent) {
-    m_xpPanel36 = new PopupPanel(parent, "XPPanel36", 82, 63, /*movable=*/false);
+    m_colourPalette = new PopupPanel(parent, "XPPanel36", 82, 63, /*movable=*/false);
     for (std::size_t k = 0; k < kChatColours.size(); ++k) {
         const ChatColourEntry& entry = kChatColours[k];
-        auto* square = new ColourSquare(m_xpPanel36, entry.button, ToQColor(entry.rgb),
+        auto* square = new ColourSquare(m_colourPalette, entry.button, ToQColor(entry.rgb),
                                         4 + 19 * int(k % 4), 4 + 19 * int(k / 4), 17);
         square->setToolTip(QLatin1String(entry.name));
         square->setAccessibleName(QLatin1String(entry.name));
@@ -210,16 +212,16 @@ void PhrasesPanel::BuildPalette(QWidget* parent) {
 }
 
 void PhrasesPanel::BuildRepeatPanel(QWidget* parent) {
-    m_xpPanel43 = new PopupPanel(parent, "XPPanel43", 190, 50);
-    auto* box = MakeGroupBox(m_xpPanel43, "RepeatBox", QStringLiteral("Автомат. повторение фраз:"),
-                             4, 2, 182, 44);
+    m_repeatPanel = new PopupPanel(parent, "XPPanel43", 190, 50);
+    auto* box = MakeGroupBox(m_repeatPanel, "RepeatBox",
+                             QStringLiteral("Автомат. повторение фраз:"), 4, 2, 182, 44);
     MakeLabel(box, "Label1", QStringLiteral("Интервал"), 8, 20);
-    m_spinEdit1 = new MinutesSpinBox(box);
-    m_spinEdit1->setGeometry(66, 16, 44, 20);
+    m_repeatMinutesField = new MinutesSpinBox(box);
+    m_repeatMinutesField->setGeometry(66, 16, 44, 20);
     MakeLabel(box, "Label2", QStringLiteral("Мин."), 116, 20);
-    m_xpButton56 = MakeButton(box, "XPButton56", QStringLiteral("X"), 158, 18, 17, 17);
-    connect(m_spinEdit1, &QSpinBox::valueChanged, this, &PhrasesPanel::SpinEdit1Change);
-    connect(m_xpButton56, &QPushButton::clicked, this, &PhrasesPanel::SaveRepeatInterval);
+    m_saveRepeatButton = MakeButton(box, "XPButton56", QStringLiteral("X"), 158, 18, 17, 17);
+    connect(m_repeatMinutesField, &QSpinBox::valueChanged, this, &PhrasesPanel::ShowRepeatMinutes);
+    connect(m_saveRepeatButton, &QPushButton::clicked, this, &PhrasesPanel::SaveRepeatInterval);
 }
 
 void PhrasesPanel::StartValues() {
@@ -227,43 +229,43 @@ void PhrasesPanel::StartValues() {
     m_run = ChatSendRun();
 }
 
-void PhrasesPanel::RestoreSpinEdit1(const StartupSnapshot& snapshot) {
+void PhrasesPanel::RestoreRepeatMinutes(const StartupSnapshot& snapshot) {
     const std::optional<int> minutes = snapshot.Number(cfg::kRepeatMinutes);
     if (!minutes)
         return;
-    m_spinEdit1->setValue(ClampRepeatMinutes(*minutes));
-    SpinEdit1Change();
+    m_repeatMinutesField->setValue(ClampRepeatMinutes(*minutes));
+    ShowRepeatMinutes();
 }
 
 void PhrasesPanel::SendPhrase(const std::string& text) {
     SendToChat(m_ctx, m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
     m_repeatLogin = m_login;
-    m_timerFlud->SetEnabled(true);
-    m_timerFlud->SetInterval(m_spinEdit1->value() * m_minuteMs);
+    m_repeatTimer->SetEnabled(true);
+    m_repeatTimer->SetInterval(m_repeatMinutesField->value() * m_minuteMs);
     emit RepeatChanged();
 }
 
 void PhrasesPanel::CharacterLoggedIn(const std::string& login) {
     m_login = login;
-    if (!m_timerFlud->Enabled() ||
+    if (!m_repeatTimer->Enabled() ||
         QString::compare(ToQString(login), ToQString(m_repeatLogin), Qt::CaseInsensitive) == 0)
         return;
-    m_timerFlud->SetEnabled(false);
+    m_repeatTimer->SetEnabled(false);
     m_run.ForgetLastPhrase();
     emit RepeatChanged();
 }
 
 bool PhrasesPanel::RepeatRunning() const {
-    return m_timerFlud->Running() && m_spinEdit1->value() > 0;
+    return m_repeatTimer->Running() && m_repeatMinutesField->value() > 0;
 }
 
 int PhrasesPanel::RepeatMinutes() const {
-    return m_spinEdit1->value();
+    return m_repeatMinutesField->value();
 }
 
 void PhrasesPanel::LoadPhrases() {
     for (int k = 0; k < kRows; ++k)
-        Row(k)->setText(ToQString(m_ctx.config.Read(cfg::Phrase(k))));
+        PhraseRowAt(k)->setText(ToQString(m_ctx.config.Read(cfg::Phrase(k))));
     m_chatColour = m_ctx.config.Read(cfg::kChatColour).bytes();
     if (const auto rgb = ChatColourRgb(m_chatColour))
         m_phraseColour = ToQColor(*rgb);
@@ -271,54 +273,54 @@ void PhrasesPanel::LoadPhrases() {
 }
 
 void PhrasesPanel::PaintRows() {
-    m_xpPanel49->SetColour(m_phraseColour);
+    m_colourSwatch->SetColour(m_phraseColour);
     for (PhraseRow* row : m_rows)
         SetTextColour(row, m_phraseColour);
 }
 
-void PhrasesPanel::XPLabel6Click() {
+void PhrasesPanel::OpenPhrasesPanel() {
     LoadPhrases();
     Toggle();
 }
 
-void PhrasesPanel::XPButton41Click() {
+void PhrasesPanel::ClosePhrases() {
     Toggle();
 }
 
-void PhrasesPanel::RowClick(int row) {
-    m_xpPanel36->hide();
-    m_panFrRed->hide();
+void PhrasesPanel::SendPhraseOfRow(int row) {
+    m_colourPalette->hide();
+    m_phraseEditor->hide();
     hide();
     SendPhrase(m_ctx.config.Read(cfg::Phrase(row)).bytes());
 }
 
-void PhrasesPanel::RowMouseEnter(int row) {
-    PhraseRow* r = Row(row);
+void PhrasesPanel::HighlightRow(int row) {
+    PhraseRow* r = PhraseRowAt(row);
     SetTextColour(r, kHoverColour);
     r->setToolTip(r->text());
     if (m_hoverPick) {
-        m_editFr->setText(ToQString(m_ctx.config.Read(cfg::Phrase(row))));
+        m_phraseEdit->setText(ToQString(m_ctx.config.Read(cfg::Phrase(row))));
         m_editLine = cfg::Phrase(row);
     }
 }
 
-void PhrasesPanel::RowMouseLeave(int row) {
-    SetTextColour(Row(row), m_phraseColour);
+void PhrasesPanel::UnhighlightRow(int row) {
+    SetTextColour(PhraseRowAt(row), m_phraseColour);
 }
 
-void PhrasesPanel::PopFRPopup() {
+void PhrasesPanel::OpenPhraseEditor() {
     m_hoverPick = false;
-    m_panFrRed->show();
-    m_panFrRed->raise();
+    m_phraseEditor->show();
+    m_phraseEditor->raise();
 }
 
-void PhrasesPanel::EditFrChange() {
-    m_editFr->setToolTip(m_editFr->text());
+void PhrasesPanel::ShowEditedPhraseTip() {
+    m_phraseEdit->setToolTip(m_phraseEdit->text());
 }
 
 bool PhrasesPanel::eventFilter(QObject* watched, QEvent* event) {
     // EditFrKeyPress: Enter finishes the edit and goes no further; other keys are left alone.
-    if (watched == m_editFr && event->type() == QEvent::KeyPress) {
+    if (watched == m_phraseEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             FinishEditing();
@@ -328,59 +330,59 @@ bool PhrasesPanel::eventFilter(QObject* watched, QEvent* event) {
     return PopupPanel::eventFilter(watched, event);
 }
 
-void PhrasesPanel::XPButton43Click() {
+void PhrasesPanel::FinishPhraseEdit() {
     FinishEditing();
 }
 
 void PhrasesPanel::FinishEditing() {
-    m_xpPanel36->hide();
-    m_panFrRed->hide();
+    m_colourPalette->hide();
+    m_phraseEditor->hide();
     if (m_editLine)
-        m_ctx.config.Write(*m_editLine, TextFromQString(m_editFr->text()));
+        m_ctx.config.Write(*m_editLine, TextFromQString(m_phraseEdit->text()));
     LoadPhrases();
     m_ctx.StoreConfig();
     m_hoverPick = true;
 }
 
-void PhrasesPanel::XPButton42Click() {
-    m_xpPanel36->hide();
-    m_panFrRed->hide();
+void PhrasesPanel::CancelPhraseEdit() {
+    m_colourPalette->hide();
+    m_phraseEditor->hide();
     m_hoverPick = true;
 }
 
-void PhrasesPanel::XPPanel49Click() {
-    m_xpPanel36->show();
-    m_xpPanel36->raise();
+void PhrasesPanel::OpenColourPalette() {
+    m_colourPalette->show();
+    m_colourPalette->raise();
 }
 
 void PhrasesPanel::SetChatColour(const std::string& name) {
-    m_xpPanel36->hide();
+    m_colourPalette->hide();
     m_ctx.config.Write(cfg::kChatColour, cp1251::Text::FromBytes(name));
     m_ctx.StoreConfig();
     LoadPhrases();
 }
 
-void PhrasesPanel::XPLabel32Click() {
-    m_xpPanel43->Toggle();
-    m_timerFlud->SetEnabled(true);
+void PhrasesPanel::ToggleRepeatPanel() {
+    m_repeatPanel->Toggle();
+    m_repeatTimer->SetEnabled(true);
     emit RepeatChanged();
 }
 
-void PhrasesPanel::SpinEdit1Change() {
-    const int minutes = m_spinEdit1->value();
-    m_xpLabel32->setText(ToQString(RepeatCaption(minutes)));
-    m_xpLabel32->adjustSize();
+void PhrasesPanel::ShowRepeatMinutes() {
+    const int minutes = m_repeatMinutesField->value();
+    m_repeatLabel->setText(ToQString(RepeatCaption(minutes)));
+    m_repeatLabel->adjustSize();
     emit RepeatChanged();
 }
 
-void PhrasesPanel::TimerFludTimer() {
-    if (m_spinEdit1->value() > 0)
+void PhrasesPanel::RepeatLastPhrase() {
+    if (m_repeatMinutesField->value() > 0)
         SendPhrase(m_run.LastPhrase());
 }
 
 void PhrasesPanel::SaveRepeatInterval() {
     m_ctx.config.Write(cfg::kRepeatMinutes,
-                       cp1251::Text::FromBytes(std::to_string(m_spinEdit1->value())));
+                       cp1251::Text::FromBytes(std::to_string(m_repeatMinutesField->value())));
     m_ctx.StoreConfig();
-    m_xpPanel43->hide();
+    m_repeatPanel->hide();
 }

@@ -112,7 +112,7 @@ public:
     // Start-up: the start values, then SpinEdit1 from its line of the snapshot (left as it is
     // where the restore does not get to a number there).
     void StartValues();
-    void RestoreSpinEdit1(const StartupSnapshot& snapshot);
+    void RestoreRepeatMinutes(const StartupSnapshot& snapshot);
 
     void SendPhrase(const std::string& text);
     // A login went out. The auto-repeat runs for the character it was started as: another
@@ -127,35 +127,39 @@ public:
     void SaveRepeatInterval();
 
     // Handlers.
-    void XPLabel6Click();
-    void XPButton41Click();
-    void RowClick(int row);  // XPPanel2Click … XPPanel11Click, row from 0
-    void RowMouseEnter(int row);
-    void RowMouseLeave(int row);
-    void PopFRPopup();
-    void EditFrChange();
-    void XPButton43Click();
-    void XPButton42Click();
-    void XPPanel49Click();
-    void XPLabel32Click();
-    void SpinEdit1Change();
-    void TimerFludTimer();
+    void OpenPhrasesPanel();        // XPLabel6Click
+    void ClosePhrases();            // XPButton41Click
+    void SendPhraseOfRow(int row);  // XPPanel2Click … XPPanel11Click, row from 0
+    void HighlightRow(int row);
+    void UnhighlightRow(int row);
+    void OpenPhraseEditor();
+    void ShowEditedPhraseTip();  // EditFrChange
+    void FinishPhraseEdit();     // XPButton43Click
+    void CancelPhraseEdit();     // XPButton42Click
+    void OpenColourPalette();    // XPPanel49Click
+    void ToggleRepeatPanel();    // XPLabel32Click
+    void ShowRepeatMinutes();    // SpinEdit1Change
+    void RepeatLastPhrase();     // TimerFludTimer
 
     // Controls, for the wiring and the tests.
-    [[nodiscard]] PhraseRow* Row(int row) const { return m_rows[std::size_t(row)]; }
-    [[nodiscard]] ClickLabel* XPLabel32() const { return m_xpLabel32; }
-    [[nodiscard]] QPushButton* XPButton41() const { return m_xpButton41; }
-    [[nodiscard]] PopupPanel* PanFrRed() const { return m_panFrRed; }
-    [[nodiscard]] QLineEdit* EditFr() const { return m_editFr; }
-    [[nodiscard]] ColourSquare* XPPanel49() const { return m_xpPanel49; }
-    [[nodiscard]] QPushButton* XPButton43() const { return m_xpButton43; }
-    [[nodiscard]] QPushButton* XPButton42() const { return m_xpButton42; }
-    [[nodiscard]] PopupPanel* XPPanel36() const { return m_xpPanel36; }
+    [[nodiscard]] PhraseRow* PhraseRowAt(int row) const { return m_rows[std::size_t(row)]; }
+    [[nodiscard]] ClickLabel* RepeatLabel() const { return m_repeatLabel; }  // XPLabel32
+    // XPButton41
+    [[nodiscard]] QPushButton* ClosePhrasesButton() const { return m_closePhrasesButton; }
+    [[nodiscard]] PopupPanel* PhraseEditor() const { return m_phraseEditor; }
+    [[nodiscard]] QLineEdit* PhraseEdit() const { return m_phraseEdit; }         // EditFr
+    [[nodiscard]] ColourSquare* ColourSwatch() const { return m_colourSwatch; }  // XPPanel49
+    // XPButton43
+    [[nodiscard]] QPushButton* FinishEditButton() const { return m_finishEditButton; }
+    // XPButton42
+    [[nodiscard]] QPushButton* CancelEditButton() const { return m_cancelEditButton; }
+    [[nodiscard]] PopupPanel* ColourPalette() const { return m_colourPalette; }
     [[nodiscard]] ColourSquare* PaletteButton(int k) const { return m_palette[std::size_t(k)]; }
-    [[nodiscard]] PopupPanel* XPPanel43() const { return m_xpPanel43; }
-    [[nodiscard]] MinutesSpinBox* SpinEdit1() const { return m_spinEdit1; }
-    [[nodiscard]] QPushButton* XPButton56() const { return m_xpButton56; }
-    [[nodiscard]] RepeatTimer& TimerFlud() { return *m_timerFlud; }
+    [[nodiscard]] PopupPanel* RepeatPanel() const { return m_repeatPanel; }
+    [[nodiscard]] MinutesSpinBox* RepeatMinutesField() const { return m_repeatMinutesField; }
+    // XPButton56
+    [[nodiscard]] QPushButton* SaveRepeatButton() const { return m_saveRepeatButton; }
+    [[nodiscard]] RepeatTimer& RepeatTimerOfPhrases() { return *m_repeatTimer; }
 
 signals:
     // RepeatRunning(), RepeatMinutes() or LastPhrase() may have changed.
@@ -179,19 +183,19 @@ private:
 
     ShellContext& m_ctx;
     std::array<PhraseRow*, kRows> m_rows{};
-    ClickLabel* m_xpLabel32 = nullptr;
-    QPushButton* m_xpButton41 = nullptr;
-    PopupPanel* m_panFrRed = nullptr;
-    QLineEdit* m_editFr = nullptr;
-    ColourSquare* m_xpPanel49 = nullptr;
-    QPushButton* m_xpButton43 = nullptr;
-    QPushButton* m_xpButton42 = nullptr;
-    PopupPanel* m_xpPanel36 = nullptr;
+    ClickLabel* m_repeatLabel = nullptr;
+    QPushButton* m_closePhrasesButton = nullptr;
+    PopupPanel* m_phraseEditor = nullptr;
+    QLineEdit* m_phraseEdit = nullptr;
+    ColourSquare* m_colourSwatch = nullptr;
+    QPushButton* m_finishEditButton = nullptr;
+    QPushButton* m_cancelEditButton = nullptr;
+    PopupPanel* m_colourPalette = nullptr;
     std::array<ColourSquare*, kChatColours.size()> m_palette{};
-    PopupPanel* m_xpPanel43 = nullptr;
-    MinutesSpinBox* m_spinEdit1 = nullptr;
-    QPushButton* m_xpButton56 = nullptr;
-    RepeatTimer* m_timerFlud = nullptr;
+    PopupPanel* m_repeatPanel = nullptr;
+    MinutesSpinBox* m_repeatMinutesField = nullptr;
+    QPushButton* m_saveRepeatButton = nullptr;
+    RepeatTimer* m_repeatTimer = nullptr;
 
     std::string m_chatColour;
     QColor m_phraseColour{0, 0, 0};

@@ -8,7 +8,7 @@
 #include "chat/ChatSend.h"
 #include "chat/PhrasesPanel.h"
 #include "common/QtText.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/WireSession.h"
 
 #include <QAction>
@@ -23,38 +23,40 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     host.PlacePanel(*phrases, ToolbarSlot::Phrases, QPoint(-21, 2));
     const auto below = [](const QWidget* w) { return QPoint(w->x(), w->y() + w->height() + 4); };
     const auto beside = [](const QWidget* w) { return QPoint(w->x() + w->width() + 5, w->y()); };
-    host.PlacePanel(*phrases->PanFrRed(), below(phrases));
-    host.PlacePanel(*phrases->XPPanel36(), beside(phrases->PanFrRed()));
-    host.PlacePanel(*phrases->XPPanel43(), below(phrases->PanFrRed()));
-    ClickLabel* xpLabel6 = &host.Toolbar(ToolbarSlot::Phrases);
-    QObject::connect(xpLabel6, &ClickLabel::clicked, phrases, &PhrasesPanel::XPLabel6Click);
+    host.PlacePanel(*phrases->PhraseEditor(), below(phrases));
+    host.PlacePanel(*phrases->ColourPalette(), beside(phrases->PhraseEditor()));
+    host.PlacePanel(*phrases->RepeatPanel(), below(phrases->PhraseEditor()));
+    ClickLabel* phrasesLabel = &host.Toolbar(ToolbarSlot::Phrases);
+    QObject::connect(phrasesLabel, &ClickLabel::clicked, phrases, &PhrasesPanel::OpenPhrasesPanel);
     // While the repeat runs, its minutes stand small after "Фразы" and its tooltip says what
     // goes out; the label's own tooltip comes back when it stops.
     QObject::connect(
-        phrases, &PhrasesPanel::RepeatChanged, xpLabel6,
-        [xpLabel6, phrases, caption = xpLabel6->text(), plainTip = QString(),
+        phrases, &PhrasesPanel::RepeatChanged, phrasesLabel,
+        [phrasesLabel, phrases, caption = phrasesLabel->text(), plainTip = QString(),
          marked = false]() mutable {
             const bool running = phrases->RepeatRunning();
             if (running && !marked)
-                plainTip = xpLabel6->toolTip();
+                plainTip = phrasesLabel->toolTip();
             marked = running;
-            xpLabel6->setText(running ? RepeatMarked(caption, phrases->RepeatMinutes()) : caption);
-            xpLabel6->setToolTip(
+            phrasesLabel->setText(running ? RepeatMarked(caption, phrases->RepeatMinutes())
+                                          : caption);
+            phrasesLabel->setToolTip(
                 running ? RepeatTip(phrases->RepeatMinutes(), ToQString(phrases->LastPhrase()))
                         : plainTip);
-            xpLabel6->adjustSize();
+            phrasesLabel->adjustSize();
         });
     host.OnStartup(StartupPhase::BeforeLoad, [phrases] { phrases->StartValues(); });
     host.OnRestore(cfg::kRepeatMinutes,
-                   [phrases](const StartupSnapshot& s) { phrases->RestoreSpinEdit1(s); });
+                   [phrases](const StartupSnapshot& s) { phrases->RestoreRepeatMinutes(s); });
 
-    AutorizePanel* autorize = session.autorize;
-    QObject::connect(autorize, &AutorizePanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);
+    LoginPanel* loginPanel = session.loginPanel;
+    QObject::connect(loginPanel, &LoginPanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);
     auto* chatLog = new ChatLogSaver(
-        ctx, [autorize] { return autorize->CurrentLogin(); }, host.PanelHost());
-    auto* n39 = new QAction(QStringLiteral("Save окно чата..."), &host.Menu(MenuId::Information));
-    n39->setObjectName(QStringLiteral("N39"));
-    host.AddMenuEntries(MenuPlace::ChatWindow, {n39});
-    QObject::connect(n39, &QAction::triggered, chatLog, &ChatLogSaver::N39Click);
+        ctx, [loginPanel] { return loginPanel->CurrentLogin(); }, host.PanelHost());
+    auto* saveChatItem =
+        new QAction(QStringLiteral("Save окно чата..."), &host.Menu(MenuId::Information));
+    saveChatItem->setObjectName(QStringLiteral("N39"));
+    host.AddMenuEntries(MenuPlace::ChatWindow, {saveChatItem});
+    QObject::connect(saveChatItem, &QAction::triggered, chatLog, &ChatLogSaver::SaveChatWindow);
     return {phrases, chatLog};
 }

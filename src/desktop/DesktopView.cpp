@@ -29,12 +29,12 @@ constexpr int kStatusMs = 10000;
 }  // namespace
 
 DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
-    : QObject(host.MainWindow()), m_host(host) {
+    : QObject(host.OwnerWindow()), m_host(host) {
     setObjectName(QStringLiteral("DesktopView"));
     ShellContext& ctx = host.Context();
     const ProgramSettings& kept = ctx.settingsModel.Program();
 
-    QMainWindow* window = host.MainWindow();
+    QMainWindow* window = host.OwnerWindow();
     m_menu = new QMenu(QStringLiteral("Вид"), window);
     m_menu->setObjectName(QStringLiteral("NView"));
     QAction* in = AddAction("ViewZoomIn", QStringLiteral("Увеличить"));
@@ -82,7 +82,8 @@ DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
             a->setShortcuts(k.keys);
             w2Window->addAction(a);
             const int direction = k.direction;
-            connect(a, &QAction::triggered, this, [this, direction] { ZoomW2(direction); });
+            connect(a, &QAction::triggered, this,
+                    [this, direction] { ZoomSecondWindow(direction); });
         }
     }
 
@@ -114,7 +115,7 @@ void DesktopView::ZoomGame(int direction) {
     ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(GameZoom() * 100)));
 }
 
-void DesktopView::ZoomW2(int direction) {
+void DesktopView::ZoomSecondWindow(int direction) {
     Settings& model = m_host.Context().settingsModel;
     model.SetZoom(settings::key::kW2Zoom,
                   direction == 0 ? 1.0 : desktop::StepZoom(W2Zoom(), direction));
@@ -172,7 +173,7 @@ bool IsFlat(const QImage& image) {
 QString DesktopView::TakeScreenshot() {
     if (m_shotPending)
         return {};  // the shot on its way reports
-    QMainWindow* window = m_host.MainWindow();
+    QMainWindow* window = m_host.OwnerWindow();
     m_shotClock.start();
     if (!window->isVisible() || window->isMinimized())
         m_host.ShowMainWindow();  // back from the tray or minimised, so the engine draws
@@ -186,7 +187,7 @@ QString DesktopView::TryScreenshot() {
         ScreenshotFailed(QStringLiteral("нет вида игры"));
         return {};
     }
-    QMainWindow* window = m_host.MainWindow();
+    QMainWindow* window = m_host.OwnerWindow();
     const bool shown = window->isVisible() && !window->isMinimized() && view->isVisible();
     const QImage image = shown ? view->grab().toImage() : QImage();
     if (shown && !IsFlat(image))
@@ -228,7 +229,7 @@ QString DesktopView::SaveScreenshot(const QImage& image) {
 
 void DesktopView::ShowStatus(const QString& text) {
     QSystemTrayIcon* tray = m_host.Tray();
-    if (tray && tray->isVisible() && !m_host.MainWindow()->isVisible() &&
+    if (tray && tray->isVisible() && !m_host.OwnerWindow()->isVisible() &&
         QSystemTrayIcon::supportsMessages()) {
         tray->showMessage(QStringLiteral("Varsel - Lite"), text, QSystemTrayIcon::Information,
                           kStatusMs);

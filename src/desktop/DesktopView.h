@@ -25,7 +25,7 @@ public:
 
     // direction +1: one step larger, -1: one step smaller, 0: as designed. Stored at once.
     void ZoomGame(int direction);
-    void ZoomW2(int direction);
+    void ZoomSecondWindow(int direction);
     void SetMuted(bool muted);
     [[nodiscard]] double GameZoom() const;
     [[nodiscard]] double W2Zoom() const;

@@ -155,9 +155,9 @@ void FolderInstance::LogListenFailure(ShellContext& ctx) const {
 }
 
 void FolderInstance::AttachTo(ShellHost& host) {
-    connect(this, &FolderInstance::RaiseRequested, host.MainWindow(), [&host] {
+    connect(this, &FolderInstance::RaiseRequested, host.OwnerWindow(), [&host] {
         host.ShowMainWindow();
-        if (DesktopView* view = DesktopView::Find(host.MainWindow()))
+        if (DesktopView* view = DesktopView::Find(host.OwnerWindow()))
             view->ShowStatus(
                 QStringLiteral("Программа уже запущена в этой папке: второй запуск закрыт."));
     });

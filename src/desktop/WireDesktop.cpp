@@ -9,7 +9,7 @@
 #include "common/Cp1251.h"
 #include "desktop/DesktopCore.h"
 #include "desktop/DesktopView.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/SavedLogins.h"
 #include "session/WireSession.h"
 
@@ -51,24 +51,23 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     host.OnStartup(StartupPhase::AfterLoad, showStartPage);
     Browser& game = ctx.browsers.Get(BrowserRole::GameView);
     QObject::connect(&game, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
-    if (AutorizePanel* autorize = session.autorize) {
+    if (LoginPanel* loginPanel = session.loginPanel) {
         // Its links name slots: after a removal the old page's links would log in the pair that
         // moved up.
-        QObject::connect(autorize, &AutorizePanel::SavedLoginsChanged, view,
-                         [shown, showStartPage] {
-                             if (*shown)
-                                 showStartPage();
-                         });
-        QObject::connect(&game, &Browser::LocalLinkClicked, autorize,
-                         [autorize, shown](const std::string& url) {
+        QObject::connect(loginPanel, &LoginPanel::SavedLoginsChanged, view, [shown, showStartPage] {
+            if (*shown)
+                showStartPage();
+        });
+        QObject::connect(&game, &Browser::LocalLinkClicked, loginPanel,
+                         [loginPanel, shown](const std::string& url) {
                              if (!*shown)
                                  return;
                              const desktop::StartLink link =
                                  desktop::ParseStartLink(Browser::kLocalLinkPrefix, url);
                              if (link.kind == desktop::StartLink::Kind::Saved)
-                                 autorize->N0Click(link.slot);  // as N01..N05 do
+                                 loginPanel->EnterWithSavedLogin(link.slot);  // as N01..N05 do
                              else if (link.kind == desktop::StartLink::Kind::New)
-                                 autorize->N2Click();
+                                 loginPanel->OpenLoginPanel();
                          });
     }
     return view;

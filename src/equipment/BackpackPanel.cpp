@@ -39,7 +39,7 @@ BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx)
     for (int k = 1; k <= kEntries; ++k) {
         auto* entry = new BackpackEntry(this, EntryName(k), kFirstEntryTop + kStep * (k - 1));
         m_entries[k - 1] = entry;
-        connect(entry, &BackpackEntry::clicked, this, [this, k] { EntryClick(k); });
+        connect(entry, &BackpackEntry::clicked, this, [this, k] { PutOnEntry(k); });
         if (k > 1)
             entry->hide();
     }
@@ -47,15 +47,15 @@ BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx)
     m_refresh =
         MakeButton(this, "XPButton49", QStringLiteral("Обновить..."), 40, kBaseButtonTop, 75, 16);
     m_close = MakeButton(this, "XPButton50", QStringLiteral("X"), 136, kBaseButtonTop, 17, 17);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { XPButton49Click(); });
-    connect(m_close, &QPushButton::clicked, this, [this] { XPButton50Click(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { RefreshBackpackNow(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { CloseBackpack(); });
 
     // Every page WebRuk completes is read, whether or not the panel is shown.
     connect(&m_ctx.browsers.Get(BrowserRole::Inventory), &Browser::DocumentComplete, this,
-            &BackpackPanel::WebRukDocumentComplete);
+            &BackpackPanel::ReadBackpackPageShown);
 }
 
-void BackpackPanel::XPLabel13Click() {
+void BackpackPanel::OpenBackpack() {
     RefreshBackpack();
     show();
     raise();
@@ -118,17 +118,17 @@ void BackpackPanel::LayoutBackpack() {
     PlaceButtons(buttonTop);
 }
 
-void BackpackPanel::EntryClick(int k) {
+void BackpackPanel::PutOnEntry(int k) {
     m_ctx.browsers.Get(BrowserRole::Inventory)
         .Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
                   m_ctx.nav.CacheBusterText());
     m_ctx.nav.PostFrame("battle.pl", "main", "battle=" + m_ctx.nav.CacheBusterText());
 }
 
-void BackpackPanel::WebRukDocumentComplete() {
+void BackpackPanel::ReadBackpackPageShown() {
     ClearBackpackEntries();
-    DocumentText(m_ctx.browsers.Get(BrowserRole::Inventory), m_memoRuk);
-    const BackpackPage page = ReadBackpackPage(m_memoRuk);
+    DocumentText(m_ctx.browsers.Get(BrowserRole::Inventory), m_backpackPageText);
+    const BackpackPage page = ReadBackpackPage(m_backpackPageText);
     if (!page.hasBackpack)
         return;
     m_title->setText(ToQString("Рюкзак: "_w + page.weight));

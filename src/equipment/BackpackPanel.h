@@ -25,9 +25,9 @@ public:
     BackpackPanel(QWidget* parent, ShellContext& ctx);
 
     // Toolbar "Надеть": fetches the list again, then shows the panel.
-    void XPLabel13Click();
-    void XPButton49Click() { RefreshBackpack(); }
-    void XPButton50Click() { hide(); }
+    void OpenBackpack();                              // XPLabel13Click
+    void RefreshBackpackNow() { RefreshBackpack(); }  // XPButton49Click
+    void CloseBackpack() { hide(); }                  // XPButton50Click
 
     void RefreshBackpack();
     void ClearBackpackEntries();
@@ -36,13 +36,13 @@ public:
                           const std::string& code);
     void LayoutBackpack();
     // The click of entry k (XPPanel1Click, XPPanel12Click ... XPPanel35Click): puts its item on.
-    void EntryClick(int k);
-    void WebRukDocumentComplete();
+    void PutOnEntry(int k);        // XPPanel1Click, XPPanel12Click … XPPanel35Click
+    void ReadBackpackPageShown();  // WebRukDocumentComplete
 
     [[nodiscard]] BackpackEntry* Entry(int k) const { return m_entries[k - 1]; }
-    [[nodiscard]] QLabel* XPLabel14() const { return m_title; }
-    [[nodiscard]] QPushButton* XPButton49() const { return m_refresh; }
-    [[nodiscard]] QPushButton* XPButton50() const { return m_close; }
+    [[nodiscard]] QLabel* BackpackTitle() const { return m_title; }         // XPLabel14
+    [[nodiscard]] QPushButton* RefreshButton() const { return m_refresh; }  // XPButton49
+    [[nodiscard]] QPushButton* CloseButton() const { return m_close; }      // XPButton50
     // The object name of entry k: XPPanel1, then XPPanel12 to XPPanel35.
     [[nodiscard]] static const char* EntryName(int k);
 
@@ -55,5 +55,5 @@ private:
     QPushButton* m_refresh;
     QPushButton* m_close;
     // MemoRuk: the holder of WebRuk's page text, kept until the next page.
-    std::string m_memoRuk;
+    std::string m_backpackPageText;
 };

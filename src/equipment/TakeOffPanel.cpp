@@ -30,11 +30,11 @@ TakeOffPanel::TakeOffPanel(QWidget* parent, ShellContext& ctx, BackpackPanel& ba
         connect(button, &QPushButton::clicked, this, [this, code] { TakeOffSlot(code); });
     }
     auto* all = MakeButton(box, "XPButton36", QStringLiteral("Все"), 56, 104, 49, 17);
-    connect(all, &QPushButton::clicked, this, [this] { XPButton36Click(); });
+    connect(all, &QPushButton::clicked, this, [this] { TakeOffAll(); });
 
     auto* close = MakeButton(this, "XPButton35", QStringLiteral("X"), 145, 106, 17, 17);
     close->raise();
-    connect(close, &QPushButton::clicked, this, [this] { XPButton35Click(); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseTakeOffPanel(); });
 }
 
 void TakeOffPanel::TakeOffSlot(const std::string& code) {
@@ -42,7 +42,7 @@ void TakeOffPanel::TakeOffSlot(const std::string& code) {
 }
 
 // Always the same address: no request number follows it.
-void TakeOffPanel::XPButton36Click() {
+void TakeOffPanel::TakeOffAll() {
     TakeOff("main.pl?setdown=all");
 }
 

@@ -24,11 +24,11 @@ public:
     TakeOffPanel(QWidget* parent, ShellContext& ctx, BackpackPanel& backpack);
 
     // Toolbar "Снять" and "X": show the panel if hidden, hide it if shown.
-    void XPLabel5Click() { Toggle(); }
-    void XPButton35Click() { Toggle(); }
+    void ToggleTakeOffPanel() { Toggle(); }  // XPLabel5Click
+    void CloseTakeOffPanel() { Toggle(); }   // XPButton35Click
     void TakeOffSlot(const std::string& code);
     // "Все": everything at once.
-    void XPButton36Click();
+    void TakeOffAll();  // XPButton36Click
 
 private:
     // The take-off request, then the return post, then the backpack list if it is open.

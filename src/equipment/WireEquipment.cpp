@@ -14,8 +14,8 @@ EquipmentFeature WireEquipment(ShellHost& host) {
     host.PlacePanel(*takeOff, ToolbarSlot::TakeOff, QPoint(116, 2));
 
     QObject::connect(&host.Toolbar(ToolbarSlot::PutOn), &ClickLabel::clicked, backpack,
-                     &BackpackPanel::XPLabel13Click);
+                     &BackpackPanel::OpenBackpack);
     QObject::connect(&host.Toolbar(ToolbarSlot::TakeOff), &ClickLabel::clicked, takeOff,
-                     &TakeOffPanel::XPLabel5Click);
+                     &TakeOffPanel::ToggleTakeOffPanel);
     return {backpack, takeOff};
 }

@@ -132,22 +132,22 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
     : PopupPanel(parent, "XPPanel38", 196, 153), m_ctx(ctx), m_outputs(std::move(outputs)) {
     auto* box = MakeGroupBox(this, "XPGroupBox20", QStringLiteral("Таймер HP"), 3, 1, 190, 149);
 
-    m_xpLabel23 = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
-    m_xpLabel23->setGeometry(2, 18, 24, 16);
-    m_xpLabel23->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_gau = new HpGauge(box);
-    m_gau->setGeometry(28, 18, hp::kGaugeWidth, 16);
-    m_image1 = new HpDragArea(box);
-    m_image1->setGeometry(m_gau->geometry());
-    m_xpLabel26 = new ClickLabel(box, "XPLabel26", QStringLiteral("999"));
-    m_xpLabel26->setGeometry(166, 18, 23, 16);
-    m_xpLabel26->setMinimumWidth(18);
+    m_startHpLabel = new ClickLabel(box, "XPLabel23", QStringLiteral("999"));
+    m_startHpLabel->setGeometry(2, 18, 24, 16);
+    m_startHpLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_gaugeWidget = new HpGauge(box);
+    m_gaugeWidget->setGeometry(28, 18, hp::kGaugeWidth, 16);
+    m_dragArea = new HpDragArea(box);
+    m_dragArea->setGeometry(m_gaugeWidget->geometry());
+    m_maxHpLabel = new ClickLabel(box, "XPLabel26", QStringLiteral("999"));
+    m_maxHpLabel->setGeometry(166, 18, 23, 16);
+    m_maxHpLabel->setMinimumWidth(18);
 
-    m_xpLabel25 = MakeLabel(box, "XPLabel25", QStringLiteral("30"), {64, 38, 30, 16},
-                            Qt::AlignRight | Qt::AlignVCenter);
-    m_xpLabel27 =
+    m_minutesLabel = MakeLabel(box, "XPLabel25", QStringLiteral("30"), {64, 38, 30, 16},
+                               Qt::AlignRight | Qt::AlignVCenter);
+    m_clockColon =
         MakeLabel(box, "XPLabel27", QStringLiteral(":"), {95, 38, 6, 16}, Qt::AlignCenter);
-    m_xpLabel28 = MakeLabel(box, "XPLabel28", QStringLiteral("59"), {102, 38, 20, 16});
+    m_secondsLabel = MakeLabel(box, "XPLabel28", QStringLiteral("59"), {102, 38, 20, 16});
 
     auto makeSpin = [box](const char* name, int value, int x) {
         auto* spin = new QSpinBox(box);
@@ -158,65 +158,65 @@ HpTimerPanel::HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs ou
         spin->hide();
         return spin;
     };
-    m_spin1 = makeSpin("Spin1", 0, 4);
-    m_spin2 = makeSpin("Spin2", 101, 134);
+    m_startHpField = makeSpin("Spin1", 0, 4);
+    m_maxHpField = makeSpin("Spin2", 101, 134);
     // A maximum takes effect when its edit is finished (Enter or leaving the field), so the
     // start HP is limited once, not by each digit on the way ("999" typed over 10: not 9).
-    m_spin2->setKeyboardTracking(false);
+    m_maxHpField->setKeyboardTracking(false);
 
-    m_xpButton54 = MakeButton(box, "XPButton54", QStringLiteral("Start"), 6, 60, 60, 20);
-    auto* xpButton55 = MakeButton(box, "XPButton55", QStringLiteral("X"), 166, 60, 20, 20);
+    m_startStopButton = MakeButton(box, "XPButton54", QStringLiteral("Start"), 6, 60, 60, 20);
+    auto* closeButton = MakeButton(box, "XPButton55", QStringLiteral("X"), 166, 60, 20, 20);
 
     auto* alarmBox =
         MakeGroupBox(box, "XPGroupBox21", QStringLiteral("Бидильник:"), 4, 84, 182, 60);
-    auto* xpPanel39 = new QWidget(alarmBox);
-    xpPanel39->setObjectName(QStringLiteral("XPPanel39"));
-    xpPanel39->setGeometry(2, 15, 140, 20);
-    auto makeRadio = [xpPanel39](const char* name, const QString& caption, int x, int w) {
-        auto* rb = new QRadioButton(caption, xpPanel39);
+    auto* modeButtons = new QWidget(alarmBox);
+    modeButtons->setObjectName(QStringLiteral("XPPanel39"));
+    modeButtons->setGeometry(2, 15, 140, 20);
+    auto makeRadio = [modeButtons](const char* name, const QString& caption, int x, int w) {
+        auto* rb = new QRadioButton(caption, modeButtons);
         rb->setObjectName(QLatin1String(name));
         rb->setGeometry(x, 1, w, 18);
         return rb;
     };
-    m_rb33 = makeRadio("RB33", QStringLiteral("33%"), 0, 45);
-    m_rb100 = makeRadio("RB100", QStringLiteral("100%"), 45, 52);
-    m_rbHP = makeRadio("RBHP", QStringLiteral("HP"), 97, 43);
-    m_xpEdit1 = new QLineEdit(alarmBox);
-    m_xpEdit1->setObjectName(QStringLiteral("XPEdit1"));
-    m_xpEdit1->setGeometry(142, 15, 36, 19);
-    m_xpEdit1->setEnabled(false);
-    m_soundMess = new QCheckBox(QStringLiteral("Звук"), alarmBox);
-    m_soundMess->setObjectName(QStringLiteral("SoundMess"));
-    m_soundMess->setGeometry(6, 37, 60, 18);
-    m_syste = new QCheckBox(QStringLiteral("Сообщение"), alarmBox);
-    m_syste->setObjectName(QStringLiteral("Syste"));
-    m_syste->setGeometry(70, 37, 100, 18);
+    m_thirdButton = makeRadio("RB33", QStringLiteral("33%"), 0, 45);
+    m_fullButton = makeRadio("RB100", QStringLiteral("100%"), 45, 52);
+    m_hpButton = makeRadio("RBHP", QStringLiteral("HP"), 97, 43);
+    m_thresholdEdit = new QLineEdit(alarmBox);
+    m_thresholdEdit->setObjectName(QStringLiteral("XPEdit1"));
+    m_thresholdEdit->setGeometry(142, 15, 36, 19);
+    m_thresholdEdit->setEnabled(false);
+    m_alarmSoundCheck = new QCheckBox(QStringLiteral("Звук"), alarmBox);
+    m_alarmSoundCheck->setObjectName(QStringLiteral("SoundMess"));
+    m_alarmSoundCheck->setGeometry(6, 37, 60, 18);
+    m_alarmMessageCheck = new QCheckBox(QStringLiteral("Сообщение"), alarmBox);
+    m_alarmMessageCheck->setObjectName(QStringLiteral("Syste"));
+    m_alarmMessageCheck->setGeometry(70, 37, 100, 18);
 
-    m_timerHP = new QTimer(this);
-    m_timerHP->setObjectName(QStringLiteral("TimerHP"));
-    m_timerRHp = new QTimer(this);
-    m_timerRHp->setObjectName(QStringLiteral("TimerRHp"));
-    m_timerRHp->setInterval(1000);
+    m_hpStepTimer = new QTimer(this);
+    m_hpStepTimer->setObjectName(QStringLiteral("TimerHP"));
+    m_hpClockTimer = new QTimer(this);
+    m_hpClockTimer->setObjectName(QStringLiteral("TimerRHp"));
+    m_hpClockTimer->setInterval(1000);
     m_soundTimeout = new QTimer(this);
     m_soundTimeout->setSingleShot(true);
     m_soundThread.setMaxThreadCount(1);
 
-    connect(m_xpLabel23, &ClickLabel::clicked, this, [this] { XPLabel23Click(); });
-    connect(m_xpLabel26, &ClickLabel::clicked, this, [this] { XPLabel26Click(); });
-    connect(m_spin1, &QSpinBox::valueChanged, this, [this](int v) { Spin1Change(v); });
-    connect(m_spin2, &QSpinBox::valueChanged, this, [this](int v) { Spin2Change(v); });
-    m_spin1->installEventFilter(this);
-    m_spin2->installEventFilter(this);
-    connect(m_image1, &HpDragArea::Dragged, this, [this](int x) { Image1MouseMove(x); });
-    connect(m_rb33, &QRadioButton::clicked, this, [this] { RB33Click(); });
-    connect(m_rb100, &QRadioButton::clicked, this, [this] { RB100Click(); });
-    connect(m_rbHP, &QRadioButton::clicked, this, [this] { RBHPClick(); });
-    connect(m_xpEdit1, &QLineEdit::textChanged, this,
+    connect(m_startHpLabel, &ClickLabel::clicked, this, [this] { ToggleStartHpField(); });
+    connect(m_maxHpLabel, &ClickLabel::clicked, this, [this] { ToggleMaxHpField(); });
+    connect(m_startHpField, &QSpinBox::valueChanged, this, [this](int v) { StartHpEdited(v); });
+    connect(m_maxHpField, &QSpinBox::valueChanged, this, [this](int v) { MaxHpEdited(v); });
+    m_startHpField->installEventFilter(this);
+    m_maxHpField->installEventFilter(this);
+    connect(m_dragArea, &HpDragArea::Dragged, this, [this](int x) { DragHpTo(x); });
+    connect(m_thirdButton, &QRadioButton::clicked, this, [this] { AlarmAtThird(); });
+    connect(m_fullButton, &QRadioButton::clicked, this, [this] { AlarmAtFull(); });
+    connect(m_hpButton, &QRadioButton::clicked, this, [this] { AlarmAtHp(); });
+    connect(m_thresholdEdit, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_model.SetTargetText(FromQString(t)); });
-    connect(m_xpButton54, &QPushButton::clicked, this, [this] { XPButton54Click(); });
-    connect(xpButton55, &QPushButton::clicked, this, [this] { XPButton55Click(); });
-    connect(m_timerHP, &QTimer::timeout, this, [this] { TimerHPTimer(); });
-    connect(m_timerRHp, &QTimer::timeout, this, [this] { TimerRHpTimer(); });
+    connect(m_startStopButton, &QPushButton::clicked, this, [this] { StartStopHpTimer(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { CloseHpTimerPanel(); });
+    connect(m_hpStepTimer, &QTimer::timeout, this, [this] { StepHp(); });
+    connect(m_hpClockTimer, &QTimer::timeout, this, [this] { TickHpClock(); });
     connect(m_soundTimeout, &QTimer::timeout, this, [this] { FinishAlarm(m_alarmSerial); });
 
     Render();
@@ -231,11 +231,11 @@ bool HpTimerPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_spin1) {
-                Spin1KeyDown();
-            } else if (watched == m_spin2) {
-                m_spin2->interpretText();  // the typed maximum first (Spin2Change)
-                Spin2KeyDown();
+            if (watched == m_startHpField) {
+                StartHpEntered();
+            } else if (watched == m_maxHpField) {
+                m_maxHpField->interpretText();  // the typed maximum first (Spin2Change)
+                MaxHpEntered();
             }
         }
     }
@@ -244,20 +244,21 @@ bool HpTimerPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void HpTimerPanel::Render() {
     const bool shown = m_model.ValuesShown();
-    m_xpLabel23->setText(shown ? QString::number(m_model.ShownHp()) : QStringLiteral("999"));
-    m_xpLabel26->setText(shown ? QString::number(m_model.MaxHp()) : QStringLiteral("999"));
+    m_startHpLabel->setText(shown ? QString::number(m_model.ShownHp()) : QStringLiteral("999"));
+    m_maxHpLabel->setText(shown ? QString::number(m_model.MaxHp()) : QStringLiteral("999"));
     const hp::Clock c = m_model.Countdown();
-    m_xpLabel25->setText(QString::number(c.minutes));
-    m_xpLabel28->setText(QString::fromStdString(hp::SecondsText(c.seconds)));
-    m_gau->SetProgress(m_model.Gauge(), BandColour(m_model.GaugeBand()),
-                       BandTextColour(m_model.GaugeBand()));
-    m_xpButton54->setText(m_model.Running() ? QStringLiteral("Stop") : QStringLiteral("Start"));
-    m_xpEdit1->setEnabled(m_model.TargetEnabled());
-    if (FromQString(m_xpEdit1->text()) != m_model.TargetText())
-        m_xpEdit1->setText(ToQString(m_model.TargetText()));
+    m_minutesLabel->setText(QString::number(c.minutes));
+    m_secondsLabel->setText(QString::fromStdString(hp::SecondsText(c.seconds)));
+    m_gaugeWidget->SetProgress(m_model.Gauge(), BandColour(m_model.GaugeBand()),
+                               BandTextColour(m_model.GaugeBand()));
+    m_startStopButton->setText(m_model.Running() ? QStringLiteral("Stop")
+                                                 : QStringLiteral("Start"));
+    m_thresholdEdit->setEnabled(m_model.TargetEnabled());
+    if (FromQString(m_thresholdEdit->text()) != m_model.TargetText())
+        m_thresholdEdit->setText(ToQString(m_model.TargetText()));
     if (!m_model.Running()) {
-        m_timerHP->stop();
-        m_timerRHp->stop();
+        m_hpStepTimer->stop();
+        m_hpClockTimer->stop();
     }
 }
 
@@ -267,80 +268,80 @@ void HpTimerPanel::Handle(const hp::HpTimer::Alarm& alarm) {
         RaiseHpAlarm(*alarm);
 }
 
-void HpTimerPanel::XPLabel23Click() {
-    if (m_spin1->value() != m_model.ShownHp())
-        m_spin1->setValue(m_model.ShownHp());  // runs Spin1Change
-    m_spin1->setVisible(m_spin1->isHidden());
-    m_spin2->hide();
+void HpTimerPanel::ToggleStartHpField() {
+    if (m_startHpField->value() != m_model.ShownHp())
+        m_startHpField->setValue(m_model.ShownHp());  // runs Spin1Change
+    m_startHpField->setVisible(m_startHpField->isHidden());
+    m_maxHpField->hide();
 }
 
-void HpTimerPanel::XPLabel26Click() {
-    m_spin2->setVisible(m_spin2->isHidden());
-    m_spin1->hide();
+void HpTimerPanel::ToggleMaxHpField() {
+    m_maxHpField->setVisible(m_maxHpField->isHidden());
+    m_startHpField->hide();
 }
 
-void HpTimerPanel::Spin1Change(int value) {
+void HpTimerPanel::StartHpEdited(int value) {
     const auto alarm = m_model.SetStartHp(value);
-    const QSignalBlocker block(m_spin1);
-    m_spin1->setValue(m_model.StartHp());
+    const QSignalBlocker block(m_startHpField);
+    m_startHpField->setValue(m_model.StartHp());
     Handle(alarm);
 }
 
-void HpTimerPanel::Spin2Change(int value) {
+void HpTimerPanel::MaxHpEdited(int value) {
     const auto alarm = m_model.SetMaxHp(value);
     {
-        const QSignalBlocker block1(m_spin1);
-        const QSignalBlocker block2(m_spin2);
-        m_spin2->setValue(m_model.MaxHp());
-        m_spin1->setValue(m_model.StartHp());
+        const QSignalBlocker block1(m_startHpField);
+        const QSignalBlocker block2(m_maxHpField);
+        m_maxHpField->setValue(m_model.MaxHp());
+        m_startHpField->setValue(m_model.StartHp());
     }
     Handle(alarm);
 }
 
-void HpTimerPanel::Spin1KeyDown() {
+void HpTimerPanel::StartHpEntered() {
     m_model.ConfirmStartHp();
-    m_spin1->setVisible(m_spin1->isHidden());
+    m_startHpField->setVisible(m_startHpField->isHidden());
     Render();
 }
 
-void HpTimerPanel::Spin2KeyDown() {
+void HpTimerPanel::MaxHpEntered() {
     m_model.ConfirmMaxHp();
-    m_spin2->hide();
+    m_maxHpField->hide();
     Render();
 }
 
-void HpTimerPanel::Image1MouseMove(int x) {
+void HpTimerPanel::DragHpTo(int x) {
     const auto alarm = m_model.DragTo(x);
-    const QSignalBlocker block(m_spin1);
-    m_spin1->setValue(m_model.StartHp());
+    const QSignalBlocker block(m_startHpField);
+    m_startHpField->setValue(m_model.StartHp());
     Handle(alarm);
 }
 
-void HpTimerPanel::RB33Click() {
+void HpTimerPanel::AlarmAtThird() {
     m_model.SetMode(hp::AlarmMode::Percent33);
     Render();
 }
 
-void HpTimerPanel::RB100Click() {
+void HpTimerPanel::AlarmAtFull() {
     m_model.SetMode(hp::AlarmMode::Percent100);
     Render();
 }
 
-void HpTimerPanel::RBHPClick() {
+void HpTimerPanel::AlarmAtHp() {
     m_model.SetMode(hp::AlarmMode::Hp);
     Render();
 }
 
-void HpTimerPanel::XPButton54Click() {
-    m_spin1->hide();
-    m_spin2->hide();
+void HpTimerPanel::StartStopHpTimer() {
+    m_startHpField->hide();
+    m_maxHpField->hide();
     const bool wasRunning = m_model.Running();
     m_model.StartStop();
     Render();
     if (m_model.Running() && !wasRunning) {
         // The first step comes one full step interval after Start.
-        m_timerHP->start(std::max(1, m_model.StepMs() / m_timeScale));
-        m_timerRHp->start(std::max(1, 1000 / m_timeScale));
+        m_hpStepTimer->start(std::max(1, m_model.StepMs() / m_timeScale));
+        m_hpClockTimer->start(std::max(1, 1000 / m_timeScale));
     }
 
     ConfigStore& config = m_ctx.config;
@@ -348,40 +349,40 @@ void HpTimerPanel::XPButton54Click() {
     config.Write(cfg::kHpMaximum, cp1251::Text::FromBytes(std::to_string(m_model.MaxHp())));
     if (const auto line = m_model.ModeLine())
         config.Write(cfg::kHpAlarm, cp1251::Text::FromBytes(*line));
-    config.Write(cfg::kAlarmSound, m_soundMess->isChecked() ? "ok"_gt : "no"_gt);
-    config.Write(cfg::kAlarmMessage, m_syste->isChecked() ? "ok"_gt : "no"_gt);
+    config.Write(cfg::kAlarmSound, m_alarmSoundCheck->isChecked() ? "ok"_gt : "no"_gt);
+    config.Write(cfg::kAlarmMessage, m_alarmMessageCheck->isChecked() ? "ok"_gt : "no"_gt);
     m_ctx.StoreConfig();
 }
 
-void HpTimerPanel::TimerHPTimer() {
+void HpTimerPanel::StepHp() {
     Handle(m_model.StepTick());
 }
 
-void HpTimerPanel::TimerRHpTimer() {
+void HpTimerPanel::TickHpClock() {
     Handle(m_model.ClockTick());
 }
 
 void HpTimerPanel::RestoreHpTimer(const StartupSnapshot& snapshot) {
     if (snapshot.Ok(cfg::kAlarmSound))
-        m_soundMess->setChecked(true);
+        m_alarmSoundCheck->setChecked(true);
     if (snapshot.Ok(cfg::kAlarmMessage))
-        m_syste->setChecked(true);
+        m_alarmMessageCheck->setChecked(true);
     // Spin2 to 1 first, so the maximum is applied even when it equals the design value. A line
     // that is not a number ends the restore there; the panel stays as far as it got.
     auto spinValue = [](int number) { return std::clamp(number, 0, hp::kHighestMax); };
-    Spin2Change(1);
+    MaxHpEdited(1);
     const std::optional<int> maximum = snapshot.Number(cfg::kHpMaximum);
     if (!maximum)
         return;
-    Spin2Change(spinValue(*maximum));
+    MaxHpEdited(spinValue(*maximum));
     const std::optional<int> current = snapshot.Number(cfg::kHpCurrent);
     if (!current)
         return;
-    Spin1Change(spinValue(*current));
+    StartHpEdited(spinValue(*current));
     m_model.RestoreMode(snapshot.Text(cfg::kHpAlarm));
-    m_rb33->setChecked(m_model.Mode() == hp::AlarmMode::Percent33);
-    m_rb100->setChecked(m_model.Mode() == hp::AlarmMode::Percent100);
-    m_rbHP->setChecked(m_model.Mode() == hp::AlarmMode::Hp);
+    m_thirdButton->setChecked(m_model.Mode() == hp::AlarmMode::Percent33);
+    m_fullButton->setChecked(m_model.Mode() == hp::AlarmMode::Percent100);
+    m_hpButton->setChecked(m_model.Mode() == hp::AlarmMode::Hp);
     m_model.Recolour();
     if (m_model.TargetText().empty())
         m_model.SetTargetText("0");
@@ -402,7 +403,7 @@ void HpTimerPanel::RaiseHpAlarm(std::string text) {
 
 void HpTimerPanel::RunNextAlarm() {
     const unsigned serial = ++m_alarmSerial;
-    if (!m_soundMess->isChecked() || !m_outputs.playSound) {
+    if (!m_alarmSoundCheck->isChecked() || !m_outputs.playSound) {
         FinishAlarm(serial);
         return;
     }
@@ -423,7 +424,7 @@ void HpTimerPanel::FinishAlarm(unsigned serial) {
     const std::string text = m_alarms.front();
     if (m_outputs.mainWindowShowing && !m_outputs.mainWindowShowing() && m_outputs.showMainWindow)
         m_outputs.showMainWindow();
-    if (m_syste->isChecked())
+    if (m_alarmMessageCheck->isChecked())
         m_ctx.dialogs.Message(cp1251::Text::FromBytes(text));
     m_alarms.pop_front();
     emit AlarmDone(ToQString(text));

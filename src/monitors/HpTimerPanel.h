@@ -79,21 +79,21 @@ public:
     HpTimerPanel(QWidget* parent, ShellContext& ctx, HpAlarmOutputs outputs);
     ~HpTimerPanel() override;
 
-    void LabelTimerClick() { Toggle(); }
-    void XPButton55Click() { hide(); }
-    void XPLabel23Click();
-    void XPLabel26Click();
-    void Spin1Change(int value);
-    void Spin2Change(int value);
-    void Spin1KeyDown();
-    void Spin2KeyDown();
-    void Image1MouseMove(int x);
-    void RB33Click();
-    void RB100Click();
-    void RBHPClick();
-    void XPButton54Click();
-    void TimerHPTimer();
-    void TimerRHpTimer();
+    void ToggleHpTimerPanel() { Toggle(); }  // LabelTimerClick
+    void CloseHpTimerPanel() { hide(); }     // XPButton55Click
+    void ToggleStartHpField();               // XPLabel23Click
+    void ToggleMaxHpField();                 // XPLabel26Click
+    void StartHpEdited(int value);           // Spin1Change
+    void MaxHpEdited(int value);             // Spin2Change
+    void StartHpEntered();                   // Spin1KeyDown
+    void MaxHpEntered();                     // Spin2KeyDown
+    void DragHpTo(int x);                    // Image1MouseMove
+    void AlarmAtThird();                     // RB33Click
+    void AlarmAtFull();                      // RB100Click
+    void AlarmAtHp();                        // RBHPClick
+    void StartStopHpTimer();                 // XPButton54Click
+    void StepHp();                           // TimerHPTimer
+    void TickHpClock();                      // TimerRHpTimer
     // Start-up restore from lines 74, 75, 70, 69 and 71 of the snapshot; where it says a line
     // 70 or 69 is not a number the restore ends, leaving a consistent panel behind.
     void RestoreHpTimer(const StartupSnapshot& snapshot);
@@ -102,8 +102,8 @@ public:
     void SetTimeScaleForTest(int factor) { m_timeScale = factor < 1 ? 1 : factor; }
 
     [[nodiscard]] const hp::HpTimer& Model() const { return m_model; }
-    [[nodiscard]] QTimer* TimerHP() const { return m_timerHP; }
-    [[nodiscard]] QTimer* TimerRHp() const { return m_timerRHp; }
+    [[nodiscard]] QTimer* HpStepTimer() const { return m_hpStepTimer; }    // TimerHP
+    [[nodiscard]] QTimer* HpClockTimer() const { return m_hpClockTimer; }  // TimerRHp
     [[nodiscard]] bool AlarmPending() const { return !m_alarms.empty(); }
 
     static QColor BandColour(hp::Band band);
@@ -127,24 +127,24 @@ private:
     hp::HpTimer m_model;
     int m_timeScale = 1;
 
-    ClickLabel* m_xpLabel23;
-    HpGauge* m_gau;
-    HpDragArea* m_image1;
-    ClickLabel* m_xpLabel26;
-    QLabel* m_xpLabel25;
-    QLabel* m_xpLabel27;
-    QLabel* m_xpLabel28;
-    QSpinBox* m_spin1;
-    QSpinBox* m_spin2;
-    QPushButton* m_xpButton54;
-    QRadioButton* m_rb33;
-    QRadioButton* m_rb100;
-    QRadioButton* m_rbHP;
-    QLineEdit* m_xpEdit1;
-    QCheckBox* m_soundMess;
-    QCheckBox* m_syste;
-    QTimer* m_timerHP;
-    QTimer* m_timerRHp;
+    ClickLabel* m_startHpLabel;  // XPLabel23
+    HpGauge* m_gaugeWidget;
+    HpDragArea* m_dragArea;
+    ClickLabel* m_maxHpLabel;        // XPLabel26
+    QLabel* m_minutesLabel;          // XPLabel25
+    QLabel* m_clockColon;            // XPLabel27
+    QLabel* m_secondsLabel;          // XPLabel28
+    QSpinBox* m_startHpField;        // Spin1
+    QSpinBox* m_maxHpField;          // Spin2
+    QPushButton* m_startStopButton;  // XPButton54
+    QRadioButton* m_thirdButton;     // RB33
+    QRadioButton* m_fullButton;      // RB100
+    QRadioButton* m_hpButton;        // RBHP
+    QLineEdit* m_thresholdEdit;      // XPEdit1
+    QCheckBox* m_alarmSoundCheck;    // SoundMess
+    QCheckBox* m_alarmMessageCheck;  // Syste
+    QTimer* m_hpStepTimer;
+    QTimer* m_hpClockTimer;
 
     std::deque<std::string> m_alarms;  // the first is being raised
     unsigned m_alarmSerial = 0;

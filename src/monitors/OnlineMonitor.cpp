@@ -34,42 +34,42 @@ QString OnlineMonitor::ItemName(int k) {
     return QStringLiteral("N%1").arg(40 + k);
 }
 
-OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* xpLabel7,
+OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* onlineLabel,
                              Sources sources)
-    : QObject(menuParent), m_ctx(ctx), m_xpLabel7(xpLabel7), m_sources(std::move(sources)) {
-    m_popOn = new QMenu(menuParent);
-    m_popOn->setObjectName(QStringLiteral("PopOn"));
+    : QObject(menuParent), m_ctx(ctx), m_onlineLabel(onlineLabel), m_sources(std::move(sources)) {
+    m_onlineMenu = new QMenu(menuParent);
+    m_onlineMenu->setObjectName(QStringLiteral("PopOn"));
     for (int k = 0; k < online::kItems; ++k) {
-        QAction* item = m_popOn->addAction(QString());
+        QAction* item = m_onlineMenu->addAction(QString());
         item->setObjectName(ItemName(k));
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, k] { OnlineItemClick(k); });
+        connect(item, &QAction::triggered, this, [this, k] { PasteOnlineTag(k); });
         m_items[std::size_t(k)] = item;
     }
-    m_popOnRefer = new QMenu(menuParent);
-    m_popOnRefer->setObjectName(QStringLiteral("PopOnRefer"));
-    QAction* n37 = m_popOnRefer->addAction(QStringLiteral("Обновить..."));
-    n37->setObjectName(QStringLiteral("N37"));
-    connect(n37, &QAction::triggered, this, [this] { N37Click(); });
+    m_onlineReferMenu = new QMenu(menuParent);
+    m_onlineReferMenu->setObjectName(QStringLiteral("PopOnRefer"));
+    QAction* refreshItem = m_onlineReferMenu->addAction(QStringLiteral("Обновить..."));
+    refreshItem->setObjectName(QStringLiteral("N37"));
+    connect(refreshItem, &QAction::triggered, this, [this] { RefreshOnlineList(); });
 
-    m_timerIOnl = new QTimer(this);
-    m_timerIOnl->setObjectName(QStringLiteral("TimerIOnl"));
-    m_timerIOnl->setInterval(kCheckIntervalMs);
-    connect(m_timerIOnl, &QTimer::timeout, this, [this] { TimerIOnlTimer(); });
-    m_timerOnChar = new QTimer(this);
-    m_timerOnChar->setObjectName(QStringLiteral("TimerOnChar"));
-    connect(m_timerOnChar, &QTimer::timeout, this, [this] { TimerOnCharTimer(); });
+    m_nextCheckTimer = new QTimer(this);
+    m_nextCheckTimer->setObjectName(QStringLiteral("TimerIOnl"));
+    m_nextCheckTimer->setInterval(kCheckIntervalMs);
+    connect(m_nextCheckTimer, &QTimer::timeout, this, [this] { CheckNextNow(); });
+    m_onlineCheckTimer = new QTimer(this);
+    m_onlineCheckTimer->setObjectName(QStringLiteral("TimerOnChar"));
+    connect(m_onlineCheckTimer, &QTimer::timeout, this, [this] { StartOnlineCheckNow(); });
     m_checkTimeout = new QTimer(this);
     m_checkTimeout->setSingleShot(true);
     m_checkTimeout->setInterval(kCheckTimeoutMs);
     connect(m_checkTimeout, &QTimer::timeout, this, [this] { GiveUpWaitingChecks(); });
 
-    if (m_xpLabel7) {
-        m_xpLabel7->setText(QStringLiteral("Знакомых OnLine -"));
-        m_xpLabel7->adjustSize();
-        connect(m_xpLabel7, &ClickLabel::clicked, this, [this] { XPLabel7Click(); });
-        connect(m_xpLabel7, &ClickLabel::rightClicked, this,
-                [this](const QPoint& at) { m_popOnRefer->popup(at); });
+    if (m_onlineLabel) {
+        m_onlineLabel->setText(QStringLiteral("Знакомых OnLine -"));
+        m_onlineLabel->adjustSize();
+        connect(m_onlineLabel, &ClickLabel::clicked, this, [this] { ShowOnlineMenu(); });
+        connect(m_onlineLabel, &ClickLabel::rightClicked, this,
+                [this](const QPoint& at) { m_onlineReferMenu->popup(at); });
     }
 }
 
@@ -78,7 +78,7 @@ void OnlineMonitor::ClearItems() {
     UpdateOnlineMenu();
 }
 
-void OnlineMonitor::HidePopOn() {
+void OnlineMonitor::HideOnlineMenu() {
     for (QAction* item : m_items)
         item->setVisible(false);
     m_pass.Restart();
@@ -87,23 +87,23 @@ void OnlineMonitor::HidePopOn() {
 void OnlineMonitor::StartOnlineCheck() {
     ClearItems();
     if (!m_sources.checkOnline()) {
-        m_timerOnChar->stop();  // a pass already running ends by itself
+        m_onlineCheckTimer->stop();  // a pass already running ends by itself
         return;
     }
-    m_timerOnChar->start(kPassIntervalMs);
+    m_onlineCheckTimer->start(kPassIntervalMs);
     m_pass.Restart();
     CheckNextAcquaintance();
-    m_timerIOnl->start();
+    m_nextCheckTimer->start();
 }
 
-void OnlineMonitor::N37Click() {
+void OnlineMonitor::RefreshOnlineList() {
     ClearItems();
     m_pass.Restart();
     CheckNextAcquaintance();
-    m_timerIOnl->start();
+    m_nextCheckTimer->start();
 }
 
-void OnlineMonitor::XPCheckBox1Click() {
+void OnlineMonitor::CheckOnlineSwitched() {
     if (!m_sources.currentLogin().empty())
         StartOnlineCheck();
 }
@@ -114,7 +114,7 @@ void OnlineMonitor::CheckNextAcquaintance() {
     const auto request = m_pass.Next(m_sources.entryName, m_ctx.nav.Cities().Capital(),
                                      [this] { return m_ctx.nav.CacheBusterText(); });
     if (!request) {
-        m_timerIOnl->stop();  // the pass is over
+        m_nextCheckTimer->stop();  // the pass is over
         return;
     }
     // Each check has until the next one goes out.
@@ -163,17 +163,17 @@ void OnlineMonitor::UpdateOnlineMenu() {
         item->setText(MenuCaption(ToQString(name)));
         item->setVisible(!name.empty());
     }
-    if (m_xpLabel7) {
-        m_xpLabel7->setText(ToQString(online::LabelCaption(m_pass.Count())));
-        m_xpLabel7->adjustSize();
+    if (m_onlineLabel) {
+        m_onlineLabel->setText(ToQString(online::LabelCaption(m_pass.Count())));
+        m_onlineLabel->adjustSize();
     }
 }
 
-void OnlineMonitor::XPLabel7Click() {
-    m_popOn->popup(QCursor::pos());
+void OnlineMonitor::ShowOnlineMenu() {
+    m_onlineMenu->popup(QCursor::pos());
 }
 
-void OnlineMonitor::OnlineItemClick(int k) {
+void OnlineMonitor::PasteOnlineTag(int k) {
     CopyPrivateTag(m_pass.Items().at(std::size_t(k)));
     PasteIntoGame();
 }

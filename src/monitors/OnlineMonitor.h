@@ -29,8 +29,8 @@ public:
         std::function<std::string()> currentLogin;        // empty before the first login
     };
 
-    // `menuParent` owns the two pop-up menus; `xpLabel7` is the toolbar label.
-    OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* xpLabel7, Sources sources);
+    // `menuParent` owns the two pop-up menus; `onlineLabel` is the toolbar label.
+    OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* onlineLabel, Sources sources);
 
     void StartOnlineCheck();
     void CheckNextAcquaintance();
@@ -39,21 +39,21 @@ public:
     void UpdateOnlineMenu();
     void PasteIntoGame();
     // Start-up: all 30 items hidden, CheckIndex 1.
-    void HidePopOn();
+    void HideOnlineMenu();
 
-    void XPCheckBox1Click();
-    void TimerOnCharTimer() { StartOnlineCheck(); }
-    void TimerIOnlTimer() { CheckNextAcquaintance(); }
-    void XPLabel7Click();
-    void N37Click();
+    void CheckOnlineSwitched();                         // XPCheckBox1Click
+    void StartOnlineCheckNow() { StartOnlineCheck(); }  // TimerOnCharTimer
+    void CheckNextNow() { CheckNextAcquaintance(); }    // TimerIOnlTimer
+    void ShowOnlineMenu();                              // XPLabel7Click
+    void RefreshOnlineList();                           // N37Click
     // Up1Click, N36Click, N41Click, N43Click … N69Click: item k of PopOn.
-    void OnlineItemClick(int k);
+    void PasteOnlineTag(int k);
 
-    [[nodiscard]] QMenu* PopOn() const { return m_popOn; }
-    [[nodiscard]] QMenu* PopOnRefer() const { return m_popOnRefer; }
+    [[nodiscard]] QMenu* OnlineMenu() const { return m_onlineMenu; }
+    [[nodiscard]] QMenu* OnlineReferMenu() const { return m_onlineReferMenu; }  // PopOnRefer
     [[nodiscard]] QAction* Item(int k) const { return m_items.at(std::size_t(k)); }
-    [[nodiscard]] QTimer* TimerIOnl() const { return m_timerIOnl; }
-    [[nodiscard]] QTimer* TimerOnChar() const { return m_timerOnChar; }
+    [[nodiscard]] QTimer* NextCheckTimer() const { return m_nextCheckTimer; }      // TimerIOnl
+    [[nodiscard]] QTimer* OnlineCheckTimer() const { return m_onlineCheckTimer; }  // TimerOnChar
     [[nodiscard]] QTimer* CheckTimeout() const { return m_checkTimeout; }
     [[nodiscard]] int CheckIndex() const { return m_pass.CheckIndex(); }
 
@@ -67,14 +67,14 @@ private:
     void GiveUpWaitingChecks();
 
     ShellContext& m_ctx;
-    ClickLabel* m_xpLabel7;
+    ClickLabel* m_onlineLabel;
     Sources m_sources;
     online::OnlinePass m_pass;
-    QMenu* m_popOn;
-    QMenu* m_popOnRefer;
+    QMenu* m_onlineMenu;
+    QMenu* m_onlineReferMenu;
     std::array<QAction*, online::kItems> m_items{};
-    QTimer* m_timerIOnl;
-    QTimer* m_timerOnChar;
+    QTimer* m_nextCheckTimer;
+    QTimer* m_onlineCheckTimer;
     // A check unanswered by the next one, or by then after the last, is given up.
     QTimer* m_checkTimeout;
 };

@@ -11,7 +11,7 @@
 #include "monitors/DesktopNotification.h"
 #include "monitors/HpTimerPanel.h"
 #include "monitors/OnlineMonitor.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/WireSession.h"
 #include "talvik/TalvikImports.h"
 
@@ -37,7 +37,7 @@ std::string AcquaintanceEntry(const QPointer<QMenu>& menu, int k) {
 }
 
 HpAlarmOutputs AlarmOutputs(ShellHost& host) {
-    QMainWindow* window = host.MainWindow();
+    QMainWindow* window = host.OwnerWindow();
     HpAlarmOutputs o;
     o.playSound = [](const std::string& name) { talvik::PlaySound(name); };
     o.mainWindowShowing = [window] { return window->isVisible(); };
@@ -67,30 +67,30 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
     auto* hpTimer = new HpTimerPanel(panels, ctx, AlarmOutputs(host));
     host.PlacePanel(*hpTimer, ToolbarSlot::HpTimer, QPoint(0, 2));
     QObject::connect(&host.Toolbar(ToolbarSlot::HpTimer), &ClickLabel::clicked, hpTimer,
-                     &HpTimerPanel::LabelTimerClick);
+                     &HpTimerPanel::ToggleHpTimerPanel);
     // From its alarm outputs on; it ends itself where a line of its numbers is not one.
     host.OnRestore(cfg::kAlarmSound,
                    [hpTimer](const StartupSnapshot& s) { hpTimer->RestoreHpTimer(s); });
 
     const QPointer<QMenu> people = &host.Menu(MenuId::Acquaintances);
-    const QPointer<AutorizePanel> autorize = session.autorize;
+    const QPointer<LoginPanel> loginPanel = session.loginPanel;
     Settings& model = ctx.settingsModel;
     OnlineMonitor::Sources sources{
         [people](int k) { return AcquaintanceEntry(people, k); },
         [&model] { return model.Lines().checkOnline; },
-        [autorize] { return autorize ? autorize->CurrentLogin() : std::string(); }};
-    auto* online = new OnlineMonitor(host.MainWindow(), ctx, &host.Toolbar(ToolbarSlot::Online),
+        [loginPanel] { return loginPanel ? loginPanel->CurrentLogin() : std::string(); }};
+    auto* online = new OnlineMonitor(host.OwnerWindow(), ctx, &host.Toolbar(ToolbarSlot::Online),
                                      std::move(sources));
-    host.OnStartup(StartupPhase::BeforeLoad, [online] { online->HidePopOn(); });
+    host.OnStartup(StartupPhase::BeforeLoad, [online] { online->HideOnlineMenu(); });
     // The items hidden again once the restore has run to its end.
     host.OnRestore(StartupSnapshot::kEnd,
-                   [online](const StartupSnapshot&) { online->HidePopOn(); });
+                   [online](const StartupSnapshot&) { online->HideOnlineMenu(); });
     QObject::connect(&model, &Settings::Changed, online, [online](const QString& key) {
         if (key == QLatin1String(settings::key::kCheckOnline.data()))
-            online->XPCheckBox1Click();
+            online->CheckOnlineSwitched();
     });
-    if (autorize)
-        QObject::connect(autorize, &AutorizePanel::LoggedIn, online, [online, &model] {
+    if (loginPanel)
+        QObject::connect(loginPanel, &LoginPanel::LoggedIn, online, [online, &model] {
             if (model.Lines().checkOnline)
                 online->StartOnlineCheck();
         });

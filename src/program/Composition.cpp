@@ -1,7 +1,7 @@
 #include "program/Composition.h"
 
+#include "app/MainWindow.h"
 #include "app/ShellHost.h"
-#include "app/TForm1.h"
 #include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
 #include "chat/ChatLogSaver.h"
@@ -12,10 +12,10 @@
 #include "desktop/WireDesktop.h"
 #include "equipment/WireEquipment.h"
 #include "monitors/WireMonitors.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/WireSession.h"
 #include "w2/Contacts.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 #include "w2/WireW2.h"
 
 #include <QCoreApplication>
@@ -37,11 +37,11 @@ void WireFeatures(ShellHost& host) {
     QObject::connect(w2.contacts, &Contacts::TextRefused, view, &DesktopView::ShowStatus);
     QObject::connect(battle.panel, &BattlePanel::TextRefused, view, &DesktopView::ShowStatus);
     // The title names the character, so windows of two programs can be told apart.
-    QMainWindow* window = host.MainWindow();
-    QObject::connect(session.autorize, &AutorizePanel::LoggedIn, window,
+    QMainWindow* window = host.OwnerWindow();
+    QObject::connect(session.loginPanel, &LoginPanel::LoggedIn, window,
                      [window](const std::string& login) {
-                         window->setWindowTitle(TForm1::ProgramCaption() + QStringLiteral(" - ") +
-                                                ToQString(login));
+                         window->setWindowTitle(MainWindow::ProgramCaption() +
+                                                QStringLiteral(" - ") + ToQString(login));
                      });
 }
 

@@ -2,10 +2,10 @@
 #include "app/BrowserPool.h"
 #include "app/CommandLine.h"
 #include "app/ConfigStore.h"
+#include "app/MainWindow.h"
 #include "app/ProgramIdentity.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/SignalWatcher.h"
-#include "app/TForm1.h"
 #include "browser/EngineVersion.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
         DeliverOnEventLoop);
 
     app.setWindowIcon(helpers.Icon());
-    auto form = std::make_unique<TForm1>(std::move(services));
+    auto form = std::make_unique<MainWindow>(std::move(services));
     // A signal and the end of the desktop session close the program the same orderly way, but
     // never wait for a box.
-    const auto closeOnRequest = [&form] { form->FormClose(TForm1::CloseCause::Request); };
+    const auto closeOnRequest = [&form] { form->FormClose(MainWindow::CloseCause::Request); };
     QObject::connect(&watcher, &SignalWatcher::terminationRequested, form.get(), closeOnRequest);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), closeOnRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form.get(), closeOnRequest);

@@ -12,8 +12,8 @@ class Browser;
 
 class GameNav {
 public:
-    GameNav(Browser& webB, const CityTable& cities, CacheBuster& cacheBuster)
-        : m_webB(webB), m_cities(cities), m_cacheBuster(cacheBuster) {}
+    GameNav(Browser& gameView, const CityTable& cities, CacheBuster& cacheBuster)
+        : m_gameView(gameView), m_cities(cities), m_cacheBuster(cacheBuster) {}
 
     // Base URL of the city the main browser shows; empty when it shows no game page.
     [[nodiscard]] std::string CityBaseUrl() const;
@@ -24,10 +24,10 @@ public:
     [[nodiscard]] std::string CacheBusterText() { return m_cacheBuster.Next(); }
 
     [[nodiscard]] const CityTable& Cities() const { return m_cities; }
-    [[nodiscard]] Browser& WebB() { return m_webB; }
+    [[nodiscard]] Browser& GameView() { return m_gameView; }
 
 private:
-    Browser& m_webB;
+    Browser& m_gameView;  // WebB
     const CityTable& m_cities;
     CacheBuster& m_cacheBuster;
 };
@@ -37,5 +37,5 @@ private:
 // result and the holder are empty.
 std::string DocumentText(const Browser& browser, std::string& holder);
 
-// A GameNav over `webB` with a request-number generator of its own, for the run.
-[[nodiscard]] std::shared_ptr<GameNav> MakeGameNav(Browser& webB, const CityTable& cities);
+// A GameNav over `gameView` with a request-number generator of its own, for the run.
+[[nodiscard]] std::shared_ptr<GameNav> MakeGameNav(Browser& gameView, const CityTable& cities);

@@ -9,8 +9,8 @@
 #include "app/ShellHost.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
-#include "session/AutorizePanel.h"
-#include "session/PanelMap.h"
+#include "session/LoginPanel.h"
+#include "session/MapPanel.h"
 
 #include <QMainWindow>
 
@@ -23,34 +23,34 @@ constexpr std::string_view kLoadFailed = "Страница игры не отк�
 SessionFeature WireSession(ShellHost& host) {
     ShellContext& ctx = host.Context();
 
-    auto* autorize = new AutorizePanel(host.PanelHost(), ctx, PasswordVault::DefaultKeyPath());
-    host.PlacePanel(*autorize, QPoint(260, 90));  // opened from the menu
-    host.AddMenuEntries(MenuPlace::Logins, autorize->MenuEntries());
-    host.OnStartup(StartupPhase::AfterLoad, [autorize] { autorize->LoadLoginsMenu(); });
-    QObject::connect(autorize, &AutorizePanel::CloseRequested, host.MainWindow(), &QWidget::close);
-    QObject::connect(autorize, &AutorizePanel::LoggedIn, &host.TimerEsc(), [&ctx, &host] {
+    auto* loginPanel = new LoginPanel(host.PanelHost(), ctx, PasswordVault::DefaultKeyPath());
+    host.PlacePanel(*loginPanel, QPoint(260, 90));  // opened from the menu
+    host.AddMenuEntries(MenuPlace::Logins, loginPanel->MenuEntries());
+    host.OnStartup(StartupPhase::AfterLoad, [loginPanel] { loginPanel->LoadLoginsMenu(); });
+    QObject::connect(loginPanel, &LoginPanel::CloseRequested, host.OwnerWindow(), &QWidget::close);
+    QObject::connect(loginPanel, &LoginPanel::LoggedIn, &host.Hotkeys(), [&ctx, &host] {
         if (ctx.settingsModel.Lines().useEscForW2)
-            host.TimerEsc().SetEnabled(true);
+            host.Hotkeys().SetEnabled(true);
     });
     // A game server that takes the login (or any page of the main browser) and never answers:
     // after the HTTP total time-out (the pool's) our page says so, and the error log has it.
     Browser& game = ctx.browsers.Get(BrowserRole::GameView);
-    QObject::connect(&game, &Browser::AnswerTimedOut, autorize, [&ctx](const std::string& url) {
+    QObject::connect(&game, &Browser::AnswerTimedOut, loginPanel, [&ctx](const std::string& url) {
         ctx.LogError(std::string(BrowserPool::kNoAnswerTitle) + ": " + url);
     });
     // Refused, unknown host, certificate, an error status without a page: our page, not the
     // engine's English one, and one line of the error log.
     game.SetFailurePage(std::string(kLoadFailed));
-    QObject::connect(&game, &Browser::LoadFailed, autorize,
+    QObject::connect(&game, &Browser::LoadFailed, loginPanel,
                      [&ctx](const std::string& url, const std::string& reason) {
                          ctx.LogError(std::string(kLoadFailed) + ": " + url + " (" + reason + ")");
                      });
 
-    auto* map = new PanelMap(host.PanelHost(), ctx);
+    auto* map = new MapPanel(host.PanelHost(), ctx);
     host.PlacePanel(*map, ToolbarSlot::MiniMap, QPoint(-1, 2));
     QObject::connect(&host.Toolbar(ToolbarSlot::MiniMap), &ClickLabel::clicked, map,
                      [map] { map->ToggleMapPanel(); });
     QObject::connect(&host.Toolbar(ToolbarSlot::Refresh), &ClickLabel::clicked, map,
-                     [map] { map->XPLabel1Click(); });
-    return {autorize, map};
+                     [map] { map->GoToBattle(); });
+    return {loginPanel, map};
 }

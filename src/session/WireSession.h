@@ -1,13 +1,13 @@
 // The game session's panels on the main window: login with the saved logins, the mini-map.
 #pragma once
 
-class AutorizePanel;
-class PanelMap;
+class LoginPanel;
+class MapPanel;
 class ShellHost;
 
 struct SessionFeature {
-    AutorizePanel* autorize = nullptr;  // what follows a login connects to LoggedIn()
-    PanelMap* map = nullptr;
+    LoginPanel* loginPanel = nullptr;  // what follows a login connects to LoggedIn()
+    MapPanel* map = nullptr;
 };
 
 SessionFeature WireSession(ShellHost& host);

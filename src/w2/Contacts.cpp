@@ -39,8 +39,8 @@ QAction* MakeCommand(QObject* parent, const char* item, const char* action,
 
 Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
     : QObject(parent), m_ctx(ctx) {
-    m_new = MakeCommand(this, "N06", "New", QStringLiteral("Ред. список..."));
-    connect(m_new, &QAction::triggered, this, [this] { OpenContactsEditor(); });
+    m_editListItem = MakeCommand(this, "N06", "New", QStringLiteral("Ред. список..."));
+    connect(m_editListItem, &QAction::triggered, this, [this] { OpenContactsEditor(); });
     for (int k = 1; k <= kSlots; ++k) {
         QAction* a = MakeCommand(this, kItemNames[std::size_t(k - 1)],
                                  ("on" + std::to_string(k)).c_str(), QString());
@@ -48,47 +48,49 @@ Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
         connect(a, &QAction::triggered, this, [this, k] { OpenContact(k); });
         m_on[std::size_t(k - 1)] = a;
     }
-    m_findChar = MakeCommand(this, "N35", "FindChar", QStringLiteral("Найти чара..."));
-    connect(m_findChar, &QAction::triggered, this, [this] { FindCharExecute(); });
+    m_findCharacterItem = MakeCommand(this, "N35", "FindChar", QStringLiteral("Найти чара..."));
+    connect(m_findCharacterItem, &QAction::triggered, this, [this] { OpenCharacterSearch(); });
     BuildEditor(panelHost);
     BuildSearch(panelHost);
 }
 
 void Contacts::BuildEditor(QWidget* host) {
-    m_panelBKoff = new PopupPanel(host, "PanelBKoff", 273, 74, true);
+    m_contactsEditor = new PopupPanel(host, "PanelBKoff", 273, 74, true);
     auto* box =
-        MakeGroupBox(m_panelBKoff, "XPGroupBox2", QStringLiteral("Редактор:"), 4, 2, 243, 68);
-    m_sp1 = new SlotSpinBox(box);
-    m_sp1->setObjectName(QStringLiteral("SP1"));
-    m_sp1->setGeometry(8, 18, 48, 22);
-    m_bkoffEdit1 = new QLineEdit(box);
-    m_bkoffEdit1->setObjectName(QStringLiteral("BKoffEdit1"));
-    KeepToGameText(m_bkoffEdit1, [this](const QString& word) { emit TextRefused(word); });
-    m_bkoffEdit1->setGeometry(60, 18, 175, 22);
+        MakeGroupBox(m_contactsEditor, "XPGroupBox2", QStringLiteral("Редактор:"), 4, 2, 243, 68);
+    m_slotField = new SlotSpinBox(box);
+    m_slotField->setObjectName(QStringLiteral("SP1"));
+    m_slotField->setGeometry(8, 18, 48, 22);
+    m_contactEdit = new QLineEdit(box);
+    m_contactEdit->setObjectName(QStringLiteral("BKoffEdit1"));
+    KeepToGameText(m_contactEdit, [this](const QString& word) { emit TextRefused(word); });
+    m_contactEdit->setGeometry(60, 18, 175, 22);
     QPushButton* ok = MakeButton(box, "XPButton3", QStringLiteral("Ok"), 175, 43, 60, 21);
-    QPushButton* close = MakeButton(m_panelBKoff, "XPButton4", QStringLiteral("X"), 251, 6, 18, 18);
-    connect(m_sp1, &SlotSpinBox::SlotTextChanged, this, [this] { SP1Change(); });
+    QPushButton* close =
+        MakeButton(m_contactsEditor, "XPButton4", QStringLiteral("X"), 251, 6, 18, 18);
+    connect(m_slotField, &SlotSpinBox::SlotTextChanged, this, [this] { SlotEdited(); });
     connect(ok, &QPushButton::clicked, this, [this] { SaveContact(); });
-    connect(m_bkoffEdit1, &QLineEdit::returnPressed, this, [this] { SaveContact(); });
-    connect(close, &QPushButton::clicked, this, [this] { XPButton4Click(); });
+    connect(m_contactEdit, &QLineEdit::returnPressed, this, [this] { SaveContact(); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseContactsEditor(); });
 }
 
 void Contacts::BuildSearch(QWidget* host) {
-    m_panelFCar = new PopupPanel(host, "PanelFCar", 249, 65, false);
-    auto* box =
-        MakeGroupBox(m_panelFCar, "XPGroupBox12", QStringLiteral("Поиск чара:"), 4, 2, 219, 59);
-    m_editChar = new QLineEdit(box);
-    m_editChar->setObjectName(QStringLiteral("EditChar"));
-    m_editChar->setGeometry(8, 18, 203, 22);
+    m_characterSearch = new PopupPanel(host, "PanelFCar", 249, 65, false);
+    auto* box = MakeGroupBox(m_characterSearch, "XPGroupBox12", QStringLiteral("Поиск чара:"), 4, 2,
+                             219, 59);
+    m_characterEdit = new QLineEdit(box);
+    m_characterEdit->setObjectName(QStringLiteral("EditChar"));
+    m_characterEdit->setGeometry(8, 18, 203, 22);
     QPushButton* find = MakeButton(box, "XPButton48", QStringLiteral("Найти..."), 131, 40, 80, 17);
-    QPushButton* close = MakeButton(m_panelFCar, "XPButton47", QStringLiteral("X"), 227, 6, 18, 18);
+    QPushButton* close =
+        MakeButton(m_characterSearch, "XPButton47", QStringLiteral("X"), 227, 6, 18, 18);
     connect(find, &QPushButton::clicked, this, [this] { FindCharacter(); });
-    connect(m_editChar, &QLineEdit::returnPressed, this, [this] { FindCharacter(); });
-    connect(close, &QPushButton::clicked, this, [this] { XPButton47Click(); });
+    connect(m_characterEdit, &QLineEdit::returnPressed, this, [this] { FindCharacter(); });
+    connect(close, &QPushButton::clicked, this, [this] { CloseCharacterSearch(); });
 }
 
 std::vector<QAction*> Contacts::MenuEntries() const {
-    std::vector<QAction*> entries{m_new};
+    std::vector<QAction*> entries{m_editListItem};
     entries.insert(entries.end(), m_on.begin(), m_on.end());
     return entries;
 }
@@ -121,58 +123,58 @@ void Contacts::OpenContact(int k) {
 
 void Contacts::OpenContactsEditor() {
     emit HideW2Requested();  // the command can come from W2's menu
-    m_panelBKoff->show();
-    m_panelBKoff->raise();
-    m_bkoffEdit1->setFocus();
+    m_contactsEditor->show();
+    m_contactsEditor->raise();
+    m_contactEdit->setFocus();
     for (int k = 1; k <= kSlots; ++k) {
         if (On(k)->isVisible())
             continue;
         const QString text = QString::number(k);
-        if (m_sp1->text() != text)
-            m_sp1->SetText(text);  // runs SP1Change
+        if (m_slotField->text() != text)
+            m_slotField->SetText(text);  // runs SP1Change
         else
-            SP1Change();
+            SlotEdited();
         break;
     }
 }
 
-void Contacts::SP1Change() {
-    const SlotText slot = SlotFromText(FromQString(m_sp1->text()));
+void Contacts::SlotEdited() {
+    const SlotText slot = SlotFromText(FromQString(m_slotField->text()));
     if (slot.rewrite) {
-        m_sp1->SetText(QString::number(slot.slot));  // runs SP1Change again with the slot
+        m_slotField->SetText(QString::number(slot.slot));  // runs SP1Change again with the slot
         return;
     }
-    m_bkoffEdit1->setText(On(slot.slot)->data().toString());
+    m_contactEdit->setText(On(slot.slot)->data().toString());
 }
 
 void Contacts::SaveContact() {
-    m_ctx.config.Write(cfg::Contact(m_sp1->Slot()), TextFromQString(m_bkoffEdit1->text()));
+    m_ctx.config.Write(cfg::Contact(m_slotField->Slot()), TextFromQString(m_contactEdit->text()));
     if (!m_ctx.StoreConfig())
         return;
     LoadContactsMenu();
     OpenContactsEditor();
 }
 
-void Contacts::FindCharExecute() {
+void Contacts::OpenCharacterSearch() {
     emit ShowMainWindowRequested();  // the command can come from W2's menu
-    m_panelFCar->show();
-    m_panelFCar->raise();
-    m_editChar->setFocus();
+    m_characterSearch->show();
+    m_characterSearch->raise();
+    m_characterEdit->setFocus();
 }
 
 void Contacts::FindCharacter() {
-    m_panelFCar->hide();
-    const std::string name = FromQString(m_editChar->text());
+    m_characterSearch->hide();
+    const std::string name = FromQString(m_characterEdit->text());
     CopyPrivateTag(name);
     m_ctx.browsers.Get(BrowserRole::W2)
         .Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
     emit ShowW2Requested();
 }
 
-void Contacts::XPButton4Click() {
-    m_panelBKoff->hide();
+void Contacts::CloseContactsEditor() {
+    m_contactsEditor->hide();
 }
 
-void Contacts::XPButton47Click() {
-    m_panelFCar->hide();
+void Contacts::CloseCharacterSearch() {
+    m_characterSearch->hide();
 }

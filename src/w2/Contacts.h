@@ -31,9 +31,9 @@ public:
     [[nodiscard]] std::vector<QAction*> MenuEntries() const;
     // Appends them to `menu`.
     void AddTo(QMenu* menu) const;
-    QAction* New() const { return m_new; }
+    QAction* EditListItem() const { return m_editListItem; }
     QAction* On(int k) const { return m_on.at(std::size_t(k - 1)); }
-    QAction* FindChar() const { return m_findChar; }
+    QAction* FindCharacterItem() const { return m_findCharacterItem; }  // FindChar
 
     // Captions from the configuration; an empty slot's item is hidden.
     void LoadContactsMenu();
@@ -42,18 +42,18 @@ public:
 
     void OpenContact(int k);
     void OpenContactsEditor();
-    void SP1Change();
+    void SlotEdited();  // SP1Change
     void SaveContact();
-    void FindCharExecute();
+    void OpenCharacterSearch();  // FindCharExecute
     void FindCharacter();
-    void XPButton4Click();
-    void XPButton47Click();
+    void CloseContactsEditor();   // XPButton4Click
+    void CloseCharacterSearch();  // XPButton47Click
 
-    PopupPanel* PanelBKoff() const { return m_panelBKoff; }
-    PopupPanel* PanelFCar() const { return m_panelFCar; }
-    SlotSpinBox* SP1() const { return m_sp1; }
-    QLineEdit* BKoffEdit1() const { return m_bkoffEdit1; }
-    QLineEdit* EditChar() const { return m_editChar; }
+    PopupPanel* ContactsEditor() const { return m_contactsEditor; }
+    PopupPanel* CharacterSearch() const { return m_characterSearch; }
+    SlotSpinBox* SlotField() const { return m_slotField; }        // SP1
+    QLineEdit* ContactEdit() const { return m_contactEdit; }      // BKoffEdit1
+    QLineEdit* CharacterEdit() const { return m_characterEdit; }  // EditChar
 
 signals:
     void ShowW2Requested();
@@ -67,12 +67,12 @@ private:
     void BuildSearch(QWidget* host);
 
     ShellContext& m_ctx;
-    QAction* m_new = nullptr;
-    QAction* m_findChar = nullptr;
+    QAction* m_editListItem = nullptr;
+    QAction* m_findCharacterItem = nullptr;
     std::array<QAction*, kSlots> m_on{};
-    PopupPanel* m_panelBKoff = nullptr;
-    SlotSpinBox* m_sp1 = nullptr;
-    QLineEdit* m_bkoffEdit1 = nullptr;
-    PopupPanel* m_panelFCar = nullptr;
-    QLineEdit* m_editChar = nullptr;
+    PopupPanel* m_contactsEditor = nullptr;
+    SlotSpinBox* m_slotField = nullptr;
+    QLineEdit* m_contactEdit = nullptr;
+    PopupPanel* m_characterSearch = nullptr;
+    QLineEdit* m_characterEdit = nullptr;
 };

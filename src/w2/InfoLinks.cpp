@@ -26,9 +26,9 @@ std::unique_ptr<QMenu> MakeSubmenu(const char* name, const QString& title) {
 InfoLinks::InfoLinks(ShellContext& ctx, QObject* parent)
     : QObject(parent),
       m_ctx(ctx),
-      m_n30(MakeSubmenu("N30", QStringLiteral("Форумы"))),
-      m_ufptns1(MakeSubmenu("Ufptns1", QStringLiteral("Газеты"))),
-      m_n70(MakeSubmenu("N70", QStringLiteral("Кланы"))) {
+      m_forums(MakeSubmenu("N30", QStringLiteral("Форумы"))),
+      m_papers(MakeSubmenu("Ufptns1", QStringLiteral("Газеты"))),
+      m_clans(MakeSubmenu("N70", QStringLiteral("Кланы"))) {
     for (const InfoLink& link : InfoLinkTable(ctx.settings)) {
         auto* a = new QAction(MenuCaption(ToQString(link.caption)), this);
         a->setObjectName(QLatin1String(link.item));
@@ -49,11 +49,11 @@ InfoLinks::~InfoLinks() = default;
 
 QMenu* InfoLinks::Submenu(const char* name) const {
     if (std::strcmp(name, "N30") == 0)
-        return m_n30.get();
+        return m_forums.get();
     if (std::strcmp(name, "Ufptns1") == 0)
-        return m_ufptns1.get();
+        return m_papers.get();
     if (std::strcmp(name, "N70") == 0)
-        return m_n70.get();
+        return m_clans.get();
     return nullptr;
 }
 
@@ -64,14 +64,14 @@ QAction* InfoLinks::Action(const char* name) const {
     return nullptr;
 }
 
-std::vector<QAction*> InfoLinks::MenuEntries(QAction* findChar) const {
-    std::vector<QAction*> entries{findChar, m_n30->menuAction(), m_ufptns1->menuAction(),
-                                  m_n70->menuAction()};
+std::vector<QAction*> InfoLinks::MenuEntries(QAction* findCharacterItem) const {
+    std::vector<QAction*> entries{findCharacterItem, m_forums->menuAction(), m_papers->menuAction(),
+                                  m_clans->menuAction()};
     entries.insert(entries.end(), m_topLevel.begin(), m_topLevel.end());
     return entries;
 }
 
-void InfoLinks::AddTo(QMenu* menu, QAction* findChar) const {
-    for (QAction* a : MenuEntries(findChar))
+void InfoLinks::AddTo(QMenu* menu, QAction* findCharacterItem) const {
+    for (QAction* a : MenuEntries(findCharacterItem))
         menu->addAction(a);
 }

@@ -16,10 +16,10 @@ public:
     InfoLinks(ShellContext& ctx, QObject* parent);
     ~InfoLinks() override;
 
-    // `findChar` ("Найти чара..."), the submenus "Форумы", "Газеты", "Кланы", then the shop
-    // and reference items; appended to `menu` in that order.
-    [[nodiscard]] std::vector<QAction*> MenuEntries(QAction* findChar) const;
-    void AddTo(QMenu* menu, QAction* findChar) const;
+    // `findCharacterItem` ("Найти чара..."), the submenus "Форумы", "Газеты", "Кланы", then the
+    // shop and reference items; appended to `menu` in that order.
+    [[nodiscard]] std::vector<QAction*> MenuEntries(QAction* findCharacterItem) const;
+    void AddTo(QMenu* menu, QAction* findCharacterItem) const;
     // The action of a link by its command name ("ForumCapital", "rasch", ...); null if unknown.
     [[nodiscard]] QAction* Action(const char* name) const;
     [[nodiscard]] QMenu* Submenu(const char* name) const;
@@ -28,5 +28,5 @@ private:
     ShellContext& m_ctx;
     std::vector<QAction*> m_actions;
     std::vector<QAction*> m_topLevel;  // in the order of the menu, after the submenus
-    std::unique_ptr<QMenu> m_n30, m_ufptns1, m_n70;
+    std::unique_ptr<QMenu> m_forums, m_papers, m_clans;  // N70: Ufptns1: N30
 };

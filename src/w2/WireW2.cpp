@@ -11,35 +11,36 @@
 #include "talvik/TalvikImports.h"
 #include "w2/Contacts.h"
 #include "w2/InfoLinks.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include <QMainWindow>
 
 W2Feature WireW2(ShellHost& host) {
     ShellContext& ctx = host.Context();
-    QMainWindow* window = host.MainWindow();
+    QMainWindow* window = host.OwnerWindow();
     auto* contacts = new Contacts(ctx, host.PanelHost(), window);
     auto* links = new InfoLinks(ctx, window);
     // Both opened from the menus.
-    host.PlacePanel(*contacts->PanelBKoff(), QPoint(180, 60));
-    host.PlacePanel(*contacts->PanelFCar(), QPoint(200, 60));
+    host.PlacePanel(*contacts->ContactsEditor(), QPoint(180, 60));
+    host.PlacePanel(*contacts->CharacterSearch(), QPoint(200, 60));
     host.AddMenuEntries(MenuPlace::Contacts, contacts->MenuEntries());
-    host.AddMenuEntries(MenuPlace::InformationLinks, links->MenuEntries(contacts->FindChar()));
+    host.AddMenuEntries(MenuPlace::InformationLinks,
+                        links->MenuEntries(contacts->FindCharacterItem()));
     host.OnStartup(StartupPhase::AfterLoad, [contacts] { contacts->LoadContactsMenu(); });
 
     auto bd1dll = [](const std::string& page, const char* key) {
         return int(talvik::Strength(page, key));
     };
-    auto* w2 = new TForm2(ctx, *contacts, *links, bd1dll, window);
-    QObject::connect(contacts, &Contacts::ShowW2Requested, w2, &TForm2::ShowW2);
+    auto* w2 = new W2Window(ctx, *contacts, *links, bd1dll, window);
+    QObject::connect(contacts, &Contacts::ShowW2Requested, w2, &W2Window::ShowWindow);
     QObject::connect(contacts, &Contacts::HideW2Requested, w2, &QWidget::hide);
     QObject::connect(contacts, &Contacts::ShowMainWindowRequested, window,
                      [&host] { host.ShowMainWindow(); });
     QObject::connect(&host.Toolbar(ToolbarSlot::W2Window), &ClickLabel::clicked, w2,
-                     &TForm2::ShowW2);
-    QObject::connect(&host.TimerEsc(), &HotkeyTimer::KeyHeld, w2, [w2, window](int key) {
+                     &W2Window::ShowWindow);
+    QObject::connect(&host.Hotkeys(), &HotkeyTimer::KeyHeld, w2, [w2, window](int key) {
         if (key == Qt::Key_Tab && window->isVisible())
-            w2->ShowW2();
+            w2->ShowWindow();
     });
     // The main window's new windows go to W2 unless "Не использовать W2" is checked.
     QObject::connect(&ctx.browsers.Get(BrowserRole::GameView), &Browser::NewWindow, w2,

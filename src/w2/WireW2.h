@@ -5,10 +5,10 @@
 class Contacts;
 class InfoLinks;
 class ShellHost;
-class TForm2;
+class W2Window;
 
 struct W2Feature {
-    TForm2* w2 = nullptr;
+    W2Window* w2 = nullptr;
     Contacts* contacts = nullptr;
     InfoLinks* links = nullptr;
 };

@@ -139,17 +139,17 @@ TEST(BrowserPool, OnlyTheHiddenBrowsersWaitForTheirFirstUseAndGiveTheirPageBack)
 // and whenever they change.
 TEST(BrowserPool, FollowsTheSettingsWhoeverSetsThem) {
     ShellFixture f;
-    EXPECT_EQ(f.webB.AnswerTimeoutMs(), f.settings.httpTotalTimeout * 1000);
-    EXPECT_EQ(f.webChat.AnswerTimeoutMs(), f.settings.httpTotalTimeout * 1000);
+    EXPECT_EQ(f.gameView.AnswerTimeoutMs(), f.settings.httpTotalTimeout * 1000);
+    EXPECT_EQ(f.chatView.AnswerTimeoutMs(), f.settings.httpTotalTimeout * 1000);
     f.settingsModel->SetZoom(settings::key::kViewZoom, 1.25);
     f.settingsModel->SetZoom(settings::key::kW2Zoom, 0.75);
     f.settingsModel->SetFlag(settings::key::kViewMute, true);
     f.settingsModel->SetNumber(settings::key::kHttpTotalTimeout, 7);
-    EXPECT_DOUBLE_EQ(f.webB.Zoom(), 1.25);
-    EXPECT_DOUBLE_EQ(f.webB2.Zoom(), 0.75);
+    EXPECT_DOUBLE_EQ(f.gameView.Zoom(), 1.25);
+    EXPECT_DOUBLE_EQ(f.w2View.Zoom(), 0.75);
     for (const BrowserRoleRow& row : BrowserRoles())
         EXPECT_TRUE(f.Fake(row.role).Muted()) << row.objectName;
-    EXPECT_EQ(f.webB.AnswerTimeoutMs(), 7000);
-    EXPECT_EQ(f.webChat.AnswerTimeoutMs(), 7000);
-    EXPECT_EQ(f.webRuk.AnswerTimeoutMs(), 0);
+    EXPECT_EQ(f.gameView.AnswerTimeoutMs(), 7000);
+    EXPECT_EQ(f.chatView.AnswerTimeoutMs(), 7000);
+    EXPECT_EQ(f.backpackView.AnswerTimeoutMs(), 0);
 }

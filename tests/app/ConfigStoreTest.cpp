@@ -1,4 +1,4 @@
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "common/Cp1251.h"
@@ -77,7 +77,7 @@ TEST(ConfigStore, StoreThenLoadGivesTheSameLines) {
     const std::string first = ReadFile(dir.path() / "config.ex");
     again.StoreConfig(dir.path());
     EXPECT_EQ(ReadFile(dir.path() / "config.ex"), first);
-    EXPECT_EQ(first, base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    EXPECT_EQ(first, config_base64::Pack(ConfigStore::JoinPlain(lines)));
 }
 
 TEST(ConfigStore, WritesPastTheEndLeaveTheStoredFileUnchanged) {
@@ -154,7 +154,7 @@ mode_t ModeOf(const fs::path& p) {
 }
 
 void WriteConfigLines(const fs::path& dir, const std::vector<std::string>& lines) {
-    WriteFile(dir / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    WriteFile(dir / "config.ex", config_base64::Pack(ConfigStore::JoinPlain(lines)));
 }
 
 // Loads on another thread so that a load that blocks fails the test instead of hanging it.
@@ -179,7 +179,8 @@ TEST(ConfigStore, UnreadableFileStartsOnTheDefaultsAndIsKeptAside) {
         std::function<void(const fs::path& bad)> check;
         bool failReadAfterFirstBytes = false;
     };
-    const std::string someLines = base64unit::Pack(ConfigStore::JoinPlain({"hero", "pass", "x"}));
+    const std::string someLines =
+        config_base64::Pack(ConfigStore::JoinPlain({"hero", "pass", "x"}));
     const Case cases[] = {
         {"a directory",
          [](const fs::path& dir) {

@@ -1,5 +1,5 @@
 // The real program under the X display: started in a folder, ended with SIGTERM.
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
 #include "common/Cp1251.h"
 
@@ -223,7 +223,7 @@ TEST(Program, EndedBySigtermLeavesItsConfigurationAsItWas) {
     lines[0] = "demo";
     lines[48] = "phrase";
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
     const std::string before = ReadFile(dir / "config.ex");
 
     const int status = RunAndTerminate(dir);
@@ -237,7 +237,7 @@ TEST(Program, EndedBySigtermLeavesItsConfigurationAsItWas) {
 TEST(Program, EndedBySigtermWithAFailingStoreLogsItAndEndsWithoutABox) {
     const fs::path dir = MakeDir();
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     const std::string before = ReadFile(dir / "config.ex");
     fs::create_directory(dir / "config.ex.new");  // the store cannot write its new file
 
@@ -300,7 +300,7 @@ TEST(Program, UserDataAndNamedFoldersAreCreatedPrivateWithTheSounds) {
 TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
     const fs::path dir = MakeDir();
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     const std::string expected =
         "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
         "прокси не используется\r\n"_w;
@@ -324,7 +324,7 @@ TEST(Program, AWrongProxyValueIsOneErrorLineAndNoProxy) {
 TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
     const fs::path dir = MakeDir();
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     const std::string before = ReadFile(dir / "config.ex");
     const auto stamp = fs::last_write_time(dir / "config.ex");
     // A wrong proxy writes the error log once the program is up.
@@ -384,7 +384,7 @@ TEST(Program, ASocketOfAnotherUserIsNotBelieved) {
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.string()};
     const pid_t first = Start(dir, {"--set", "network/proxy=wrong"}, env);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "BugsReport.txt"); }));
@@ -450,7 +450,7 @@ TEST(Program, ASocketThatCannotBeMadeIsLoggedAndASecondStartSaysSo) {
         EXPECT_EQ(::chown(ours.c_str(), 65534, 65534), 0);
     }
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     for (const Case& c : cases) {
         if (c.rootOnly && ::getuid() != 0)
             continue;
@@ -476,7 +476,7 @@ TEST(Program, ASocketThatCannotBeMadeIsLoggedAndASecondStartSaysSo) {
 TEST(Program, TheNextStartRemovesWhatAKilledProgramLeft) {
     const fs::path dir = MakeDir();
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
     const std::vector<std::string> args = {"--set", "network/proxy=wrong"};
     const auto up = [&] { return fs::exists(dir / "BugsReport.txt"); };
     const pid_t first = Start(dir, args);

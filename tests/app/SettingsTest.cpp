@@ -3,11 +3,11 @@
 // settings panel in step with the object both ways.
 #include "app/ConfigStore.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
+#include "app/SettingsPanel.h"
 #include "app/StartupSnapshot.h"
-#include "app/TForm1.h"
 #include "support/Files.h"
 #include "support/ShellFixture.h"
 
@@ -155,7 +155,7 @@ TEST(Settings, ConfigLinesAreRestoredAndWrittenAtTheirNumbers) {
 
 TEST(Settings, ThePanelAndTheSettingsObjectStayInStepBothWays) {
     ShellFixture f;
-    PanelNtr& p = *f.settingsPanel;
+    SettingsPanel& p = *f.settingsPanel;
     Settings& s = *f.settingsModel;
     QSignalSpy changed(&s, &Settings::Changed);
     const struct {
@@ -163,12 +163,12 @@ TEST(Settings, ThePanelAndTheSettingsObjectStayInStepBothWays) {
         std::string_view key;
         bool LineSettings::*field;
     } boxes[] = {
-        {p.Check1(), key::kClearLoginsOnClose, &LineSettings::clearLoginsOnClose},
-        {p.Check2(), key::kDontUseW2, &LineSettings::dontUseW2},
-        {p.Check3(), key::kUseEscForW2, &LineSettings::useEscForW2},
-        {p.XPCheckBox1(), key::kCheckOnline, &LineSettings::checkOnline},
-        {p.XPCheckBox2(), key::kHideToTray, &LineSettings::hideToTray},
-        {p.CheckTumerBK(), key::kClockOnPanel, &LineSettings::clockOnPanel},
+        {p.ClearLoginsCheck(), key::kClearLoginsOnClose, &LineSettings::clearLoginsOnClose},
+        {p.DontUseW2Check(), key::kDontUseW2, &LineSettings::dontUseW2},
+        {p.UseEscForW2Check(), key::kUseEscForW2, &LineSettings::useEscForW2},
+        {p.CheckOnlineCheck(), key::kCheckOnline, &LineSettings::checkOnline},
+        {p.HideToTrayCheck(), key::kHideToTray, &LineSettings::hideToTray},
+        {p.GameClockCheck(), key::kClockOnPanel, &LineSettings::clockOnPanel},
     };
     for (const auto& b : boxes) {
         const int before = changed.count();
@@ -182,30 +182,30 @@ TEST(Settings, ThePanelAndTheSettingsObjectStayInStepBothWays) {
         EXPECT_TRUE(b.box->isChecked()) << b.key;
     }
 
-    p.RB(3)->click();
+    p.AnalyzerButton(3)->click();
     EXPECT_EQ(s.Lines().analyzer, 3);
     s.SetNumber(key::kAnalyzer, 1);
-    EXPECT_TRUE(p.RB(1)->isChecked());
-    EXPECT_FALSE(p.RB(3)->isChecked());
+    EXPECT_TRUE(p.AnalyzerButton(1)->isChecked());
+    EXPECT_FALSE(p.AnalyzerButton(3)->isChecked());
     s.SetNumber(key::kAnalyzer, 0);
     EXPECT_EQ(p.AnalyzerChoice(), 0);
-    p.RB(2)->click();
+    p.AnalyzerButton(2)->click();
     EXPECT_EQ(s.Lines().analyzer, 2);
     EXPECT_EQ(p.AnalyzerChoice(), 2);
 }
 
 // TimerEsc follows the setting, not the box: set by a feature, it switches as by a click.
-TEST(Settings, TimerEscFollowsTheSettingWhoeverSetsIt) {
+TEST(Settings, HotkeysFollowTheSettingWhoeverSetsIt) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     form.Start();
-    EXPECT_FALSE(form.TimerEsc().IsEnabled());
+    EXPECT_FALSE(form.Hotkeys().IsEnabled());
     form.Context().settingsModel.SetFlag(key::kUseEscForW2, true);
-    EXPECT_TRUE(form.TimerEsc().IsEnabled());
-    EXPECT_TRUE(form.Settings()->Check3()->isChecked());
-    form.Settings()->Check3()->click();
-    EXPECT_FALSE(form.TimerEsc().IsEnabled());
+    EXPECT_TRUE(form.Hotkeys().IsEnabled());
+    EXPECT_TRUE(form.Settings()->UseEscForW2Check()->isChecked());
+    form.Settings()->UseEscForW2Check()->click();
+    EXPECT_FALSE(form.Hotkeys().IsEnabled());
     EXPECT_FALSE(form.Context().settingsModel.Lines().useEscForW2);
     form.FormClose();
 }

@@ -1,6 +1,6 @@
 // The start-up's snapshot of the configuration: what each restored line holds and where the
 // first line that is not a number ends the restore, for a table of configurations.
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/SettingsTable.h"
@@ -90,7 +90,7 @@ TEST(StartupSnapshot, TheRestoreOrder) {
 TEST(StartupSnapshot, AShortFileRunsToTheEnd) {
     TempDir dir;
     std::vector<std::string> lines(65, "x");  // up to line 64
-    WriteFile(dir.path() / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    WriteFile(dir.path() / "config.ex", config_base64::Pack(ConfigStore::JoinPlain(lines)));
     ConfigStore config;
     ASSERT_EQ(config.LoadConfig(dir.path()), ConfigStore::LoadResult::Loaded);
     const StartupSnapshot snapshot = StartupSnapshot::Read(config);

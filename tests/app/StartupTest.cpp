@@ -1,10 +1,10 @@
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
+#include "app/SettingsPanel.h"
 #include "app/StartupSnapshot.h"
-#include "app/TForm1.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
@@ -37,7 +37,7 @@ namespace {
 
 void WriteConfig(const fs::path& dir, const std::vector<std::string>& lines) {
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
 }
 
 struct Program {
@@ -46,10 +46,10 @@ struct Program {
         ShellServices s = FakeShellServices(dir, dialogs);
         s.engineVersion = std::move(engineVersion);
         s.builtEngineMajor = built;
-        form = std::make_unique<TForm1>(std::move(s));
+        form = std::make_unique<MainWindow>(std::move(s));
     }
     RecordingDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace
@@ -70,15 +70,15 @@ TEST(Startup, ALineThatIsNotANumberEndsTheRestoreThere) {
     p.form->OnRestore(StartupSnapshot::kEnd, [&](const StartupSnapshot&) { popOnHidden = true; });
     p.form->Start();
 
-    PanelNtr* s = p.form->Settings();
-    EXPECT_TRUE(s->Check1()->isChecked());
-    EXPECT_TRUE(s->Check2()->isChecked());
-    EXPECT_TRUE(s->XPCheckBox1()->isChecked());
-    EXPECT_TRUE(s->Check3()->isChecked());
-    EXPECT_TRUE(s->RB(2)->isChecked());
-    EXPECT_TRUE(s->XPCheckBox2()->isChecked());
-    EXPECT_TRUE(s->CheckTumerBK()->isChecked());
-    EXPECT_TRUE(p.form->TimerEsc().IsEnabled());  // restoring Check3 starts TimerEsc
+    SettingsPanel* s = p.form->Settings();
+    EXPECT_TRUE(s->ClearLoginsCheck()->isChecked());
+    EXPECT_TRUE(s->DontUseW2Check()->isChecked());
+    EXPECT_TRUE(s->CheckOnlineCheck()->isChecked());
+    EXPECT_TRUE(s->UseEscForW2Check()->isChecked());
+    EXPECT_TRUE(s->AnalyzerButton(2)->isChecked());
+    EXPECT_TRUE(s->HideToTrayCheck()->isChecked());
+    EXPECT_TRUE(s->GameClockCheck()->isChecked());
+    EXPECT_TRUE(p.form->Hotkeys().IsEnabled());  // restoring Check3 starts TimerEsc
     EXPECT_FALSE(spinRestored);
     EXPECT_FALSE(popOnHidden);
     const std::string report = ReadFile(dir / "BugsReport.txt");
@@ -114,8 +114,8 @@ TEST(Startup, AFeatureThatThrowsStopsNoOtherFeaturesStartUp) {
 
     EXPECT_EQ(ran, (std::vector<std::string>{"before load", "after load", "alarm outputs",
                                              "maximum", "minutes", "end"}));
-    EXPECT_TRUE(p.form->Settings()->Check3()->isChecked());
-    EXPECT_TRUE(p.form->TimerEsc().IsEnabled());
+    EXPECT_TRUE(p.form->Settings()->UseEscForW2Check()->isChecked());
+    EXPECT_TRUE(p.form->Hotkeys().IsEnabled());
     EXPECT_TRUE(p.form->StartupDone());
     std::istringstream report(ReadFile(dir / "BugsReport.txt"));
     std::vector<std::string> logged;
@@ -142,7 +142,7 @@ TEST(Startup, MissingConfigWarnsOnceAndRunsOnTheDefaults) {
     const std::string report = ReadFile(dir / "BugsReport.txt");
     EXPECT_EQ(report.substr(report.find(' ')), " I/O - config.ex\r\n");
     EXPECT_TRUE(popOnHidden);  // the defaults hold numbers where numbers belong
-    EXPECT_FALSE(p.form->TimerEsc().IsEnabled());
+    EXPECT_FALSE(p.form->Hotkeys().IsEnabled());
 }
 
 // Only a missing file is a first start; a config.ex that cannot be read keeps the bare warning.
@@ -173,7 +173,7 @@ TEST(Startup, EngineVersionDecidesIeVersionOk) {
         WriteConfig(tmp.path().toStdString(), DefaultConfigLines());
         Program p(tmp.path().toStdString(), c.version, c.built);
         p.form->Start();
-        EXPECT_EQ(p.form->Settings()->XPGroupBox11()->title(), QString::fromUtf8(c.caption))
+        EXPECT_EQ(p.form->Settings()->SystemBox()->title(), QString::fromUtf8(c.caption))
             << c.version;
         EXPECT_EQ(p.form->IeVersionOk(), c.ok) << c.version;
         EXPECT_FALSE(fs::exists(fs::path(tmp.path().toStdString()) / "BugsReport.txt"));
@@ -205,11 +205,11 @@ TEST(Startup, ClosingWithCheck1EmptiesTheSavedLogins) {
 
 TEST(Startup, AFailedStoreAtCloseIsLoggedAndOnlyTheWindowsCloseShowsIt) {
     struct Case {
-        TForm1::CloseCause cause;
+        MainWindow::CloseCause cause;
         bool shown;
         int status;
-    } const cases[] = {{TForm1::CloseCause::Window, true, 0},
-                       {TForm1::CloseCause::Request, false, TForm1::kStoreFailedStatus}};
+    } const cases[] = {{MainWindow::CloseCause::Window, true, 0},
+                       {MainWindow::CloseCause::Request, false, MainWindow::kStoreFailedStatus}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown ? "window" : "signal");
         QTemporaryDir tmp;
@@ -252,15 +252,15 @@ TEST(Startup, ASignalWhileTheCloseErrorIsOpenEndsTheProgramWithoutAnAnswer) {
     QTemporaryDir tmp;
     const fs::path dir = tmp.path().toStdString();
     WriteConfig(dir, DefaultConfigLines());
-    TForm1 form(FakeShellServices(dir, boxes));
+    MainWindow form(FakeShellServices(dir, boxes));
     form.Start();
     fs::create_directory(dir / "config.ex.new");
 
     QTimer::singleShot(0, &form, [&] { form.close(); });  // the close box: the error box opens
-    QTimer::singleShot(100, &form, [&] { form.FormClose(TForm1::CloseCause::Request); });
+    QTimer::singleShot(100, &form, [&] { form.FormClose(MainWindow::CloseCause::Request); });
     const int status = QApplication::exec();
     EXPECT_FALSE(boxes.waitedForAnAnswer);
-    EXPECT_EQ(status, TForm1::kStoreFailedStatus);
+    EXPECT_EQ(status, MainWindow::kStoreFailedStatus);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
@@ -276,10 +276,10 @@ TEST(Shell, TrayHidesTheWindowAndOneClickBringsItBack) {
     EXPECT_FALSE(p.form->isVisible());
     EXPECT_TRUE(p.form->Tray()->isVisible());
 
-    p.form->TrayClick();
+    p.form->RestoreFromTray();
     EXPECT_TRUE(p.form->isVisible());
     EXPECT_FALSE(p.form->Tray()->isVisible());
-    EXPECT_EQ(p.form->Tray()->toolTip(), TForm1::ProgramCaption());
+    EXPECT_EQ(p.form->Tray()->toolTip(), MainWindow::ProgramCaption());
 }
 
 TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
@@ -343,11 +343,11 @@ TEST(Shell, PauseWithoutATrayMinimisesTheWindow) {
     Program p(tmp.path().toStdString());
     p.form->Start();
     p.form->show();
-    emit p.form->TimerEsc().KeyHeld(Qt::Key_Pause);
+    emit p.form->Hotkeys().KeyHeld(Qt::Key_Pause);
     EXPECT_TRUE(p.form->isMinimized());
     EXPECT_TRUE(p.form->isVisible());
     EXPECT_FALSE(p.form->Tray()->isVisible());
-    emit p.form->TimerEsc().KeyHeld(Qt::Key_Pause);  // held on: it stays so
+    emit p.form->Hotkeys().KeyHeld(Qt::Key_Pause);  // held on: it stays so
     EXPECT_TRUE(p.form->isMinimized());
 }
 
@@ -387,7 +387,7 @@ TEST(Shell, WindowSizeAndPositionAreKeptAndComeBackOnAScreen) {
         RecordingDialogs dialogs;
         ShellServices s = FakeShellServices(dir, dialogs);
         s.settings.windowGeometry = c.stored;
-        TForm1 form(std::move(s));
+        MainWindow form(std::move(s));
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(screen.contains(form.geometry())) << form.x() << "," << form.y();
             EXPECT_EQ(form.size(), QSize(640, 480));

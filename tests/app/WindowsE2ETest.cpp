@@ -73,7 +73,7 @@ TEST(WindowsE2E, IconClassAndTitlesAsTheDesktopSeesThem) {
     ASSERT_FALSE(QApplication::windowIcon().pixmap(32).isNull()) << "the SVG icon is not drawn";
 
     LiveShell live;
-    TForm1& form = live.Form();
+    MainWindow& form = live.Form();
     ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5000));
     ExpectIcon(&form, "main window");
 

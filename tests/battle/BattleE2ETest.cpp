@@ -5,7 +5,7 @@
 #include "app/ClickLabel.h"
 #include "app/ErrorLog.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/SettingsPanel.h"
 #include "battle/BattlePanel.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
@@ -14,7 +14,7 @@
 #include "support/SimRecord.h"
 #include "support/Wait.h"
 #include "support/WindowParts.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -52,7 +52,8 @@ struct Battle {
         QTest::mouseClick(label, Qt::LeftButton);
         ASSERT_TRUE(shell.WaitForRequest("/capitalcity/inf.pl", lookups + 1));
         ASSERT_TRUE(WaitUntil([&] {
-            return panel->isVisible() && !panel->LogPagePending() && panel->List1()->count() == 2;
+            return panel->isVisible() && !panel->LogPagePending() &&
+                   panel->SecondTeam()->count() == 2;
         }));
     }
     void RightClick(QWidget* w) {
@@ -72,12 +73,12 @@ TEST(BattleE2E, PrivateChatWithBothTeams) {
     Battle b;
     ASSERT_TRUE(b.panel && b.label);
     b.Open();
-    EXPECT_EQ(b.Entries(b.panel->List2()),
+    EXPECT_EQ(b.Entries(b.panel->FirstTeam()),
               (std::vector<std::string>{"Strelok [8]", "Тёмный Рыцарь [10]"}));
-    EXPECT_EQ(b.Entries(b.panel->List1()),
+    EXPECT_EQ(b.Entries(b.panel->SecondTeam()),
               (std::vector<std::string>{"Лесная Ведьма [9]", "Гоблин [7]"}));
-    EXPECT_EQ(b.Title(b.panel->XPGroupBox16()), "Союзники: - (2)");
-    EXPECT_EQ(b.Title(b.panel->XPGroupBox15()), "Противники: - (2)");
+    EXPECT_EQ(b.Title(b.panel->FirstTeamBox()), "Союзники: - (2)");
+    EXPECT_EQ(b.Title(b.panel->SecondTeamBox()), "Противники: - (2)");
     const auto lookup = b.shell.sim.RequestsTo("/capitalcity/inf.pl");
     ASSERT_EQ(lookup.size(), 1u);
     EXPECT_EQ(Utf8(lookup[0]["query"]), "short=1&login=Strelok");
@@ -92,11 +93,11 @@ TEST(BattleE2E, PrivateChatWithBothTeams) {
     EXPECT_EQ(b.shell.sim.RequestsTo("/capitalcity/logs.pl").size(), 1u);
 
     // Both enemies selected, a right-click: the tags in reverse order; Enter sends them.
-    QListWidget* enemies = b.panel->List1();
+    QListWidget* enemies = b.panel->SecondTeam();
     enemies->item(0)->setSelected(true);
     enemies->item(1)->setSelected(true);
     b.RightClick(enemies->viewport());
-    QPlainTextEdit* memo = b.panel->MemoChatInBattle();
+    QPlainTextEdit* memo = b.panel->BattleChatBox();
     EXPECT_EQ(memo->toPlainText().toStdString(), " private [Гоблин]  private [Лесная Ведьма] ");
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
@@ -119,11 +120,11 @@ TEST(BattleE2E, PrivateChatWithBothTeams) {
         << Utf8(sent["query"]);
 
     // A double-click opens the fighter's page in W2.
-    QListWidget* allies = b.panel->List2();
+    QListWidget* allies = b.panel->FirstTeam();
     const QPoint knight = allies->visualItemRect(allies->item(1)).center();
     QTest::mouseClick(allies->viewport(), Qt::LeftButton, {}, knight);
     QTest::mouseDClick(allies->viewport(), Qt::LeftButton, {}, knight);
-    TForm2* w2 = b.shell.Form().findChild<TForm2*>();
+    W2Window* w2 = b.shell.Form().findChild<W2Window*>();
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "Тёмный Рыцарь"_w; }, 20000));
     EXPECT_TRUE(w2->isVisible());
 }
@@ -132,7 +133,7 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
     Battle b;
     b.Open();
     const std::string log = b.Base() + "logs.pl?log=" + kBattle;
-    PanelNtr& settings = *b.shell.Form().Settings();
+    SettingsPanel& settings = *b.shell.Form().Settings();
     const struct {
         int rb;
         const char* path;
@@ -148,11 +149,11 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
         {4, "/capitalcity/logs.pl", "log", kBattle, log},
     };
     for (const auto& c : cases) {
-        settings.RB(c.rb)->setChecked(true);
+        settings.AnalyzerButton(c.rb)->setChecked(true);
         b.shell.sim.Reset();
         QTest::mouseClick(b.label, Qt::RightButton);  // shows the panel as it is
         ASSERT_TRUE(b.panel->isVisible());
-        QTest::mouseClick(b.panel->XPLabel17(), Qt::LeftButton);
+        QTest::mouseClick(b.panel->BattleLogLabel(), Qt::LeftButton);
         EXPECT_FALSE(b.panel->isVisible()) << c.rb;
         EXPECT_TRUE(b.panel->PrivatePanelClosed()) << c.rb;
         ASSERT_TRUE(WaitUntil([&] {
@@ -177,7 +178,7 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
 // Held, F1 repeats at the rate the game answers; released, at most the post on its way follows.
 TEST(BattleE2E, HeldF1PostsFightApplicationsOnlyWhileHeld) {
     Battle b;
-    b.shell.Form().TimerEsc().SetEnabled(true);
+    b.shell.Form().Hotkeys().SetEnabled(true);
     QWidget* page = b.shell.Ctx().browsers.Get(BrowserRole::GameView).View();
     ASSERT_NE(page, nullptr);
     b.shell.Form().activateWindow();
@@ -249,8 +250,8 @@ TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
     QTest::mouseClick(b.label, Qt::LeftButton);
     ASSERT_TRUE(b.shell.WaitForRequest("/capitalcity/inf.pl", lookups + 1, 5000));
     EXPECT_LT(clock.elapsed(), 1000);
-    ASSERT_TRUE(
-        WaitUntil([&] { return b.panel->isVisible() && b.panel->List1()->count() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return b.panel->isVisible() && b.panel->SecondTeam()->count() == 2; }, 5000));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(Utf8(b.shell.sim.RequestsTo("/capitalcity/inf.pl").back()["query"]),
               "short=1&login=Strelok");

@@ -65,8 +65,8 @@ BattleTeams LiteralTeams(std::string t) {
     const N f = Pos("</font>", t);
     const std::string a = Copy(t, 1, f);
     Delete(t, 1, f + 9);
-    teams.list1 = LiteralCut(t);
-    teams.list2 = LiteralCut(a);
+    teams.secondTeam = LiteralCut(t);
+    teams.firstTeam = LiteralCut(a);
     return teams;
 }
 
@@ -143,14 +143,14 @@ TEST(BattleTeams, EntriesCaptionsAndTags) {
                                      {Fighter("Mag", 10), Fighter("Orc", 7), Fighter("Elf", 3)});
     const BattleTeams t = ReadBattleTeams(page);
     EXPECT_TRUE(t.isLog);
-    EXPECT_EQ(Show(t.list2), Show({"Strelok [8]", "Лучник [9]"_w}));
-    EXPECT_EQ(Show(t.list1), "[Mag [10]][Orc [7]][Elf [3]]");
+    EXPECT_EQ(Show(t.firstTeam), Show({"Strelok [8]", "Лучник [9]"_w}));
+    EXPECT_EQ(Show(t.secondTeam), "[Mag [10]][Orc [7]][Elf [3]]");
 
     // Own team by name and level 0..21, letter case ignored; List2 wins over List1.
     struct Case {
         const char* login;
-        const char* list1Caption;
-        const char* list2Caption;
+        const char* secondTeamCaption;
+        const char* firstTeamCaption;
     } cases[] = {
         {"strelok", "Противники: - (3)", "Союзники: - (2)"},
         {"ЛУЧНИК", "Противники: - (3)", "Союзники: - (2)"},
@@ -159,14 +159,16 @@ TEST(BattleTeams, EntriesCaptionsAndTags) {
         {"Stre", "Команда 2: - (3)", "Команда 1: - (2)"},
     };
     for (const Case& c : cases) {
-        const TeamCaptions caps = CaptionTeams(t.list1, t.list2, cp1251::FromUtf8(c.login));
-        EXPECT_EQ(cp1251::ToUtf8(caps.list1Caption), c.list1Caption) << c.login;
-        EXPECT_EQ(cp1251::ToUtf8(caps.list2Caption), c.list2Caption) << c.login;
+        const TeamCaptions caps =
+            CaptionTeams(t.secondTeam, t.firstTeam, cp1251::FromUtf8(c.login));
+        EXPECT_EQ(cp1251::ToUtf8(caps.secondTeamCaption), c.secondTeamCaption) << c.login;
+        EXPECT_EQ(cp1251::ToUtf8(caps.firstTeamCaption), c.firstTeamCaption) << c.login;
     }
-    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({"A [0]"}, {"A [21]"}, "a").list1Caption),
+    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({"A [0]"}, {"A [21]"}, "a").secondTeamCaption),
               "Противники: - (1)");
-    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({"A [22]"}, {}, "a").list1Caption), "Команда 2: - (1)");
-    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({}, {}, "a").list2Caption), "Команда 1: - (0)");
+    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({"A [22]"}, {}, "a").secondTeamCaption),
+              "Команда 2: - (1)");
+    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams({}, {}, "a").firstTeamCaption), "Команда 1: - (0)");
     EXPECT_TRUE(SameTextIgnoringCase("Ёжик Ђ Ґ Ї"_w, "ёЖИК ђ ґ ї"_w));
     EXPECT_FALSE(SameTextIgnoringCase("Ежик"_w, "Ёжик"_w));
 
@@ -182,19 +184,19 @@ TEST(BattleTeams, TheEmulatorsPages) {
     EXPECT_EQ(ReadBattleId(Fixture("short_not_in_battle.txt")), "");
     const BattleTeams t = ReadBattleTeams(Fixture("battle_log.html"));
     EXPECT_TRUE(t.isLog);
-    EXPECT_EQ(Show(t.list2), Show({"Strelok [8]", "Тёмный Рыцарь [10]"_w}));
-    EXPECT_EQ(Show(t.list1), Show({"Лесная Ведьма [9]"_w, "Гоблин [7]"_w}));
-    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams(t.list1, t.list2, "strelok").list2Caption),
+    EXPECT_EQ(Show(t.firstTeam), Show({"Strelok [8]", "Тёмный Рыцарь [10]"_w}));
+    EXPECT_EQ(Show(t.secondTeam), Show({"Лесная Ведьма [9]"_w, "Гоблин [7]"_w}));
+    EXPECT_EQ(cp1251::ToUtf8(CaptionTeams(t.secondTeam, t.firstTeam, "strelok").firstTeamCaption),
               "Союзники: - (2)");
 }
 
 TEST(BattleTeams, PagesWithoutTheirMarkers) {
     EXPECT_FALSE(ReadBattleTeams("<B>A</B> [1]</font>, <B>B</B> [2]").isLog);
-    EXPECT_TRUE(ReadBattleTeams("Тип боя"_w).list1.empty());
+    EXPECT_TRUE(ReadBattleTeams("Тип боя"_w).secondTeam.empty());
     // Without "</font>" team A is empty and team B loses its first nine characters.
     const BattleTeams noEnd = ReadBattleTeams("Тип боя <B>A</B> [1] <B>B</B> [2]"_w);
-    EXPECT_EQ(Show(noEnd.list1), "[B [2]]");
-    EXPECT_TRUE(noEnd.list2.empty());
+    EXPECT_EQ(Show(noEnd.secondTeam), "[B [2]]");
+    EXPECT_TRUE(noEnd.firstTeam.empty());
     // A "<B>" without "]" after it and a "]" before a "<B>" add no empty lines.
     EXPECT_EQ(Show(CutTeamEntries("x] <B>N</B> [8] <B>tail")), "[N [8]]");
     EXPECT_EQ(Show(CutTeamEntries("]<B>x")), "");
@@ -230,10 +232,10 @@ TEST(BattleTeams, SameResultsAsTheLiteralStepsOnGeneratedPages) {
             page = "Тип боя"_w + page;
         const BattleTeams fast = ReadBattleTeams(page), slow = LiteralTeams(page);
         ASSERT_EQ(fast.isLog, slow.isLog) << round;
-        ASSERT_EQ(Show(fast.list1), Show(WithoutEmpty(slow.list1))) << round;
-        ASSERT_EQ(Show(fast.list2), Show(WithoutEmpty(slow.list2))) << round;
+        ASSERT_EQ(Show(fast.secondTeam), Show(WithoutEmpty(slow.secondTeam))) << round;
+        ASSERT_EQ(Show(fast.firstTeam), Show(WithoutEmpty(slow.firstTeam))) << round;
         ASSERT_EQ(ReadBattleId(page), LiteralBattleId(page)) << round;
-        entries += fast.list1.size() + fast.list2.size();
+        entries += fast.secondTeam.size() + fast.firstTeam.size();
     }
     EXPECT_GT(entries, 5000u);  // the pages do reach the entry cut
 }

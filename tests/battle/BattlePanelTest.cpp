@@ -88,27 +88,27 @@ TEST(BattlePanel, Layout) {
     const auto box = [&](const char* name) { return p.findChild<QGroupBox*>(name); };
     ASSERT_TRUE(box("XPGroupBox14") && box("XPGroupBox15") && box("XPGroupBox16"));
     EXPECT_EQ(box("XPGroupBox14")->title(), "Приват в бою:");
-    EXPECT_EQ(p.XPGroupBox15()->title(), "Команда:");
-    EXPECT_EQ(p.XPGroupBox16()->title(), "Команда:");
-    EXPECT_LT(p.XPGroupBox16()->x(), p.XPGroupBox15()->x());
-    EXPECT_EQ(p.List1()->parent(), p.XPGroupBox15());
-    EXPECT_EQ(p.List2()->parent(), p.XPGroupBox16());
-    for (QListWidget* list : {p.List1(), p.List2()}) {
+    EXPECT_EQ(p.SecondTeamBox()->title(), "Команда:");
+    EXPECT_EQ(p.FirstTeamBox()->title(), "Команда:");
+    EXPECT_LT(p.FirstTeamBox()->x(), p.SecondTeamBox()->x());
+    EXPECT_EQ(p.SecondTeam()->parent(), p.SecondTeamBox());
+    EXPECT_EQ(p.FirstTeam()->parent(), p.FirstTeamBox());
+    for (QListWidget* list : {p.SecondTeam(), p.FirstTeam()}) {
         EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
         EXPECT_EQ(list->palette().color(QPalette::Base), QColor(224, 224, 226));
     }
-    EXPECT_EQ(p.List1()->palette().color(QPalette::Text), QColor(0xAF, 0x67, 0x32));
-    EXPECT_EQ(p.List2()->palette().color(QPalette::Text), QColor(0x00, 0x40, 0x80));
-    EXPECT_EQ(p.MemoChatInBattle()->font().family(), "Times New Roman");
-    EXPECT_EQ(p.MemoChatInBattle()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(p.XPLabel17()->text(), "Ссылка на лог боя тут");
+    EXPECT_EQ(p.SecondTeam()->palette().color(QPalette::Text), QColor(0xAF, 0x67, 0x32));
+    EXPECT_EQ(p.FirstTeam()->palette().color(QPalette::Text), QColor(0x00, 0x40, 0x80));
+    EXPECT_EQ(p.BattleChatBox()->font().family(), "Times New Roman");
+    EXPECT_EQ(p.BattleChatBox()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(p.BattleLogLabel()->text(), "Ссылка на лог боя тут");
     auto* close = p.findChild<QPushButton*>("XPButton52");
     ASSERT_TRUE(close);
     EXPECT_EQ(close->text(), "X");
-    for (QWidget* w : std::initializer_list<QWidget*>{close, p.XPLabel17(), box("XPGroupBox14"),
-                                                      p.XPGroupBox15(), p.XPGroupBox16(),
-                                                      p.findChild<QGroupBox*>("XPGroupBox17")})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             close, p.BattleLogLabel(), box("XPGroupBox14"), p.SecondTeamBox(), p.FirstTeamBox(),
+             p.findChild<QGroupBox*>("XPGroupBox17")})
         EXPECT_EQ(AccessibleName(w), Caption(w)) << w->objectName().toStdString();
 }
 
@@ -116,16 +116,17 @@ TEST(BattlePanel, OpensWithBothTeamsAndFetchesTheLogOncePerBattle) {
     Battle b;
     BattlePanel& p = *b.p;
     b.Open();
-    ASSERT_TRUE(WaitUntil([&] { return p.List1()->count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.SecondTeam()->count() == 3; }));
     EXPECT_TRUE(p.isVisible());
     EXPECT_FALSE(p.PrivatePanelClosed());
     EXPECT_EQ(p.BattleId(), "123456789");
     EXPECT_EQ(p.LoadedBattleId(), "123456789");
-    EXPECT_EQ(b.Texts(p.List1()), (std::vector<std::string>{"Mag [10]", "Orc [7]", "Elf [3]"}));
-    EXPECT_EQ(b.Texts(p.List2()), (std::vector<std::string>{"Strelok [8]", "Лучник [9]"_w}));
-    EXPECT_EQ(b.Title(p.XPGroupBox16()), "Союзники: - (2)");
-    EXPECT_EQ(b.Title(p.XPGroupBox15()), "Противники: - (3)");
-    EXPECT_EQ(AccessibleName(p.XPGroupBox16()), QStringLiteral("Союзники: - (2)"));
+    EXPECT_EQ(b.Texts(p.SecondTeam()),
+              (std::vector<std::string>{"Mag [10]", "Orc [7]", "Elf [3]"}));
+    EXPECT_EQ(b.Texts(p.FirstTeam()), (std::vector<std::string>{"Strelok [8]", "Лучник [9]"_w}));
+    EXPECT_EQ(b.Title(p.FirstTeamBox()), "Союзники: - (2)");
+    EXPECT_EQ(b.Title(p.SecondTeamBox()), "Противники: - (3)");
+    EXPECT_EQ(AccessibleName(p.FirstTeamBox()), QStringLiteral("Союзники: - (2)"));
     EXPECT_TRUE(b.Messages().empty());
 
     // The second click closes; the third looks up again but keeps the lists of the same battle.
@@ -135,23 +136,23 @@ TEST(BattlePanel, OpensWithBothTeamsAndFetchesTheLogOncePerBattle) {
     b.Open();
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(b.f.http.requested, (std::vector<std::string>{kLookup, kLog, kLookup}));
-    EXPECT_EQ(p.List1()->count(), 3);
+    EXPECT_EQ(p.SecondTeam()->count(), 3);
 
     // Another battle: the lists are emptied and filled from its page.
     b.f.http.pages[kLookup] = "battle_id=987654321\nlevel=8\n";
     b.f.http.pages[kBase + "logs.pl?log=987654321"] =
         "Тип боя <B>A</B> [1]</font> и <B>Strelok</B> [8]"_w;
-    p.XPButton52Click();
+    p.ClosePrivatePanel();
     b.Open();
     ASSERT_TRUE(WaitUntil([&] { return p.LoadedBattleId() == "987654321"; }));
-    EXPECT_EQ(b.Texts(p.List1()), (std::vector<std::string>{"Strelok [8]"}));
-    EXPECT_EQ(b.Title(p.XPGroupBox15()), "Союзники: - (1)");
-    EXPECT_EQ(b.Title(p.XPGroupBox16()), "Противники: - (1)");
+    EXPECT_EQ(b.Texts(p.SecondTeam()), (std::vector<std::string>{"Strelok [8]"}));
+    EXPECT_EQ(b.Title(p.SecondTeamBox()), "Союзники: - (1)");
+    EXPECT_EQ(b.Title(p.FirstTeamBox()), "Противники: - (1)");
 
     // The right-click on the toolbar label shows the panel as it is.
-    p.XPButton52Click();
+    p.ClosePrivatePanel();
     const std::size_t asked = b.f.http.requested.size();
-    p.PopupPrPopup();
+    p.ShowPrivatePanel();
     EXPECT_TRUE(p.isVisible());
     EXPECT_TRUE(p.PrivatePanelClosed());
     EXPECT_EQ(b.f.http.requested.size(), asked);
@@ -199,23 +200,23 @@ TEST(BattlePanel, LogPageFailuresLeaveTheListsEmptyAndRetry) {
     EXPECT_NE(b.f.errorLog->Lines()[0].find("Ошибка связи: "_w + kBase + "123456789"),
               std::string::npos);
     EXPECT_TRUE(p.isVisible());
-    EXPECT_EQ(p.List1()->count(), 0);
+    EXPECT_EQ(p.SecondTeam()->count(), 0);
     EXPECT_EQ(p.LoadedBattleId(), "");
-    EXPECT_EQ(b.Title(p.XPGroupBox15()), "Команда:");
+    EXPECT_EQ(b.Title(p.SecondTeamBox()), "Команда:");
 
     // Not a log page: empty lists, no message, tried again next time.
     b.f.http.failing.clear();
     b.f.http.pages[kLog] = "<HTML>maintenance</HTML>";
-    p.XPButton52Click();
+    p.ClosePrivatePanel();
     b.Open();
     EXPECT_EQ(b.f.http.requested.size(), 4u);
     EXPECT_EQ(p.LoadedBattleId(), "");
     EXPECT_TRUE(b.Messages().empty());
 
     b.f.http.pages[kLog] = LogPage();
-    p.XPButton52Click();
+    p.ClosePrivatePanel();
     b.Open();
-    ASSERT_TRUE(WaitUntil([&] { return p.List1()->count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return p.SecondTeam()->count() == 3; }));
     EXPECT_EQ(b.f.http.requested.size(), 6u);
 }
 
@@ -237,11 +238,11 @@ TEST(BattlePanel, ClicksWhileALookupIsOnItsWay) {
     ASSERT_TRUE(b.f.http.Release(kLookup));
     EXPECT_TRUE(b.f.http.held.size() == 1u && b.f.http.held[0].first == kLog);
     b.f.http.ReleaseHeld();
-    EXPECT_EQ(p.List1()->count(), 3);
+    EXPECT_EQ(p.SecondTeam()->count(), 3);
     EXPECT_EQ(b.f.http.requested, (std::vector<std::string>{kLookup, kLog, kLookup}));
 
     // An answer that arrives after the panel is gone finds nothing to change.
-    p.XPButton52Click();
+    p.ClosePrivatePanel();
     p.OpenBattlePrivate();
     delete b.p;
     b.f.http.ReleaseHeld();
@@ -252,28 +253,28 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
     Battle b;
     BattlePanel& p = *b.p;
     b.Open();
-    ASSERT_TRUE(WaitUntil([&] { return p.List1()->count() == 3; }));
-    QListWidget* list1 = p.List1();
-    QListWidget* list2 = p.List2();
+    ASSERT_TRUE(WaitUntil([&] { return p.SecondTeam()->count() == 3; }));
+    QListWidget* secondTeam = p.SecondTeam();
+    QListWidget* firstTeam = p.FirstTeam();
 
     // A click in List2 clears List1's selection and the other way round.
-    list2->item(0)->setSelected(true);
-    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {},
-                      list1->visualItemRect(list1->item(0)).center());
-    QTest::mouseClick(list1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      list1->visualItemRect(list1->item(2)).center());
-    EXPECT_FALSE(list2->item(0)->isSelected());
-    EXPECT_TRUE(list1->item(0)->isSelected() && list1->item(2)->isSelected());
+    firstTeam->item(0)->setSelected(true);
+    QTest::mouseClick(secondTeam->viewport(), Qt::LeftButton, {},
+                      secondTeam->visualItemRect(secondTeam->item(0)).center());
+    QTest::mouseClick(secondTeam->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      secondTeam->visualItemRect(secondTeam->item(2)).center());
+    EXPECT_FALSE(firstTeam->item(0)->isSelected());
+    EXPECT_TRUE(secondTeam->item(0)->isSelected() && secondTeam->item(2)->isSelected());
 
-    p.PopupPrInBtl1Popup();
-    EXPECT_EQ(p.MemoChatInBattle()->toPlainText(), " private [Elf]  private [Mag] ");
-    QPlainTextEdit* memo = p.MemoChatInBattle();
+    p.TagSecondTeam();
+    EXPECT_EQ(p.BattleChatBox()->toPlainText(), " private [Elf]  private [Mag] ");
+    QPlainTextEdit* memo = p.BattleChatBox();
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     memo->insertPlainText(QStringLiteral("привет"));
     QTest::keyClick(memo, Qt::Key_Return);
-    ASSERT_EQ(b.f.webChat.Requests().size(), 1u);
-    EXPECT_EQ(b.f.webChat.Requests()[0].url,
+    ASSERT_EQ(b.f.chatView.Requests().size(), 1u);
+    EXPECT_EQ(b.f.chatView.Requests()[0].url,
               kBase +
                   "ch.pl?color=Black&sys=&om=&lid=&text=private%20%5BElf%5D%20%20private%20%5BMag%"
                   "5D%20%EF%F0%E8%E2%E5%F2");
@@ -282,40 +283,40 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
     // A click in the box clears both lists; a text without tags goes whole, a pasted line
     // break as a blank.
     QTest::mouseClick(memo->viewport(), Qt::LeftButton);
-    EXPECT_TRUE(list1->selectedItems().isEmpty());
+    EXPECT_TRUE(secondTeam->selectedItems().isEmpty());
     QTest::keyClicks(memo, "Hi all");
     QTest::keyClick(memo, Qt::Key_Enter);
-    EXPECT_EQ(b.f.webChat.Requests()[1].url,
+    EXPECT_EQ(b.f.chatView.Requests()[1].url,
               kBase + "ch.pl?color=Black&sys=&om=&lid=&text=Hi%20all");
     memo->insertPlainText(QStringLiteral("two\nlines"));
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_EQ(b.f.webChat.Requests()[2].url,
+    EXPECT_EQ(b.f.chatView.Requests()[2].url,
               kBase + "ch.pl?color=Black&sys=&om=&lid=&text=two%20lines");
     // A send that fails is one line of the error log.
-    EXPECT_TRUE(b.f.webChat.EndOldest());
-    EXPECT_TRUE(b.f.webChat.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    EXPECT_TRUE(b.f.chatView.EndOldest());
+    EXPECT_TRUE(b.f.chatView.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
     ASSERT_EQ(b.f.errorLog->Lines().size(), 1u);
     EXPECT_NE(b.f.errorLog->Lines()[0].find("Ошибка связи (чат): "_w + kBase + "ch.pl: HTTP 500"),
               std::string::npos);
 
     // Tags stand in front of what was typed; the right-click on the box clears it.
     QTest::keyClicks(memo, "x");
-    list2->item(1)->setSelected(true);
-    p.PopupPrInBtl2Popup();
+    firstTeam->item(1)->setSelected(true);
+    p.TagFirstTeam();
     EXPECT_EQ(FromQString(memo->toPlainText()), " private [Лучник] x"_w);
-    p.PopClrChatInBtlPopup();
+    p.ClearBattleChat();
     EXPECT_TRUE(memo->toPlainText().isEmpty());
 
     // A double-click opens the fighter's page in W2; with no current item nothing opens.
-    p.List1()->setCurrentItem(nullptr);
-    p.List1DblClick();
-    EXPECT_TRUE(b.f.webB2.Requests().empty());
-    const QPoint second = list2->visualItemRect(list2->item(1)).center();
-    QTest::mouseClick(list2->viewport(), Qt::LeftButton, {}, second);
-    QTest::mouseDClick(list2->viewport(), Qt::LeftButton, {},
-                       list2->visualItemRect(list2->item(1)).center());
-    ASSERT_FALSE(b.f.webB2.Requests().empty());
-    EXPECT_EQ(b.f.webB2.Requests().back().url, kBase + "inf.pl?login=%CB%F3%F7%ED%E8%EA");
+    p.SecondTeam()->setCurrentItem(nullptr);
+    p.OpenSecondTeamFighter();
+    EXPECT_TRUE(b.f.w2View.Requests().empty());
+    const QPoint second = firstTeam->visualItemRect(firstTeam->item(1)).center();
+    QTest::mouseClick(firstTeam->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(firstTeam->viewport(), Qt::LeftButton, {},
+                       firstTeam->visualItemRect(firstTeam->item(1)).center());
+    ASSERT_FALSE(b.f.w2View.Requests().empty());
+    EXPECT_EQ(b.f.w2View.Requests().back().url, kBase + "inf.pl?login=%CB%F3%F7%ED%E8%EA");
 }
 
 // Real buttons through the window: the press, the release and the context menu the window makes
@@ -324,9 +325,9 @@ TEST(BattlePanel, RightClickKeepsTheSelectionAndTagsEverySelectedEntry) {
     Battle b;
     BattlePanel& p = *b.p;
     b.Open();
-    ASSERT_TRUE(WaitUntil([&] { return p.List1()->count() == 3; }));
-    QListWidget* list1 = p.List1();
-    QListWidget* list2 = p.List2();
+    ASSERT_TRUE(WaitUntil([&] { return p.SecondTeam()->count() == 3; }));
+    QListWidget* secondTeam = p.SecondTeam();
+    QListWidget* firstTeam = p.FirstTeam();
     QWindow* window = b.f.host.windowHandle();
     ASSERT_NE(window, nullptr);
     const auto at = [&](QListWidget* list, int row) {
@@ -338,29 +339,29 @@ TEST(BattlePanel, RightClickKeepsTheSelectionAndTagsEverySelectedEntry) {
         QTest::mouseRelease(window, button, modifiers, at(list, row));
     };
 
-    click(list1, 0, Qt::LeftButton);                       // Mag
-    click(list1, 2, Qt::LeftButton, Qt::ControlModifier);  // Elf
-    click(list1, 1, Qt::RightButton);                      // on Orc
-    EXPECT_TRUE(list1->item(0)->isSelected() && list1->item(2)->isSelected());
-    EXPECT_FALSE(list1->item(1)->isSelected());
-    EXPECT_EQ(p.MemoChatInBattle()->toPlainText(), " private [Elf]  private [Mag] ");
+    click(secondTeam, 0, Qt::LeftButton);                       // Mag
+    click(secondTeam, 2, Qt::LeftButton, Qt::ControlModifier);  // Elf
+    click(secondTeam, 1, Qt::RightButton);                      // on Orc
+    EXPECT_TRUE(secondTeam->item(0)->isSelected() && secondTeam->item(2)->isSelected());
+    EXPECT_FALSE(secondTeam->item(1)->isSelected());
+    EXPECT_EQ(p.BattleChatBox()->toPlainText(), " private [Elf]  private [Mag] ");
 
     // A right-click in the other list tags its selection (none) and keeps this one.
-    p.PopClrChatInBtlPopup();
-    click(list2, 0, Qt::RightButton);
-    EXPECT_EQ(list1->selectedItems().size(), 2);
-    EXPECT_TRUE(list2->selectedItems().isEmpty());
-    EXPECT_TRUE(p.MemoChatInBattle()->toPlainText().isEmpty());
+    p.ClearBattleChat();
+    click(firstTeam, 0, Qt::RightButton);
+    EXPECT_EQ(secondTeam->selectedItems().size(), 2);
+    EXPECT_TRUE(firstTeam->selectedItems().isEmpty());
+    EXPECT_TRUE(p.BattleChatBox()->toPlainText().isEmpty());
 
     // The keyboard moves the selection into List2: List1's goes, as with a click.
-    list2->setFocus();
-    list2->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    QTest::keyClick(list2, Qt::Key_Down);
-    EXPECT_TRUE(list2->item(1)->isSelected());
-    EXPECT_TRUE(list1->selectedItems().isEmpty());
-    QTest::keyClick(list1, Qt::Key_Up);  // from Elf, the current entry
-    EXPECT_FALSE(list1->selectedItems().isEmpty());
-    EXPECT_TRUE(list2->selectedItems().isEmpty());
+    firstTeam->setFocus();
+    firstTeam->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(firstTeam, Qt::Key_Down);
+    EXPECT_TRUE(firstTeam->item(1)->isSelected());
+    EXPECT_TRUE(secondTeam->selectedItems().isEmpty());
+    QTest::keyClick(secondTeam, Qt::Key_Up);  // from Elf, the current entry
+    EXPECT_FALSE(secondTeam->selectedItems().isEmpty());
+    EXPECT_TRUE(firstTeam->selectedItems().isEmpty());
 }
 
 TEST(BattlePanel, BattleLogLinkByAnalyzerChoice) {
@@ -379,17 +380,17 @@ TEST(BattlePanel, BattleLogLinkByAnalyzerChoice) {
     for (const auto& c : cases) {
         Battle b;
         if (c.choice != 0)
-            b.f.settingsPanel->RB(c.choice)->setChecked(true);
+            b.f.settingsPanel->AnalyzerButton(c.choice)->setChecked(true);
         b.Open();
-        ASSERT_TRUE(WaitUntil([&] { return b.p->List1()->count() == 3; }));
-        QTest::mouseClick(b.p->XPLabel17(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return b.p->SecondTeam()->count() == 3; }));
+        QTest::mouseClick(b.p->BattleLogLabel(), Qt::LeftButton);
         EXPECT_FALSE(b.p->isVisible()) << c.choice;
         EXPECT_TRUE(b.p->PrivatePanelClosed()) << c.choice;
         if (c.url.empty()) {
-            EXPECT_TRUE(b.f.webB2.Requests().empty());
+            EXPECT_TRUE(b.f.w2View.Requests().empty());
         } else {
-            ASSERT_EQ(b.f.webB2.Requests().size(), 1u) << c.choice;
-            EXPECT_EQ(b.f.webB2.Requests()[0].url, c.url);
+            ASSERT_EQ(b.f.w2View.Requests().size(), 1u) << c.choice;
+            EXPECT_EQ(b.f.w2View.Requests()[0].url, c.url);
         }
     }
 }

@@ -3,13 +3,13 @@
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
 #include "chat/PhrasesPanel.h"
 #include "chat/WireChat.h"
 #include "common/Cp1251.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/WireSession.h"
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
@@ -58,7 +58,7 @@ struct Window {
     const std::string base = "http://127.0.0.1:1/capitalcity/";
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form;
+    MainWindow form;
     SessionFeature session;
     ChatFeature chat;
     BattleFeature battle;
@@ -76,17 +76,17 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
     EXPECT_EQ(panel->mapTo(&w.form, QPoint()).y() - w.form.centralWidget()->y(), 26);
 
     w.chat.phrases->SetChatColour("Red");
-    w.session.autorize->EnterGame("Strelok", "pw");
+    w.session.loginPanel->EnterGame("Strelok", "pw");
     w.Http().pages[w.base + "inf.pl?short=1&login=Strelok"] = "battle_id=123456789\nlevel=8\n";
     w.Http().pages[w.base + "logs.pl?log=123456789"] =
         "Тип боя <B>Mag</B> [10]</font> и <B>Strelok</B> [8]"_w;
     QTest::mouseClick(label, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return panel->List1()->count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return panel->SecondTeam()->count() == 1; }));
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->XPGroupBox15()->title(), "Союзники: - (1)");
+    EXPECT_EQ(panel->SecondTeamBox()->title(), "Союзники: - (1)");
 
-    panel->MemoChatInBattle()->setPlainText(QStringLiteral(" private [Mag] hi"));
-    QTest::keyClick(panel->MemoChatInBattle(), Qt::Key_Return);
+    panel->BattleChatBox()->setPlainText(QStringLiteral(" private [Mag] hi"));
+    QTest::keyClick(panel->BattleChatBox(), Qt::Key_Return);
     const auto& chat = w.Browser(w.form.Context().browsers.Get(BrowserRole::Chat)).Requests();
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].url, w.base + "ch.pl?color=Red&sys=&om=&lid=&text=private%20%5BMag%5D%20hi");
@@ -103,20 +103,20 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
 // queued when it is released.
 TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     Window w;
-    FakeBrowser& webB = w.Browser(w.form.Context().browsers.Get(BrowserRole::GameView));
+    FakeBrowser& gameView = w.Browser(w.form.Context().browsers.Get(BrowserRole::GameView));
     w.Hold({Qt::Key_F1}, 60);  // the poll is off: nothing
     EXPECT_TRUE(w.Posts().empty());
 
-    w.form.TimerEsc().SetEnabled(true);
+    w.form.Hotkeys().SetEnabled(true);
     QTest::keyPress(&w.form, Qt::Key_F1);
     QTest::qWait(120);  // several ticks: one post, waiting for its answer
     ASSERT_EQ(w.Posts().size(), 1u);
     EXPECT_EQ(w.Posts()[0].url, w.base + "zayavka.pl");
     EXPECT_EQ(w.Posts()[0].frame, "main");
     // Answered, or failed: the next tick posts again, with a fresh number.
-    ASSERT_TRUE(webB.EndOldest());
+    ASSERT_TRUE(gameView.EndOldest());
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 2; }));
-    ASSERT_TRUE(webB.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    ASSERT_TRUE(gameView.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 3; }));
     QTest::qWait(60);
     EXPECT_EQ(w.Posts().size(), 3u);
@@ -129,13 +129,13 @@ TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
 
     // Released: the post on its way is the last.
     QTest::keyRelease(&w.form, Qt::Key_F1);
-    ASSERT_TRUE(webB.EndOldest());
+    ASSERT_TRUE(gameView.EndOldest());
     QTest::qWait(60);
     EXPECT_EQ(w.Posts().size(), 3u);
-    EXPECT_EQ(webB.Unreported(), 0u);
+    EXPECT_EQ(gameView.Unreported(), 0u);
 
     // Two keys in one tick each post, in the poll's order; each waits for its own answer.
-    webB.ClearRequests();
+    gameView.ClearRequests();
     QTest::keyPress(&w.form, Qt::Key_F3);
     QTest::keyPress(&w.form, Qt::Key_F2);
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() >= 2; }));
@@ -144,11 +144,11 @@ TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].body.rfind("level=group&tmp=", 0), 0u) << both[0].body;
     EXPECT_EQ(both[1].body.rfind("level=haos&tmp=", 0), 0u) << both[1].body;
-    ASSERT_TRUE(webB.EndOldest());  // group's
+    ASSERT_TRUE(gameView.EndOldest());  // group's
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 3; }));
     EXPECT_EQ(w.Posts()[2].body.rfind("level=group&tmp=", 0), 0u);
     QTest::keyRelease(&w.form, Qt::Key_F3);
     QTest::keyRelease(&w.form, Qt::Key_F2);
-    while (webB.EndOldest()) {
+    while (gameView.EndOldest()) {
     }
 }

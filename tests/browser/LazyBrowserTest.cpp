@@ -105,7 +105,7 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
                      [&](const std::string& url) { seen.push_back("navigated " + url); });
     QObject::connect(&lazy, &Browser::DocumentComplete,
                      [&] { seen.push_back("complete " + lazy.DocumentMarkup().substr(0, 6)); });
-    QObject::connect(&lazy, &Browser::StatusTextChange,
+    QObject::connect(&lazy, &Browser::StatusTextChanged,
                      [&](const std::string& text) { seen.push_back("status " + text); });
     QObject::connect(&lazy, &Browser::NewWindow, [&](NewWindowRequest& request) {
         seen.push_back("window " + request.url);
@@ -127,7 +127,7 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
     EXPECT_EQ(real.FailureTitle(), "failed");
     real.SetLocation("http://127.0.0.1/main.pl", "inventory");
     real.CompleteDocument("<html><body>x</body></html>");
-    emit real.StatusTextChange("link");
+    emit real.StatusTextChanged("link");
     NewWindowRequest request{"http://127.0.0.1/popup.pl"};
     emit real.NewWindow(request);
     emit real.AnswerTimedOut("http://127.0.0.1/enter.pl");

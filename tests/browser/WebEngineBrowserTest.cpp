@@ -318,7 +318,7 @@ TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
         "<html><body style='margin:0'><a id=l href='/inf.pl?login=Гоблин' "
         "style='display:block;width:300px;height:100px'>x</a></body></html>"_w);
     ASSERT_TRUE(WaitUntil([&] { return Eval(b, "document.getElementById('l') ? 1 : 0") == "1"; }));
-    QSignalSpy status(&b, &Browser::StatusTextChange);
+    QSignalSpy status(&b, &Browser::StatusTextChanged);
     QWidget* target = b.View()->focusProxy() ? b.View()->focusProxy() : b.View();
     for (int i = 0; i < 20 && status.isEmpty(); ++i) {
         QTest::mouseMove(target, QPoint(50 + i, 50));

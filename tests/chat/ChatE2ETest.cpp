@@ -63,7 +63,7 @@ struct ChatShell {
     }
     void ClickRow(int row) {
         OpenPhrases();
-        QTest::mouseClick(phrases->Row(row), Qt::LeftButton);
+        QTest::mouseClick(phrases->PhraseRowAt(row), Qt::LeftButton);
     }
     bool WaitForSends(std::size_t n) {
         return WaitUntil([&] { return ChatSends(shell.sim).size() >= n; }, 20000);
@@ -136,13 +136,13 @@ TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {
     ChatShell c;
     c.OpenPhrases();
     // The editor opens on a right-click on a row; its swatch opens the palette.
-    PhraseRow* row = c.phrases->Row(2);
+    PhraseRow* row = c.phrases->PhraseRowAt(2);
     QTest::mouseMove(row, QPoint(5, 5));
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(row, &menu);
-    ASSERT_TRUE(c.phrases->PanFrRed()->isVisible());
-    QTest::mouseClick(c.phrases->XPPanel49(), Qt::LeftButton);
-    ASSERT_TRUE(c.phrases->XPPanel36()->isVisible());
+    ASSERT_TRUE(c.phrases->PhraseEditor()->isVisible());
+    QTest::mouseClick(c.phrases->ColourSwatch(), Qt::LeftButton);
+    ASSERT_TRUE(c.phrases->ColourPalette()->isVisible());
     QTest::mouseClick(c.phrases->PaletteButton(11), Qt::LeftButton);
 
     EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kChatColour).bytes(), "Chocolate");
@@ -153,11 +153,11 @@ TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {
     for (int k = 0; k < PhrasesPanel::kRows; ++k) {
         if (k == 2)
             continue;  // the row under the mouse shows the hover colour
-        EXPECT_EQ(c.phrases->Row(k)->palette().color(QPalette::WindowText), chocolate) << k;
+        EXPECT_EQ(c.phrases->PhraseRowAt(k)->palette().color(QPalette::WindowText), chocolate) << k;
     }
-    EXPECT_EQ(c.phrases->XPPanel49()->Colour(), chocolate);
+    EXPECT_EQ(c.phrases->ColourSwatch()->Colour(), chocolate);
 
-    QTest::mouseClick(c.phrases->XPButton42(), Qt::LeftButton);
+    QTest::mouseClick(c.phrases->CancelEditButton(), Qt::LeftButton);
     c.shell.sim.Reset();
     c.ClickRow(4);
     ASSERT_TRUE(c.WaitForSends(1));
@@ -169,11 +169,11 @@ TEST(ChatE2E, ChocolateFromThePaletteIsStoredAndSent) {
 TEST(ChatE2E, AutoRepeatSendsTheLastPhraseAgain) {
     ChatShell c;
     c.phrases->SetMinuteForTests(300);
-    c.phrases->XPLabel32Click();
-    ASSERT_TRUE(c.phrases->XPPanel43()->isVisible());
-    c.phrases->SpinEdit1()->setValue(1);
-    QTest::mouseClick(c.phrases->XPButton56(), Qt::LeftButton);
-    EXPECT_FALSE(c.phrases->XPPanel43()->isVisible());
+    c.phrases->ToggleRepeatPanel();
+    ASSERT_TRUE(c.phrases->RepeatPanel()->isVisible());
+    c.phrases->RepeatMinutesField()->setValue(1);
+    QTest::mouseClick(c.phrases->SaveRepeatButton(), Qt::LeftButton);
+    EXPECT_FALSE(c.phrases->RepeatPanel()->isVisible());
     EXPECT_EQ(c.shell.Ctx().config.Read(cfg::kRepeatMinutes).bytes(), "1");
     c.shell.sim.Reset();
 
@@ -186,7 +186,7 @@ TEST(ChatE2E, AutoRepeatSendsTheLastPhraseAgain) {
         EXPECT_EQ(sends[std::size_t(k)], c.Expected(colour, phrase, k + 1)) << k;
 
     // Minutes at 0: the next send is the last.
-    c.phrases->SpinEdit1()->setValue(0);
+    c.phrases->RepeatMinutesField()->setValue(0);
     c.ClickRow(3);
     QTest::qWait(1000);
     const std::size_t count = ChatSends(c.shell.sim).size();
@@ -207,9 +207,9 @@ TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
         10000));
     QTest::qWait(500);  // the phrase's answer page completes before the save is asked for
 
-    QAction* n39 = Menu(c.shell.Form(), "N3")->findChild<QAction*>("N39");
-    ASSERT_NE(n39, nullptr);
-    n39->trigger();
+    QAction* saveChatItem = Menu(c.shell.Form(), "N3")->findChild<QAction*>("N39");
+    ASSERT_NE(saveChatItem, nullptr);
+    saveChatItem->trigger();
     const auto file = c.shell.Dir() / "logchat.htm";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); }, 20000));
     const auto shows = c.shell.sim.RequestsTo("/capitalcity/ch.pl");

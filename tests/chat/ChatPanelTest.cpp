@@ -48,7 +48,7 @@ struct PhrasesFixture : ShellFixture {
     }
     void Hover(QWidget* w) { QTest::mouseMove(w, QPoint(5, 5)); }
     void Open() {
-        panel->XPLabel6Click();
+        panel->OpenPhrasesPanel();
         ASSERT_TRUE(panel->isVisible());
     }
     std::string Stored(std::size_t line) {
@@ -67,28 +67,29 @@ TEST(PhrasesPanel, ClickSendsThePhraseWithAGrowingRun) {
     EXPECT_TRUE(f.panel->isHidden());
     f.Open();
     for (int k = 0; k < PhrasesPanel::kRows; ++k)
-        EXPECT_EQ(FromQString(f.panel->Row(k)->text()), f.config.Read(48 + std::size_t(k)).bytes());
+        EXPECT_EQ(FromQString(f.panel->PhraseRowAt(k)->text()),
+                  f.config.Read(48 + std::size_t(k)).bytes());
     EXPECT_EQ(f.panel->ChatColour(), "Black");
-    f.panel->XPPanel49Click();
-    f.panel->PopFRPopup();
-    QTest::mouseClick(f.panel->Row(0), Qt::LeftButton);
+    f.panel->OpenColourPalette();
+    f.panel->OpenPhraseEditor();
+    QTest::mouseClick(f.panel->PhraseRowAt(0), Qt::LeftButton);
     // The click hides the phrase panel, the editor and the palette, then sends.
     EXPECT_TRUE(f.panel->isHidden());
-    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
-    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    EXPECT_TRUE(f.panel->PhraseEditor()->isHidden());
+    EXPECT_TRUE(f.panel->ColourPalette()->isHidden());
     f.Open();
-    QTest::mouseClick(f.panel->Row(0), Qt::LeftButton);
+    QTest::mouseClick(f.panel->PhraseRowAt(0), Qt::LeftButton);
     f.Open();
-    QTest::mouseClick(f.panel->Row(9), Qt::LeftButton);
-    EXPECT_EQ(Navigations(f.webChat),
+    QTest::mouseClick(f.panel->PhraseRowAt(9), Qt::LeftButton);
+    EXPECT_EQ(Navigations(f.chatView),
               (std::vector<std::string>{f.Sent("Black", f.config.Read(48).bytes(), 1),
                                         f.Sent("Black", f.config.Read(48).bytes(), 2),
                                         f.Sent("Black", f.config.Read(57).bytes(), 3)}));
     EXPECT_EQ(f.panel->LastPhrase(), f.config.Read(57).bytes());
     // The send armed the repeat with 0 minutes: enabled, and no tick comes.
-    EXPECT_TRUE(f.panel->TimerFlud().Enabled());
-    EXPECT_EQ(f.panel->TimerFlud().Interval(), 0);
-    EXPECT_FALSE(f.panel->TimerFlud().Running());
+    EXPECT_TRUE(f.panel->RepeatTimerOfPhrases().Enabled());
+    EXPECT_EQ(f.panel->RepeatTimerOfPhrases().Interval(), 0);
+    EXPECT_FALSE(f.panel->RepeatTimerOfPhrases().Running());
 }
 
 // The panel is dragged by its body; a press on a row or a colour button is that control's own.
@@ -104,12 +105,12 @@ TEST(PhrasesPanel, DraggedByItsBodyOnly) {
         QApplication::sendEvent(w, &move);
         QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(30, 20));
     };
-    drag(f.panel->Row(1), QPoint(5, 5));
+    drag(f.panel->PhraseRowAt(1), QPoint(5, 5));
     EXPECT_EQ(f.panel->pos(), QPoint(10, 10));
-    f.panel->XPPanel49Click();
-    f.panel->XPPanel36()->move(300, 10);
+    f.panel->OpenColourPalette();
+    f.panel->ColourPalette()->move(300, 10);
     drag(f.panel->PaletteButton(0), QPoint(5, 5));
-    EXPECT_EQ(f.panel->XPPanel36()->pos(), QPoint(300, 10));
+    EXPECT_EQ(f.panel->ColourPalette()->pos(), QPoint(300, 10));
     drag(f.panel, QPoint(240, 205));
     EXPECT_EQ(f.panel->pos(), QPoint(40, 30));
 }
@@ -118,24 +119,24 @@ TEST(PhrasesPanel, CloseButtonHidesWithoutReloading) {
     PhrasesFixture f;
     f.Open();
     f.config.Write(48, "changed elsewhere"_gt);
-    QTest::mouseClick(f.panel->XPButton41(), Qt::LeftButton);
+    QTest::mouseClick(f.panel->ClosePhrasesButton(), Qt::LeftButton);
     EXPECT_TRUE(f.panel->isHidden());
-    EXPECT_NE(FromQString(f.panel->Row(0)->text()), "changed elsewhere");
+    EXPECT_NE(FromQString(f.panel->PhraseRowAt(0)->text()), "changed elsewhere");
     f.Open();
-    EXPECT_EQ(FromQString(f.panel->Row(0)->text()), "changed elsewhere");
+    EXPECT_EQ(FromQString(f.panel->PhraseRowAt(0)->text()), "changed elsewhere");
 }
 
 TEST(PhrasesPanel, HoverColoursAndPicksTheRow) {
     PhrasesFixture f;
     f.Open();
-    f.Hover(f.panel->Row(3));
-    EXPECT_EQ(TextColour(f.panel->Row(3)), QColor(0x80, 0x00, 0xFF));
-    EXPECT_EQ(f.panel->Row(3)->toolTip(), f.panel->Row(3)->text());
-    EXPECT_EQ(FromQString(f.panel->EditFr()->text()), f.config.Read(51).bytes());
-    EXPECT_EQ(f.panel->EditFr()->toolTip(), f.panel->EditFr()->text());
+    f.Hover(f.panel->PhraseRowAt(3));
+    EXPECT_EQ(TextColour(f.panel->PhraseRowAt(3)), QColor(0x80, 0x00, 0xFF));
+    EXPECT_EQ(f.panel->PhraseRowAt(3)->toolTip(), f.panel->PhraseRowAt(3)->text());
+    EXPECT_EQ(FromQString(f.panel->PhraseEdit()->text()), f.config.Read(51).bytes());
+    EXPECT_EQ(f.panel->PhraseEdit()->toolTip(), f.panel->PhraseEdit()->text());
     EXPECT_EQ(f.panel->EditLine(), 51u);
-    f.Hover(f.panel->Row(4));
-    EXPECT_EQ(TextColour(f.panel->Row(3)), QColor(0, 0, 0));
+    f.Hover(f.panel->PhraseRowAt(4));
+    EXPECT_EQ(TextColour(f.panel->PhraseRowAt(3)), QColor(0, 0, 0));
     EXPECT_EQ(f.panel->EditLine(), 52u);
 }
 
@@ -144,43 +145,43 @@ TEST(PhrasesPanel, HoverColoursAndPicksTheRow) {
 TEST(PhrasesPanel, EditorKeepsTheLineOfTheRightClick) {
     PhrasesFixture f;
     f.Open();
-    f.Hover(f.panel->Row(2));
-    QTest::mouseClick(f.panel->Row(2), Qt::RightButton);
+    f.Hover(f.panel->PhraseRowAt(2));
+    QTest::mouseClick(f.panel->PhraseRowAt(2), Qt::RightButton);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
-                           f.panel->Row(2)->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(f.panel->Row(2), &menu);
-    EXPECT_TRUE(f.panel->PanFrRed()->isVisible());
+                           f.panel->PhraseRowAt(2)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.panel->PhraseRowAt(2), &menu);
+    EXPECT_TRUE(f.panel->PhraseEditor()->isVisible());
     EXPECT_FALSE(f.panel->HoverPick());
-    f.Hover(f.panel->Row(6));
+    f.Hover(f.panel->PhraseRowAt(6));
     EXPECT_EQ(f.panel->EditLine(), 50u);
-    f.panel->EditFr()->setText(QStringLiteral("Новая фраза"));
-    QTest::keyClicks(f.panel->EditFr(), QStringLiteral(" & 100%"));
-    QTest::mouseClick(f.panel->XPButton43(), Qt::LeftButton);
-    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    f.panel->PhraseEdit()->setText(QStringLiteral("Новая фраза"));
+    QTest::keyClicks(f.panel->PhraseEdit(), QStringLiteral(" & 100%"));
+    QTest::mouseClick(f.panel->FinishEditButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->PhraseEditor()->isHidden());
     EXPECT_EQ(f.config.Read(50).bytes(), "Новая фраза & 100%"_w);
     EXPECT_EQ(f.config.Read(54).bytes(), DefaultConfigLines()[54]);
     EXPECT_EQ(f.Stored(50), "Новая фраза & 100%"_w);
-    EXPECT_EQ(f.panel->Row(2)->text(), QStringLiteral("Новая фраза & 100%"));
+    EXPECT_EQ(f.panel->PhraseRowAt(2)->text(), QStringLiteral("Новая фраза & 100%"));
     EXPECT_TRUE(f.panel->HoverPick());
-    f.Hover(f.panel->Row(5));
+    f.Hover(f.panel->PhraseRowAt(5));
     EXPECT_EQ(f.panel->EditLine(), 53u);
 
     // Enter in the field finishes the same way, and goes no further.
-    QApplication::sendEvent(f.panel->Row(5), &menu);
-    f.panel->EditFr()->setText(QStringLiteral("по Enter"));
-    QTest::keyClick(f.panel->EditFr(), Qt::Key_Return);
-    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
+    QApplication::sendEvent(f.panel->PhraseRowAt(5), &menu);
+    f.panel->PhraseEdit()->setText(QStringLiteral("по Enter"));
+    QTest::keyClick(f.panel->PhraseEdit(), Qt::Key_Return);
+    EXPECT_TRUE(f.panel->PhraseEditor()->isHidden());
     EXPECT_EQ(f.Stored(53), "по Enter"_w);
     EXPECT_TRUE(f.panel->HoverPick());
 
     // "X" leaves the line alone.
-    f.Hover(f.panel->Row(1));
-    QApplication::sendEvent(f.panel->Row(1), &menu);
-    f.panel->XPPanel49Click();
-    f.panel->EditFr()->setText(QStringLiteral("забыть"));
-    QTest::mouseClick(f.panel->XPButton42(), Qt::LeftButton);
-    EXPECT_TRUE(f.panel->PanFrRed()->isHidden());
-    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    f.Hover(f.panel->PhraseRowAt(1));
+    QApplication::sendEvent(f.panel->PhraseRowAt(1), &menu);
+    f.panel->OpenColourPalette();
+    f.panel->PhraseEdit()->setText(QStringLiteral("забыть"));
+    QTest::mouseClick(f.panel->CancelEditButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->PhraseEditor()->isHidden());
+    EXPECT_TRUE(f.panel->ColourPalette()->isHidden());
     EXPECT_EQ(f.config.Read(49).bytes(), DefaultConfigLines()[49]);
     EXPECT_TRUE(f.panel->HoverPick());
 }
@@ -195,45 +196,46 @@ TEST(PhrasesPanel, PaletteChoosesTheColour) {
         EXPECT_EQ(b->size(), QSize(17, 17));
         EXPECT_EQ(b->x() > f.panel->PaletteButton(k - k % 4)->x(), k % 4 != 0);
     }
-    QTest::mouseClick(f.panel->XPPanel49(), Qt::LeftButton);
-    EXPECT_TRUE(f.panel->XPPanel36()->isVisible());
+    QTest::mouseClick(f.panel->ColourSwatch(), Qt::LeftButton);
+    EXPECT_TRUE(f.panel->ColourPalette()->isVisible());
     QTest::mouseClick(f.panel->PaletteButton(11), Qt::LeftButton);
-    EXPECT_TRUE(f.panel->XPPanel36()->isHidden());
+    EXPECT_TRUE(f.panel->ColourPalette()->isHidden());
     EXPECT_EQ(f.config.Read(58).bytes(), "Chocolate");
     EXPECT_EQ(f.Stored(58), "Chocolate");
     const QColor chocolate(0x80, 0x40, 0x40);
     EXPECT_EQ(f.panel->PhraseColour(), chocolate);
-    EXPECT_EQ(f.panel->XPPanel49()->Colour(), chocolate);
+    EXPECT_EQ(f.panel->ColourSwatch()->Colour(), chocolate);
     for (int k = 0; k < PhrasesPanel::kRows; ++k)
-        EXPECT_EQ(TextColour(f.panel->Row(k)), chocolate);
+        EXPECT_EQ(TextColour(f.panel->PhraseRowAt(k)), chocolate);
     f.panel->SendPhrase("x");
-    EXPECT_EQ(Navigations(f.webChat).back(), f.Sent("Chocolate", "x", 1));
+    EXPECT_EQ(Navigations(f.chatView).back(), f.Sent("Chocolate", "x", 1));
 
     // A name outside the table is still sent, and the rows keep their colour.
     f.config.Write(58, "navy"_gt);
     f.panel->LoadPhrases();
     EXPECT_EQ(f.panel->PhraseColour(), chocolate);
     f.panel->SendPhrase("x");
-    EXPECT_EQ(Navigations(f.webChat).back(), f.Sent("navy", "x", 2));
+    EXPECT_EQ(Navigations(f.chatView).back(), f.Sent("navy", "x", 2));
 }
 
 TEST(PhrasesPanel, MinutesTypedAreClampedAndShown) {
     PhrasesFixture f;
-    QSpinBox* spin = f.panel->SpinEdit1();
-    f.panel->XPLabel32Click();
-    ASSERT_TRUE(f.panel->XPPanel43()->isVisible());
+    QSpinBox* spin = f.panel->RepeatMinutesField();
+    f.panel->ToggleRepeatPanel();
+    ASSERT_TRUE(f.panel->RepeatPanel()->isVisible());
     spin->selectAll();
     QTest::keyClicks(spin, QStringLiteral("75"));
     EXPECT_EQ(spin->value(), 59);
     EXPECT_EQ(spin->text(), QStringLiteral("59"));
-    EXPECT_EQ(f.panel->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз (59)"));
+    EXPECT_EQ(f.panel->RepeatLabel()->text(),
+              QStringLiteral("Автоматическое повторение фраз (59)"));
     spin->setValue(0);
-    EXPECT_EQ(f.panel->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз"));
+    EXPECT_EQ(f.panel->RepeatLabel()->text(), QStringLiteral("Автоматическое повторение фраз"));
     spin->setValue(7);
-    QTest::mouseClick(f.panel->XPButton56(), Qt::LeftButton);
+    QTest::mouseClick(f.panel->SaveRepeatButton(), Qt::LeftButton);
     EXPECT_EQ(f.Stored(73), "7");
-    EXPECT_TRUE(f.panel->XPPanel43()->isHidden());
-    EXPECT_TRUE(f.panel->TimerFlud().Enabled());
+    EXPECT_TRUE(f.panel->RepeatPanel()->isHidden());
+    EXPECT_TRUE(f.panel->RepeatTimerOfPhrases().Enabled());
 }
 
 TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
@@ -247,16 +249,16 @@ TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
     for (const auto& c : cases) {
         PhrasesFixture f;
         f.config.Write(73, cp1251::Text::FromBytes(c.line));
-        f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
-        EXPECT_EQ(f.panel->SpinEdit1()->value(), c.minutes);
-        EXPECT_EQ(f.panel->XPLabel32()->text(), QString::fromUtf8(c.caption));
+        f.panel->RestoreRepeatMinutes(StartupSnapshot::Read(f.config));
+        EXPECT_EQ(f.panel->RepeatMinutesField()->value(), c.minutes);
+        EXPECT_EQ(f.panel->RepeatLabel()->text(), QString::fromUtf8(c.caption));
     }
     // Minutes that are no number end the restore there: the box stays as it was.
     PhrasesFixture f;
-    f.panel->SpinEdit1()->setValue(3);
+    f.panel->RepeatMinutesField()->setValue(3);
     f.config.Write(73, "пять"_gt);
-    f.panel->RestoreSpinEdit1(StartupSnapshot::Read(f.config));
-    EXPECT_EQ(f.panel->SpinEdit1()->value(), 3);
+    f.panel->RestoreRepeatMinutes(StartupSnapshot::Read(f.config));
+    EXPECT_EQ(f.panel->RepeatMinutesField()->value(), 3);
 }
 
 // Before any send the repeat ticks every 2000 ms and sends the still empty last phrase; a
@@ -264,30 +266,30 @@ TEST(PhrasesPanel, StartUpRestoresTheMinutes) {
 TEST(PhrasesPanel, RepeatSendsTheLastPhrase) {
     PhrasesFixture f;
     f.panel->SetMinuteForTests(20);
-    EXPECT_FALSE(f.panel->TimerFlud().Enabled());
-    EXPECT_EQ(f.panel->TimerFlud().Interval(), 2000);
-    f.panel->TimerFludTimer();
-    EXPECT_TRUE(f.webChat.Requests().empty());
-    f.panel->SpinEdit1()->setValue(2);
-    f.panel->XPLabel32Click();
-    EXPECT_TRUE(f.panel->TimerFlud().Running());
-    EXPECT_EQ(f.panel->TimerFlud().Interval(), 2000);
-    f.panel->TimerFludTimer();
+    EXPECT_FALSE(f.panel->RepeatTimerOfPhrases().Enabled());
+    EXPECT_EQ(f.panel->RepeatTimerOfPhrases().Interval(), 2000);
+    f.panel->RepeatLastPhrase();
+    EXPECT_TRUE(f.chatView.Requests().empty());
+    f.panel->RepeatMinutesField()->setValue(2);
+    f.panel->ToggleRepeatPanel();
+    EXPECT_TRUE(f.panel->RepeatTimerOfPhrases().Running());
+    EXPECT_EQ(f.panel->RepeatTimerOfPhrases().Interval(), 2000);
+    f.panel->RepeatLastPhrase();
     // No LoadPhrases yet: the colour is still empty.
-    EXPECT_EQ(Navigations(f.webChat), std::vector<std::string>{f.Sent("", "", 1)});
-    EXPECT_EQ(f.panel->TimerFlud().Interval(), 40);
+    EXPECT_EQ(Navigations(f.chatView), std::vector<std::string>{f.Sent("", "", 1)});
+    EXPECT_EQ(f.panel->RepeatTimerOfPhrases().Interval(), 40);
     f.panel->SendPhrase("again");
-    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.webChat).size() >= 4, 5000);
-    EXPECT_EQ(Navigations(f.webChat)[2], f.Sent("", "again", 3));
-    EXPECT_EQ(Navigations(f.webChat)[3], f.Sent("", "again", 4));
+    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.chatView).size() >= 4, 5000);
+    EXPECT_EQ(Navigations(f.chatView)[2], f.Sent("", "again", 3));
+    EXPECT_EQ(Navigations(f.chatView)[3], f.Sent("", "again", 4));
     // Minutes to 0: the next send stops the ticks, a tick that still comes sends nothing.
-    f.panel->SpinEdit1()->setValue(0);
+    f.panel->RepeatMinutesField()->setValue(0);
     f.panel->SendPhrase("last");
-    EXPECT_FALSE(f.panel->TimerFlud().Running());
-    const auto count = Navigations(f.webChat).size();
-    f.panel->TimerFludTimer();
+    EXPECT_FALSE(f.panel->RepeatTimerOfPhrases().Running());
+    const auto count = Navigations(f.chatView).size();
+    f.panel->RepeatLastPhrase();
     QTest::qWait(100);
-    EXPECT_EQ(Navigations(f.webChat).size(), count);
+    EXPECT_EQ(Navigations(f.chatView).size(), count);
 }
 
 // A send that fails is one line of the error log, naming the script but not the message; an
@@ -297,10 +299,10 @@ TEST(PhrasesPanel, AFailedSendIsLogged) {
     f.panel->SendPhrase("секрет"_w);
     f.panel->SendPhrase("второй"_w);
     f.panel->SendPhrase("третий"_w);
-    ASSERT_EQ(f.webChat.Unreported(), 3u);
-    f.webChat.EndOldest({RequestReport::End::Failed, "net::ERR_CONNECTION_REFUSED"});
-    f.webChat.EndOldest({RequestReport::End::Dropped, {}});
-    f.webChat.EndOldest();
+    ASSERT_EQ(f.chatView.Unreported(), 3u);
+    f.chatView.EndOldest({RequestReport::End::Failed, "net::ERR_CONNECTION_REFUSED"});
+    f.chatView.EndOldest({RequestReport::End::Dropped, {}});
+    f.chatView.EndOldest();
     const auto& lines = f.errorLog->Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("Ошибка связи (чат): http://127.0.0.1:1/capitalcity/ch.pl: "
@@ -316,7 +318,7 @@ TEST(PhrasesPanel, AFailedSendIsLogged) {
 TEST(PhrasesPanel, AnotherCharacterStopsTheRepeat) {
     PhrasesFixture f;
     f.panel->SetMinuteForTests(20);
-    f.panel->SpinEdit1()->setValue(2);
+    f.panel->RepeatMinutesField()->setValue(2);
     int changes = 0;
     QObject::connect(f.panel, &PhrasesPanel::RepeatChanged, [&] { ++changes; });
     f.panel->CharacterLoggedIn("demo");
@@ -325,17 +327,17 @@ TEST(PhrasesPanel, AnotherCharacterStopsTheRepeat) {
     EXPECT_GT(changes, 0);
     f.panel->CharacterLoggedIn("Demo");
     EXPECT_TRUE(f.panel->RepeatRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.webChat).size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Navigations(f.chatView).size() >= 2, 5000);
 
     changes = 0;
     f.panel->CharacterLoggedIn("Strelok");
     EXPECT_FALSE(f.panel->RepeatRunning());
-    EXPECT_FALSE(f.panel->TimerFlud().Enabled());
+    EXPECT_FALSE(f.panel->RepeatTimerOfPhrases().Enabled());
     EXPECT_EQ(f.panel->LastPhrase(), "");
     EXPECT_EQ(changes, 1);
-    const std::size_t sent = Navigations(f.webChat).size();
+    const std::size_t sent = Navigations(f.chatView).size();
     QTest::qWait(150);
-    EXPECT_EQ(Navigations(f.webChat).size(), sent);
+    EXPECT_EQ(Navigations(f.chatView).size(), sent);
 
     // Strelok's own send runs a repeat of Strelok's.
     f.panel->SendPhrase("mine");
@@ -343,7 +345,7 @@ TEST(PhrasesPanel, AnotherCharacterStopsTheRepeat) {
     f.panel->CharacterLoggedIn("strelok");
     EXPECT_TRUE(f.panel->RepeatRunning());
     // Minutes at 0: nothing repeats, whatever the timer.
-    f.panel->SpinEdit1()->setValue(0);
+    f.panel->RepeatMinutesField()->setValue(0);
     EXPECT_FALSE(f.panel->RepeatRunning());
 }
 
@@ -355,18 +357,18 @@ TEST(PhrasesPanel, CaptionsAreAccessibleNames) {
         return a ? a->text(QAccessible::Name) : QString();
     };
     EXPECT_EQ(name(f.panel->findChild<QGroupBox*>("PhrasesBox")), QStringLiteral("Фразы:"));
-    EXPECT_EQ(name(f.panel->PanFrRed()->findChild<QGroupBox*>("PhraseEditorBox")),
+    EXPECT_EQ(name(f.panel->PhraseEditor()->findChild<QGroupBox*>("PhraseEditorBox")),
               QStringLiteral("Редактор фраз:"));
-    EXPECT_EQ(name(f.panel->XPPanel43()->findChild<QGroupBox*>("RepeatBox")),
+    EXPECT_EQ(name(f.panel->RepeatPanel()->findChild<QGroupBox*>("RepeatBox")),
               QStringLiteral("Автомат. повторение фраз:"));
-    EXPECT_EQ(name(f.panel->XPButton43()), QStringLiteral("Готово"));
-    EXPECT_EQ(name(f.panel->XPButton41()), QStringLiteral("X"));
-    EXPECT_EQ(name(f.panel->XPLabel32()), QStringLiteral("Автоматическое повторение фраз"));
-    EXPECT_EQ(name(f.panel->Row(0)), f.panel->Row(0)->text());
-    EXPECT_EQ(f.panel->Row(0)->size(), QSize(239, 17));
-    EXPECT_EQ(f.panel->XPPanel49()->size(), QSize(7, 7));
-    EXPECT_EQ(f.panel->SpinEdit1()->minimum(), 0);
-    EXPECT_EQ(f.panel->SpinEdit1()->maximum(), 59);
+    EXPECT_EQ(name(f.panel->FinishEditButton()), QStringLiteral("Готово"));
+    EXPECT_EQ(name(f.panel->ClosePhrasesButton()), QStringLiteral("X"));
+    EXPECT_EQ(name(f.panel->RepeatLabel()), QStringLiteral("Автоматическое повторение фраз"));
+    EXPECT_EQ(name(f.panel->PhraseRowAt(0)), f.panel->PhraseRowAt(0)->text());
+    EXPECT_EQ(f.panel->PhraseRowAt(0)->size(), QSize(239, 17));
+    EXPECT_EQ(f.panel->ColourSwatch()->size(), QSize(7, 7));
+    EXPECT_EQ(f.panel->RepeatMinutesField()->minimum(), 0);
+    EXPECT_EQ(f.panel->RepeatMinutesField()->maximum(), 59);
 }
 
 namespace {
@@ -392,17 +394,17 @@ const char* kChatPage =
 
 TEST(ChatLogSaver, SavesTheNextChatPageOnceALoginIsKnown) {
     ChatLogFixture f;
-    f.saver->N39Click();
-    ASSERT_EQ(Navigations(f.webChat).size(), 1u);
-    const std::string url = Navigations(f.webChat)[0];
+    f.saver->SaveChatWindow();
+    ASSERT_EQ(Navigations(f.chatView).size(), 1u);
+    const std::string url = Navigations(f.chatView)[0];
     EXPECT_EQ(url.rfind("http://127.0.0.1:1/suncity/ch.pl?show=", 0), 0u) << url;
     EXPECT_NE(url.find("&sys=0&om=1&lid=0"), std::string::npos);
     // No login yet: the request waits for a later page.
-    f.webChat.CompleteDocument(kChatPage);
+    f.chatView.CompleteDocument(kChatPage);
     EXPECT_FALSE(std::filesystem::exists(f.File()));
     EXPECT_TRUE(f.saver->ChatSaveRequested());
     f.login = "Ann";
-    f.webChat.CompleteDocument(kChatPage);
+    f.chatView.CompleteDocument(kChatPage);
     EXPECT_FALSE(f.saver->ChatSaveRequested());
     const std::string saved = ReadFile(f.File());
     EXPECT_EQ(saved.find("function"), std::string::npos) << saved;
@@ -414,13 +416,13 @@ TEST(ChatLogSaver, SavesTheNextChatPageOnceALoginIsKnown) {
     EXPECT_NE(saved.find("<body bgcolor=#f2f0f0>"), std::string::npos);
     EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n");
     // Further pages are not saved until asked again; a second save replaces the file.
-    f.webChat.CompleteDocument("<html><body>other</body></html>");
+    f.chatView.CompleteDocument("<html><body>other</body></html>");
     EXPECT_EQ(ReadFile(f.File()), saved);
-    f.saver->N39Click();
-    f.webChat.CompleteDocument("<html><body>second</body></html>");
+    f.saver->SaveChatWindow();
+    f.chatView.CompleteDocument("<html><body>second</body></html>");
     // Without "<SCRIPT" the page text is written as it is.
     std::string page;
-    EXPECT_EQ(ReadFile(f.File()), DocumentText(f.webChat, page));
+    EXPECT_EQ(ReadFile(f.File()), DocumentText(f.chatView, page));
     EXPECT_NE(page.find("second"), std::string::npos);
 }
 
@@ -430,15 +432,15 @@ TEST(ChatLogSaver, ANewFileIsOwnerOnlyAnOldOneKeepsItsRights) {
     ChatLogFixture f;
     f.login = "Ann";
     const mode_t mask = ::umask(022);
-    f.saver->N39Click();
-    f.webChat.CompleteDocument(kChatPage);
+    f.saver->SaveChatWindow();
+    f.chatView.CompleteDocument(kChatPage);
     const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     EXPECT_EQ(std::filesystem::status(f.File()).permissions() & std::filesystem::perms::all,
               ownerOnly);
     const auto shared = ownerOnly | std::filesystem::perms::group_read;
     std::filesystem::permissions(f.File(), shared);
-    f.saver->N39Click();
-    f.webChat.CompleteDocument(kChatPage);
+    f.saver->SaveChatWindow();
+    f.chatView.CompleteDocument(kChatPage);
     ::umask(mask);
     EXPECT_EQ(std::filesystem::status(f.File()).permissions() & std::filesystem::perms::all,
               shared);
@@ -449,8 +451,8 @@ TEST(ChatLogSaver, AFailedSaveIsLogged) {
     ChatLogFixture f;
     f.login = "Ann";
     std::filesystem::create_directory(f.File());
-    f.saver->N39Click();
-    f.webChat.CompleteDocument(kChatPage);
+    f.saver->SaveChatWindow();
+    f.chatView.CompleteDocument(kChatPage);
     EXPECT_FALSE(f.saver->ChatSaveRequested());
     ASSERT_EQ(f.errorLog->Lines().size(), 1u);
     EXPECT_NE(f.errorLog->Lines()[0].find("logchat.htm"), std::string::npos);

@@ -1,17 +1,17 @@
 // The chat inside the real main window (fake browsers): the toolbar label, the start-up restore
 // of the minutes, "Save окно чата..." at the end of the menu "Информация", the login it waits for,
 // what it says in the status line.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "chat/ChatLogSaver.h"
 #include "chat/PhrasesPanel.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "support/Files.h"
 #include "support/ShellFixture.h"
 #include "support/WindowParts.h"
@@ -42,8 +42,8 @@ struct Program {
         lines[cfg::kChatColour] = "Navy";
         lines[cfg::kRepeatMinutes] = minutes;
         std::ofstream(dir / "config.ex", std::ios::binary)
-            << base64unit::Pack(ConfigStore::JoinPlain(lines));
-        form = std::make_unique<TForm1>(FakeShellServices(dir, dialogs));
+            << config_base64::Pack(ConfigStore::JoinPlain(lines));
+        form = std::make_unique<MainWindow>(FakeShellServices(dir, dialogs));
         WireFeatures(*form);
         form->Start();
         form->show();
@@ -56,7 +56,7 @@ struct Program {
     }
 
     RecordingDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     PhrasesPanel* phrases = nullptr;
 };
 
@@ -67,15 +67,16 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
     Program p(tmp.path().toStdString(), "5");
     ASSERT_TRUE(p.phrases);
     EXPECT_FALSE(p.phrases->isVisible());
-    EXPECT_EQ(p.phrases->SpinEdit1()->value(), 5);
-    EXPECT_EQ(p.phrases->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз (5)"));
+    EXPECT_EQ(p.phrases->RepeatMinutesField()->value(), 5);
+    EXPECT_EQ(p.phrases->RepeatLabel()->text(),
+              QStringLiteral("Автоматическое повторение фраз (5)"));
     EXPECT_EQ(p.phrases->ChatColour(), "");  // until the panel first loads the phrases
 
     QTest::mouseClick(ToolbarLabel(*p.form, "XPLabel6"), Qt::LeftButton);
     EXPECT_TRUE(p.phrases->isVisible());
     EXPECT_EQ(p.phrases->ChatColour(), "Navy");
-    EXPECT_EQ(p.phrases->Row(0)->text(), QStringLiteral("Привет & до встречи"));
-    QTest::mouseClick(p.phrases->Row(0), Qt::LeftButton);
+    EXPECT_EQ(p.phrases->PhraseRowAt(0)->text(), QStringLiteral("Привет & до встречи"));
+    QTest::mouseClick(p.phrases->PhraseRowAt(0), Qt::LeftButton);
     ASSERT_EQ(p.WebChat().Requests().size(), 1u);
     EXPECT_EQ(p.WebChat().Requests()[0].url,
               "http://127.0.0.1:1/capitalcity/ch.pl?color=Navy&sys=&om=&lid=&text="
@@ -83,23 +84,23 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
     EXPECT_FALSE(p.phrases->isVisible());
 
     // The last item of "Информация".
-    const QList<QAction*> n3 = Menu(*p.form, "N3")->actions();
-    ASSERT_FALSE(n3.isEmpty());
-    QAction* n39 = n3.back();
-    EXPECT_EQ(n39->objectName(), QStringLiteral("N39"));
-    EXPECT_EQ(n39->text(), QStringLiteral("Save окно чата..."));
+    const QList<QAction*> infoMenu = Menu(*p.form, "N3")->actions();
+    ASSERT_FALSE(infoMenu.isEmpty());
+    QAction* saveChatItem = infoMenu.back();
+    EXPECT_EQ(saveChatItem->objectName(), QStringLiteral("N39"));
+    EXPECT_EQ(saveChatItem->text(), QStringLiteral("Save окно чата..."));
 
     // The save waits for a login, then takes the next chat page.
     auto* saver = p.form->findChild<ChatLogSaver*>("ChatLogSaver");
     ASSERT_TRUE(saver);
-    n39->trigger();
+    saveChatItem->trigger();
     ASSERT_EQ(p.WebChat().Requests().size(), 2u);
     p.WebChat().CompleteDocument(
         "<html><head><script>x</script></head><body><font>m</font>"
         "<img src=\"i/a.gif\"></body></html>");
     const fs::path file = tmp.path().toStdString() + "/logchat.htm";
     EXPECT_FALSE(fs::exists(file));
-    AutorizePanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
+    LoginPanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
     p.WebChat().CompleteDocument(
         "<html><head><script>x</script></head><body><font>m</font>"
         "<img src=\"i/a.gif\"></body></html>");
@@ -111,8 +112,8 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
 TEST(ChatWiring, MinutesThatAreNoNumberEndTheRestore) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString(), "пять"_w);
-    EXPECT_EQ(p.phrases->SpinEdit1()->value(), 0);
-    EXPECT_EQ(p.phrases->XPLabel32()->text(), QStringLiteral("Автоматическое повторение фраз"));
+    EXPECT_EQ(p.phrases->RepeatMinutesField()->value(), 0);
+    EXPECT_EQ(p.phrases->RepeatLabel()->text(), QStringLiteral("Автоматическое повторение фраз"));
     EXPECT_NE(
         ReadFile(tmp.path().toStdString() + "/BugsReport.txt").find("Ошибка в файле config.ex"_w),
         std::string::npos);
@@ -127,7 +128,7 @@ TEST(ChatWiring, SaveChatWindowSaysWhereItSavedOrWhyNot) {
         if (blocked)
             fs::create_directory(dir / "logchat.htm.new");  // the new file cannot be written
         Program p(dir, "5");
-        AutorizePanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
+        LoginPanel::Find(p.form->PanelHost())->EnterGame("Ann", "secret");
         Menu(*p.form, "N3")->findChild<QAction*>("N39")->trigger();
         p.WebChat().CompleteDocument("<html><body><font>m</font></body></html>");
 
@@ -150,25 +151,25 @@ TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
     ClickLabel* label = ToolbarLabel(*p.form, "XPLabel6");
     const QString tip = label->toolTip();
     EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
-    auto* autorize = p.form->PanelHost()->findChild<AutorizePanel*>();
-    ASSERT_NE(autorize, nullptr);
-    autorize->EnterGame("demo", "demo");
+    auto* loginPanel = p.form->PanelHost()->findChild<LoginPanel*>();
+    ASSERT_NE(loginPanel, nullptr);
+    loginPanel->EnterGame("demo", "demo");
 
-    p.phrases->XPLabel6Click();
-    QTest::mouseClick(p.phrases->Row(0), Qt::LeftButton);
+    p.phrases->OpenPhrasesPanel();
+    QTest::mouseClick(p.phrases->PhraseRowAt(0), Qt::LeftButton);
     EXPECT_TRUE(p.phrases->RepeatRunning());
     EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵"));
     EXPECT_EQ(label->toolTip(), QStringLiteral("Автоповтор каждые 5 мин.: Привет & до встречи"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
-    p.phrases->SpinEdit1()->setValue(59);
+    p.phrases->RepeatMinutesField()->setValue(59);
     EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵⁹"));
     // The widest marker ends before the next label.
     EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()),
               ToolbarLabel(*p.form, "LabelTimer")->x());
 
-    autorize->EnterGame("Strelok", "strelok");
+    loginPanel->EnterGame("Strelok", "strelok");
     EXPECT_FALSE(p.phrases->RepeatRunning());
     EXPECT_EQ(label->text(), QStringLiteral("Фразы"));
     EXPECT_EQ(label->toolTip(), tip);
@@ -187,14 +188,14 @@ TEST(ChatWiring, FieldsRefuseForeignCharactersInTheStatusLine) {
     };
 
     // The phrase editor: the emoji stays out, the line break is a blank, and that is stored.
-    p.phrases->XPLabel6Click();
-    p.phrases->RowMouseEnter(2);  // picks the row for the editor
-    p.phrases->PopFRPopup();
-    p.phrases->EditFr()->clear();
-    paste(p.phrases->EditFr(), QStringLiteral("Ура 😀\nвсем"));
-    EXPECT_EQ(p.phrases->EditFr()->text(), QStringLiteral("Ура  всем"));
+    p.phrases->OpenPhrasesPanel();
+    p.phrases->HighlightRow(2);  // picks the row for the editor
+    p.phrases->OpenPhraseEditor();
+    p.phrases->PhraseEdit()->clear();
+    paste(p.phrases->PhraseEdit(), QStringLiteral("Ура 😀\nвсем"));
+    EXPECT_EQ(p.phrases->PhraseEdit()->text(), QStringLiteral("Ура  всем"));
     EXPECT_EQ(status->currentMessage(), QStringLiteral("Игра не принимает знаки: 😀"));
-    QTest::mouseClick(p.phrases->XPButton43(), Qt::LeftButton);
+    QTest::mouseClick(p.phrases->FinishEditButton(), Qt::LeftButton);
     EXPECT_EQ(p.form->Context().config.Read(cfg::Phrase(2)).bytes(), "Ура  всем"_w);
 
     status->clearMessage();

@@ -1,7 +1,7 @@
 // The desktop conveniences with the real engine in the real main window against the emulator:
 // the start page and its login link, zoom and sound kept across pages, the screenshot file.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
@@ -48,22 +48,22 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     std::vector<std::string> lines = DefaultConfigLines();
     lines[0] = "demo";
     lines[1] = PasswordVault(PasswordVault::DefaultKeyPath()).Protect("demo");
-    WriteFile(live.Dir() / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+    WriteFile(live.Dir() / "config.ex", config_base64::Pack(ConfigStore::JoinPlain(lines)));
     const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& webB = live.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = live.Ctx().browsers.Get(BrowserRole::GameView);
 
     // The start page, written before any load.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return RunJs(webB, QStringLiteral("document.body ? document.body.innerText : ''"))
+            return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))
                 .toString()
                 .contains(QStringLiteral("Сохранённые логины"));
         },
         15000));
-    const QString text = RunJs(webB, QStringLiteral("document.body.innerText")).toString();
+    const QString text = RunJs(gameView, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(text.contains(QStringLiteral("Авторизация → Другой..."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("demo")));
     EXPECT_EQ(live.sim.Requests().size(), 0u);  // nothing fetched for it
@@ -76,21 +76,21 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     live.Form().findChild<QAction*>(QStringLiteral("ViewMute"))->trigger();
 
     // The saved login's link enters the game.
-    RunJs(webB, QStringLiteral("document.querySelector('a[href$=\"login/1\"]').click()"));
+    RunJs(gameView, QStringLiteral("document.querySelector('a[href$=\"login/1\"]').click()"));
     ASSERT_TRUE(live.WaitForRequest("/capitalcity/enter.pl"));
-    ASSERT_TRUE(WaitUntil([&] { return webB.LocationUrl().find("/index.pl") != std::string::npos; },
-                          20000));
-    EXPECT_DOUBLE_EQ(PageOf(webB)->zoomFactor(), 1.25);
-    EXPECT_TRUE(PageOf(webB)->isAudioMuted());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return gameView.LocationUrl().find("/index.pl") != std::string::npos; }, 20000));
+    EXPECT_DOUBLE_EQ(PageOf(gameView)->zoomFactor(), 1.25);
+    EXPECT_TRUE(PageOf(gameView)->isAudioMuted());
     // The page is laid out at the zoom: its CSS width is the view's width over the factor.
-    QWidget* v = webB.View();
+    QWidget* v = gameView.View();
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const int inner = RunJs(webB, QStringLiteral("window.innerWidth")).toInt();
+            const int inner = RunJs(gameView, QStringLiteral("window.innerWidth")).toInt();
             return std::abs(inner - v->width() / 1.25) <= 2;
         },
         10000))
-        << RunJs(webB, QStringLiteral("window.innerWidth")).toInt() << " for " << v->width();
+        << RunJs(gameView, QStringLiteral("window.innerWidth")).toInt() << " for " << v->width();
 
     const QString path = view->TakeScreenshot();
     ASSERT_FALSE(path.isEmpty());
@@ -123,10 +123,10 @@ TEST(DesktopE2E, AShotWhileHiddenInTheTrayIsTheDrawnView) {
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& webB = live.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = live.Ctx().browsers.Get(BrowserRole::GameView);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return RunJs(webB, QStringLiteral("document.body ? document.body.innerText : ''"))
+            return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))
                 .toString()
                 .contains(QStringLiteral("Сохранённые логины"));
         },

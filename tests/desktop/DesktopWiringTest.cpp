@@ -1,15 +1,15 @@
 // The desktop conveniences on the real main window with fake browsers: the start page, the menu
 // "Вид" and what it keeps in settings.ini across a restart.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
+#include "app/ConfigBase64.h"
+#include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
-#include "app/TForm1.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "desktop/DesktopView.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "support/Files.h"
 #include "support/ShellFixture.h"
 
@@ -37,12 +37,12 @@ struct Program {
         form.Start();
     }
     FakeBrowser& Fake(Browser& b) { return static_cast<FakeBrowser&>(b); }
-    FakeBrowser& WebB() { return Fake(form.Context().browsers.Get(BrowserRole::GameView)); }
-    FakeBrowser& WebB2() { return Fake(form.Context().browsers.Get(BrowserRole::W2)); }
+    FakeBrowser& GameView() { return Fake(form.Context().browsers.Get(BrowserRole::GameView)); }
+    FakeBrowser& W2View() { return Fake(form.Context().browsers.Get(BrowserRole::W2)); }
     QAction* Action(const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
 
     RecordingDialogs dialogs;
-    TForm1 form;
+    MainWindow form;
 };
 
 class DesktopWiring : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
         std::vector<std::string> lines = DefaultConfigLines();
         for (const auto& [line, text] : logins)
             lines[static_cast<std::size_t>(line)] = text;
-        WriteFile(dir / "config.ex", base64unit::Pack(ConfigStore::JoinPlain(lines)));
+        WriteFile(dir / "config.ex", config_base64::Pack(ConfigStore::JoinPlain(lines)));
     }
     QTemporaryDir tmp;
     fs::path dir;
@@ -65,7 +65,7 @@ protected:
 TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     WriteLogins({{0, "hero"}, {1, "plain pw"}, {4, "<i>x&y</i>"}, {5, "pw2"}});
     Program p(dir);
-    const auto& written = p.WebB().Requests();
+    const auto& written = p.GameView().Requests();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].kind, FakeBrowser::Kind::WriteDocument);
     const std::string& page = written[0].body;
@@ -79,25 +79,26 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     EXPECT_EQ(page.find("<!--"), std::string::npos);
 
     // "Другой..." opens the login panel; an address of no link does nothing.
-    p.WebB().ClearRequests();
-    AutorizePanel* autorize = AutorizePanel::Find(p.form.PanelHost());
-    ASSERT_NE(autorize, nullptr);
-    EXPECT_FALSE(autorize->isVisible());
+    p.GameView().ClearRequests();
+    LoginPanel* loginPanel = LoginPanel::Find(p.form.PanelHost());
+    ASSERT_NE(loginPanel, nullptr);
+    EXPECT_FALSE(loginPanel->isVisible());
     p.form.show();
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
-    EXPECT_TRUE(autorize->isVisible());
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
-    EXPECT_TRUE(p.WebB().Requests().empty());
+    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
+    EXPECT_TRUE(loginPanel->isVisible());
+    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
+    EXPECT_TRUE(p.GameView().Requests().empty());
     // A saved login's link enters the game as its menu item does.
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
-    ASSERT_EQ(p.WebB().Requests().size(), 1u);
-    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::Post);
-    EXPECT_EQ(p.WebB().Requests()[0].url, p.form.Context().settings.cities.Capital() + "enter.pl");
-    EXPECT_EQ(p.WebB().Requests()[0].body, "login=hero&psw=plain%20pw");
+    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    ASSERT_EQ(p.GameView().Requests().size(), 1u);
+    EXPECT_EQ(p.GameView().Requests()[0].kind, FakeBrowser::Kind::Post);
+    EXPECT_EQ(p.GameView().Requests()[0].url,
+              p.form.Context().settings.cities.Capital() + "enter.pl");
+    EXPECT_EQ(p.GameView().Requests()[0].body, "login=hero&psw=plain%20pw");
     // Once the game shows (the login's post navigated), a page's link to the same address is
     // no login.
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
-    EXPECT_EQ(p.WebB().Requests().size(), 1u);
+    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    EXPECT_EQ(p.GameView().Requests().size(), 1u);
 }
 
 // The start page's links name slots: removing a saved login while the page shows writes it again,
@@ -105,26 +106,26 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
 TEST_F(DesktopWiring, RemovingASavedLoginWritesTheStartPageAgain) {
     WriteLogins({{0, "hero"}, {1, "pw1"}, {2, "other"}, {3, "pw2"}});
     Program p(dir);
-    AutorizePanel* autorize = AutorizePanel::Find(p.form.PanelHost());
-    ASSERT_NE(autorize, nullptr);
-    p.WebB().ClearRequests();
-    autorize->RemoveLoginItem(1)->trigger();
-    ASSERT_EQ(p.WebB().Requests().size(), 1u);
-    EXPECT_EQ(p.WebB().Requests()[0].kind, FakeBrowser::Kind::WriteDocument);
-    const std::string page = p.WebB().Requests()[0].body;
+    LoginPanel* loginPanel = LoginPanel::Find(p.form.PanelHost());
+    ASSERT_NE(loginPanel, nullptr);
+    p.GameView().ClearRequests();
+    loginPanel->RemoveLoginItem(1)->trigger();
+    ASSERT_EQ(p.GameView().Requests().size(), 1u);
+    EXPECT_EQ(p.GameView().Requests()[0].kind, FakeBrowser::Kind::WriteDocument);
+    const std::string page = p.GameView().Requests()[0].body;
     EXPECT_NE(page.find("login/1\">other</a>"), std::string::npos) << page;
     EXPECT_EQ(page.find(">hero<"), std::string::npos);
     EXPECT_EQ(page.find("login/2\""), std::string::npos);
 
-    p.WebB().ClearRequests();
-    emit p.WebB().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
-    ASSERT_EQ(p.WebB().Requests().size(), 1u);
-    EXPECT_EQ(p.WebB().Requests()[0].body, "login=other&psw=pw2");
+    p.GameView().ClearRequests();
+    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    ASSERT_EQ(p.GameView().Requests().size(), 1u);
+    EXPECT_EQ(p.GameView().Requests()[0].body, "login=other&psw=pw2");
     // Once the game shows, a removal writes no page over it.
-    p.WebB().ClearRequests();
-    autorize->RemoveLoginItem(1)->trigger();
-    EXPECT_TRUE(p.WebB().Requests().empty());
-    EXPECT_EQ(autorize->N0(1)->isVisible(), false);
+    p.GameView().ClearRequests();
+    loginPanel->RemoveLoginItem(1)->trigger();
+    EXPECT_TRUE(p.GameView().Requests().empty());
+    EXPECT_EQ(loginPanel->SavedLoginItem(1)->isVisible(), false);
 }
 
 TEST_F(DesktopWiring, TheKeysReachTheViewMenu) {
@@ -133,14 +134,14 @@ TEST_F(DesktopWiring, TheKeysReachTheViewMenu) {
     p.form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.form));
     QTest::keyClick(&p.form, Qt::Key_M, Qt::ControlModifier);
-    EXPECT_TRUE(p.WebB().Muted());
+    EXPECT_TRUE(p.GameView().Muted());
     QTest::keyClick(&p.form, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.1);
+    EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.1);
     QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
     QTest::keyClick(&p.form, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 0.9);
+    EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 0.9);
     QTest::keyClick(&p.form, Qt::Key_0, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.0);
 }
 
 TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
@@ -176,20 +177,20 @@ TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
 TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
     {
         Program p(dir);
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.0);
         p.Action("ViewZoomIn")->trigger();
         p.Action("ViewZoomIn")->trigger();
         p.Action("ViewMute")->trigger();
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
-        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 1.0);
-        EXPECT_TRUE(p.WebB().Muted());
-        EXPECT_TRUE(p.WebB2().Muted());
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.25);
+        EXPECT_DOUBLE_EQ(p.W2View().Zoom(), 1.0);
+        EXPECT_TRUE(p.GameView().Muted());
+        EXPECT_TRUE(p.W2View().Muted());
         QAction* w2Out = p.form.findChild<QAction*>(QStringLiteral("W2ZoomOut"));
         ASSERT_NE(w2Out, nullptr);
         EXPECT_EQ(w2Out->parent()->objectName(), QStringLiteral("TForm2"));
         w2Out->trigger();
-        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 0.9);
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
+        EXPECT_DOUBLE_EQ(p.W2View().Zoom(), 0.9);
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.25);
         p.form.FormClose();
     }
     const QSettings file(QString::fromStdString((dir / "settings.ini").string()),
@@ -199,21 +200,21 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
     EXPECT_EQ(file.value("view/mute").toString(), QStringLiteral("true"));
     {
         Program p(dir);
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.25);
-        EXPECT_DOUBLE_EQ(p.WebB2().Zoom(), 0.9);
-        EXPECT_TRUE(p.WebB().Muted());
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.25);
+        EXPECT_DOUBLE_EQ(p.W2View().Zoom(), 0.9);
+        EXPECT_TRUE(p.GameView().Muted());
         EXPECT_TRUE(p.Action("ViewMute")->isChecked());
         p.Action("ViewZoomReset")->trigger();
         p.Action("ViewMute")->trigger();
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
-        EXPECT_FALSE(p.WebB().Muted());
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.0);
+        EXPECT_FALSE(p.GameView().Muted());
         EXPECT_FALSE(p.Fake(p.form.Context().browsers.Get(BrowserRole::Inventory)).Muted());
         p.form.FormClose();
     }
     {
         Program p(dir);
-        EXPECT_DOUBLE_EQ(p.WebB().Zoom(), 1.0);
-        EXPECT_FALSE(p.WebB().Muted());
+        EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.0);
+        EXPECT_FALSE(p.GameView().Muted());
         p.form.FormClose();
     }
 }
@@ -228,17 +229,17 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
         LoadProgramSettings(dir, {QStringLiteral("--set"), QStringLiteral("view/zoom=2"),
                                   QStringLiteral("--set"), QStringLiteral("w2/zoom=0.5"),
                                   QStringLiteral("--set"), QStringLiteral("view/mute=true")});
-    TForm1 form(std::move(services));
+    MainWindow form(std::move(services));
     WireFeatures(form);
     form.Start();
     ShellContext& ctx = form.Context();
-    auto& webB = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::GameView));
-    auto& webB2 = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::W2));
+    auto& gameView = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::GameView));
+    auto& w2View = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::W2));
     QAction* mute = form.findChild<QAction*>(QStringLiteral("ViewMute"));
     ASSERT_NE(mute, nullptr);
-    EXPECT_DOUBLE_EQ(webB.Zoom(), 2.0);
-    EXPECT_DOUBLE_EQ(webB2.Zoom(), 0.5);
-    EXPECT_TRUE(webB.Muted());
+    EXPECT_DOUBLE_EQ(gameView.Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(w2View.Zoom(), 0.5);
+    EXPECT_TRUE(gameView.Muted());
     EXPECT_TRUE(mute->isChecked());
     EXPECT_EQ(
         QSettings(QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat)
@@ -247,13 +248,13 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
         QStringLiteral("1.5"));
 
     ctx.settingsModel.SetFlag(settings::key::kViewMute, false);
-    EXPECT_FALSE(webB.Muted());
+    EXPECT_FALSE(gameView.Muted());
     EXPECT_FALSE(static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::Inventory)).Muted());
     EXPECT_FALSE(mute->isChecked());
     ctx.settingsModel.Set(settings::key::kViewZoom, "1.1");
-    EXPECT_DOUBLE_EQ(webB.Zoom(), 1.1);
+    EXPECT_DOUBLE_EQ(gameView.Zoom(), 1.1);
     form.findChild<QAction*>(QStringLiteral("ViewZoomIn"))->trigger();  // the next step
-    EXPECT_DOUBLE_EQ(webB.Zoom(), 1.25);
+    EXPECT_DOUBLE_EQ(gameView.Zoom(), 1.25);
     form.FormClose();
 }
 

@@ -1,7 +1,7 @@
 // The toolbar labels at their fixed left edges, drawn with the fonts of a stock desktop: no
 // label's ink reaches into its neighbour's.
 #include "app/ClickLabel.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "program/Composition.h"
 #include "support/ShellFixture.h"
 #include "support/WindowParts.h"
@@ -40,7 +40,7 @@ QRect InkBox(QWidget* widget) {
 TEST(Toolbar, LabelsDoNotOverlapAtTheirLeftEdges) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     WireFeatures(form);
     form.Start();
     form.show();

@@ -4,9 +4,9 @@
 #include "browser/Browser.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
-#include "session/AutorizePanel.h"
 #include "session/GameNav.h"
-#include "session/PanelMap.h"
+#include "session/LoginPanel.h"
+#include "session/MapPanel.h"
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
@@ -57,7 +57,7 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     EXPECT_NE(shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("capitalcity"),
               std::string::npos);
     EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
-    EXPECT_EQ(AutorizePanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
+    EXPECT_EQ(LoginPanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
 
     const auto posts = Posts(shell.sim, "/capitalcity/enter.pl");
     ASSERT_EQ(posts.size(), 1u);
@@ -73,19 +73,19 @@ TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
 // config.ex holds no login.
 TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     LiveShell shell;
-    AutorizePanel* panel = AutorizePanel::Find(shell.Form().PanelHost());
+    LoginPanel* panel = LoginPanel::Find(shell.Form().PanelHost());
     ASSERT_NE(panel, nullptr);
-    panel->N2()->trigger();
+    panel->OtherLoginItem()->trigger();
     QTest::mouseClick(panel->findChild<QPushButton*>("XPButton1"), Qt::LeftButton);
     ASSERT_TRUE(panel->isVisible());
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    QTest::keyClicks(panel->NewLogin(), "de");
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    panel->NewLogin()->end(false);
-    QTest::keyClicks(panel->NewLogin(), "mo");
-    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
-    QTest::keyClicks(panel->NewPass(), "demo");
-    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);
+    QTest::keyClicks(panel->LoginEdit(), "de");
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);
+    panel->LoginEdit()->end(false);
+    QTest::keyClicks(panel->LoginEdit(), "mo");
+    QTest::mouseClick(panel->PasswordEdit(), Qt::LeftButton);
+    QTest::keyClicks(panel->PasswordEdit(), "demo");
+    QTest::mouseClick(panel->PasswordEdit(), Qt::LeftButton);
     bool framesetComplete = false;
     const QMetaObject::Connection watch = QObject::connect(
         &shell.Ctx().browsers.Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
@@ -93,7 +93,7 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
                 shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
                 std::string::npos;
         });
-    QTest::keyClick(panel->NewPass(), Qt::Key_Return);
+    QTest::keyClick(panel->PasswordEdit(), Qt::Key_Return);
     const bool loggedIn = WaitUntil([&] { return framesetComplete; }, 20000);
     QObject::disconnect(watch);
     ASSERT_TRUE(loggedIn);
@@ -111,7 +111,7 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     ASSERT_EQ(stored.LoadConfig(shell.Dir()), ConfigStore::LoadResult::Loaded);
     EXPECT_EQ(stored.Read(0).bytes(), "");
     EXPECT_EQ(stored.Read(1).bytes(), "");
-    EXPECT_FALSE(panel->N0(1)->isVisible());
+    EXPECT_FALSE(panel->SavedLoginItem(1)->isVisible());
     EXPECT_TRUE(shell.dialogs.shown.empty());
 }
 
@@ -141,7 +141,7 @@ TEST_P(MapE2E, ShopButtonSendsBothMovesAndTheOnlineListInOrder) {
     ASSERT_TRUE(shell.WaitForRequest("/" + p.city + "/main.pl"));
     shell.sim.Reset();
 
-    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    auto* map = shell.Form().PanelHost()->findChild<MapPanel*>("PanelMap");
     ASSERT_NE(map, nullptr);
     map->ToggleMapPanel();
     map->findChild<QPushButton*>("XPButton14")->click();
@@ -241,7 +241,7 @@ std::string Joined(const std::vector<std::string>& seen) {
 }
 
 void ClickShop(LiveShell& shell) {
-    auto* map = shell.Form().PanelHost()->findChild<PanelMap*>("PanelMap");
+    auto* map = shell.Form().PanelHost()->findChild<MapPanel*>("PanelMap");
     ASSERT_NE(map, nullptr);
     map->ToggleMapPanel();
     map->findChild<QPushButton*>("XPButton14")->click();
@@ -314,15 +314,15 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     LiveShell shell(true, [](ProgramSettings& s) { s.httpTotalTimeout = 2; });
     shell.sim.Stall("/capitalcity/enter.pl");
     const std::string enter = shell.sim.BaseUrl("capitalcity") + "enter.pl";
-    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
     bool complete = false;
-    QObject::connect(&webB, &Browser::DocumentComplete, [&] { complete = true; });
+    QObject::connect(&gameView, &Browser::DocumentComplete, [&] { complete = true; });
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return complete; }, 15000));
     EXPECT_GE(clock.elapsed(), 1900);
-    const std::string page = webB.DocumentMarkup();
+    const std::string page = gameView.DocumentMarkup();
     EXPECT_NE(page.find("Сервер игры не отвечает"_w), std::string::npos) << cp1251::ToUtf8(page);
     EXPECT_NE(page.find(enter), std::string::npos);
     const auto& log = shell.Ctx().errorLog.Lines();
@@ -337,13 +337,13 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
 // and counts on that page only. A server's own error page stays as it is.
 TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     LiveShell shell;
-    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
-    auto& engine = static_cast<WebEngineBrowser&>(webB);
+    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    auto& engine = static_cast<WebEngineBrowser&>(gameView);
     int completed = 0;
-    QObject::connect(&webB, &Browser::DocumentComplete, [&] { ++completed; });
+    QObject::connect(&gameView, &Browser::DocumentComplete, [&] { ++completed; });
     const auto load = [&](const std::string& url) {
         const int before = completed;
-        webB.Navigate(url);
+        gameView.Navigate(url);
         return WaitUntil([&] { return completed > before; }, 20000);
     };
     const auto& log = shell.Ctx().errorLog.Lines();
@@ -364,8 +364,8 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
         SCOPED_TRACE(c.url);
         const std::size_t lines = log.size();
         ASSERT_TRUE(load(c.url));
-        const std::string page = webB.DocumentMarkup();
-        EXPECT_EQ(webB.LocationName(), title);
+        const std::string page = gameView.DocumentMarkup();
+        EXPECT_EQ(gameView.LocationName(), title);
         for (const std::string& part : {title, c.reason, "Повторить"_w})
             EXPECT_NE(page.find(part), std::string::npos) << cp1251::ToUtf8(page);
         EXPECT_EQ(page.find("<B>"), std::string::npos) << cp1251::ToUtf8(page);
@@ -385,7 +385,7 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     engine.Page()->runJavaScript(QStringLiteral("document.querySelector('a').click()"));
     ASSERT_TRUE(shell.WaitForRequest("/capitalcity/inf.pl"));
     ASSERT_TRUE(WaitUntil([&] { return completed > before; }, 20000));
-    EXPECT_EQ(webB.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(gameView.DocumentMarkup().find(title), std::string::npos);
     EXPECT_EQ(log.size(), lines);
 
     // The same link in a game page does nothing.
@@ -399,7 +399,7 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     // An error status with the server's page: that page, no line.
     shell.sim.Fault("/capitalcity/main.pl", 0, 500);
     ASSERT_TRUE(load(shell.sim.BaseUrl("capitalcity") + "main.pl"));
-    EXPECT_EQ(webB.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(gameView.DocumentMarkup().find(title), std::string::npos);
     EXPECT_EQ(log.size(), lines);
     shell.sim.ClearFaults();
 }

@@ -69,14 +69,14 @@ struct RoundTrip {
         cookie = sim.Login("demo", "demo");
         for (City& c : f.settings.cities.cities)
             c.baseUrl = sim.BaseUrl(c.key);
-        webB = std::make_unique<EmulatorBrowser>(sim, cookie, sim.BaseUrl() + "index.pl");
-        webRuk = std::make_unique<EmulatorBrowser>(sim, cookie, "about:blank");
-        nav = std::make_unique<GameNav>(*webB, f.settings.cities, f.cacheBuster);
+        gameView = std::make_unique<EmulatorBrowser>(sim, cookie, sim.BaseUrl() + "index.pl");
+        backpackView = std::make_unique<EmulatorBrowser>(sim, cookie, "about:blank");
+        nav = std::make_unique<GameNav>(*gameView, f.settings.cities, f.cacheBuster);
         browsers = std::make_unique<BrowserPool>([this](BrowserRole role) -> Browser* {
             if (role == BrowserRole::GameView)
-                return webB.get();
+                return gameView.get();
             if (role == BrowserRole::Inventory)
-                return webRuk.get();
+                return backpackView.get();
             return &f.Fake(role);
         });
         ctx.reset(new ShellContext{f.config,
@@ -111,7 +111,7 @@ struct RoundTrip {
         std::vector<std::string> names;
         std::string weight;
         Expected(names, weight);
-        EXPECT_EQ(ruk->XPLabel14()->text().toStdString(), "Рюкзак: " + weight);
+        EXPECT_EQ(ruk->BackpackTitle()->text().toStdString(), "Рюкзак: " + weight);
         for (int k = 1; k <= 25; ++k) {
             const bool filled = k <= int(names.size());
             EXPECT_EQ(ruk->Entry(k)->isVisibleTo(ruk), filled) << k;
@@ -125,7 +125,7 @@ struct RoundTrip {
     GameSim sim;
     std::string cookie;
     ShellFixture f;
-    std::unique_ptr<EmulatorBrowser> webB, webRuk;
+    std::unique_ptr<EmulatorBrowser> gameView, backpackView;
     std::unique_ptr<GameNav> nav;
     std::unique_ptr<BrowserPool> browsers;
     std::unique_ptr<ShellContext> ctx;
@@ -145,7 +145,7 @@ std::vector<std::string> Texts(const std::vector<nlohmann::json>& requests, cons
 TEST(EquipmentRoundTrip, PutOnAndTakeOffChangeTheWorldAndTheList) {
     RoundTrip t;
     ASSERT_FALSE(t.cookie.empty());
-    t.ruk->XPLabel13Click();
+    t.ruk->OpenBackpack();
     t.ExpectListMatchesTheWorld();
     const auto first = t.sim.World()["characters"]["demo"]["backpack"][0];
     ASSERT_TRUE(first["wearable"].get<bool>());

@@ -42,7 +42,7 @@ Backpack FromWorld(const GameSim& sim) {
 
 // True once the panel lists exactly `expected`, with the title.
 bool Shows(const BackpackPanel& ruk, const Backpack& expected) {
-    if (ruk.XPLabel14()->text().toStdString() != expected.title)
+    if (ruk.BackpackTitle()->text().toStdString() != expected.title)
         return false;
     for (int k = 1; k <= 25; ++k) {
         const bool filled = k <= int(expected.names.size());
@@ -133,7 +133,7 @@ TEST(EquipmentE2E, PutOnAndTakeOffThroughTheGame) {
     const Backpack afterTakeOff = FromWorld(shell.sim);
     EXPECT_TRUE(
         WaitUntil([&] { return Shows(*ruk, afterTakeOff) || Shows(*ruk, afterPutOn); }, 20000));
-    ruk->XPButton49()->click();
+    ruk->RefreshButton()->click();
     EXPECT_TRUE(WaitUntil([&] { return Shows(*ruk, afterTakeOff); }, 20000));
 
     // "Все": the fixed request, then the return post; nothing is worn afterwards.
@@ -167,11 +167,13 @@ TEST(EquipmentE2E, TheBackpackFillsAgainAfterItsBrowserGaveItsPageBack) {
     const Backpack expected = FromWorld(shell.sim);
     ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
 
-    auto* webRuk = shell.Ctx().browsers.Get(BrowserRole::Inventory).findChild<WebEngineBrowser*>();
-    ASSERT_NE(webRuk, nullptr);
+    auto* backpackView =
+        shell.Ctx().browsers.Get(BrowserRole::Inventory).findChild<WebEngineBrowser*>();
+    ASSERT_NE(backpackView, nullptr);
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return webRuk->Page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+            return backpackView->Page()->lifecycleState() ==
+                   QWebEnginePage::LifecycleState::Discarded;
         },
         10000));
     shell.sim.Reset();

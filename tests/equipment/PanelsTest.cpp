@@ -84,12 +84,12 @@ TEST(TakeOffPanel, EverySlotSendsItsRequestThenTheReturnPost) {
         {"XPButton29", "12"}, {"XPButton30", "10"}, {"XPButton31", "3"}, {"XPButton32", "6"},
         {"XPButton33", "7"},  {"XPButton34", "8"},  {"XPButton37", "11"}};
     for (const auto& [name, code] : codes) {
-        p.f.webB.ClearRequests();
+        p.f.gameView.ClearRequests();
         auto* button = p.snyt->findChild<QPushButton*>(QString::fromStdString(name));
         ASSERT_NE(button, nullptr);
         button->click();
         button->click();
-        const auto& r = p.f.webB.Requests();
+        const auto& r = p.f.gameView.Requests();
         ASSERT_EQ(r.size(), 4u) << name;
         for (std::size_t i : {0u, 2u}) {
             EXPECT_EQ(r[i].kind, Kind::NavigateFrame);
@@ -102,7 +102,7 @@ TEST(TakeOffPanel, EverySlotSendsItsRequestThenTheReturnPost) {
         }
         EXPECT_NE(r[0].url, r[2].url) << name;  // a fresh number on every click
     }
-    EXPECT_TRUE(p.f.webRuk.Requests().empty());  // the backpack panel is closed
+    EXPECT_TRUE(p.f.backpackView.Requests().empty());  // the backpack panel is closed
 }
 
 TEST(TakeOffPanel, AllIsAlwaysTheSameRequest) {
@@ -110,7 +110,7 @@ TEST(TakeOffPanel, AllIsAlwaysTheSameRequest) {
     auto* all = p.snyt->findChild<QPushButton*>("XPButton36");
     all->click();
     all->click();
-    const auto& r = p.f.webB.Requests();
+    const auto& r = p.f.gameView.Requests();
     ASSERT_EQ(r.size(), 4u);
     for (std::size_t i : {0u, 2u}) {
         EXPECT_EQ(r[i].kind, Kind::NavigateFrame);
@@ -123,30 +123,30 @@ TEST(TakeOffPanel, AllIsAlwaysTheSameRequest) {
 
 TEST(TakeOffPanel, RefreshesTheBackpackOnlyWhileItIsOpen) {
     Panels p;
-    p.ruk->XPLabel13Click();
-    p.f.webRuk.ClearRequests();
+    p.ruk->OpenBackpack();
+    p.f.backpackView.ClearRequests();
     p.snyt->TakeOffSlot("9");
-    p.snyt->XPButton36Click();
-    ASSERT_EQ(p.f.webRuk.Requests().size(), 2u);
-    for (const auto& r : p.f.webRuk.Requests()) {
+    p.snyt->TakeOffAll();
+    ASSERT_EQ(p.f.backpackView.Requests().size(), 2u);
+    for (const auto& r : p.f.backpackView.Requests()) {
         EXPECT_EQ(r.kind, Kind::Navigate);
         EXPECT_TRUE(EndsInNumber(r.url, kBase + "/main.pl?edit=1&")) << r.url;
     }
     p.ruk->findChild<QPushButton*>("XPButton50")->click();
-    p.f.webRuk.ClearRequests();
+    p.f.backpackView.ClearRequests();
     p.snyt->TakeOffSlot("9");
-    EXPECT_TRUE(p.f.webRuk.Requests().empty());
+    EXPECT_TRUE(p.f.backpackView.Requests().empty());
 }
 
 TEST(TakeOffPanel, LabelAndCloseButtonToggle) {
     Panels p;
-    p.snyt->XPLabel5Click();
+    p.snyt->ToggleTakeOffPanel();
     EXPECT_TRUE(p.snyt->isVisible());
     p.snyt->findChild<QPushButton*>("XPButton28")->click();
     EXPECT_TRUE(p.snyt->isVisible());  // slot buttons leave it open
-    p.snyt->XPLabel5Click();
+    p.snyt->ToggleTakeOffPanel();
     EXPECT_FALSE(p.snyt->isVisible());
-    p.snyt->XPLabel5Click();
+    p.snyt->ToggleTakeOffPanel();
     p.snyt->findChild<QPushButton*>("XPButton35")->click();
     EXPECT_FALSE(p.snyt->isVisible());
 }
@@ -157,13 +157,13 @@ TEST(BackpackPanel, ControlsAndEntries) {
     EXPECT_EQ(ruk.objectName(), "PanelRuk");
     EXPECT_EQ(ruk.width(), 161);
     EXPECT_FALSE(ruk.isVisible());
-    EXPECT_EQ(ruk.XPLabel14()->text(), "Рюкзак");
-    EXPECT_EQ(ruk.XPLabel14()->pos(), QPoint(7, 1));
-    EXPECT_EQ(ruk.XPButton49()->text(), "Обновить...");
-    EXPECT_EQ(ruk.XPButton49()->x(), 40);
-    EXPECT_EQ(ruk.XPButton49()->height(), 16);
-    EXPECT_EQ(ruk.XPButton50()->text(), "X");
-    EXPECT_EQ(ruk.XPButton50()->geometry(), QRect(136, 35, 17, 17));
+    EXPECT_EQ(ruk.BackpackTitle()->text(), "Рюкзак");
+    EXPECT_EQ(ruk.BackpackTitle()->pos(), QPoint(7, 1));
+    EXPECT_EQ(ruk.RefreshButton()->text(), "Обновить...");
+    EXPECT_EQ(ruk.RefreshButton()->x(), 40);
+    EXPECT_EQ(ruk.RefreshButton()->height(), 16);
+    EXPECT_EQ(ruk.CloseButton()->text(), "X");
+    EXPECT_EQ(ruk.CloseButton()->geometry(), QRect(136, 35, 17, 17));
     const char* names[] = {"XPPanel1",  "XPPanel12", "XPPanel13", "XPPanel14", "XPPanel15",
                            "XPPanel16", "XPPanel17", "XPPanel18", "XPPanel19", "XPPanel20",
                            "XPPanel21", "XPPanel22", "XPPanel23", "XPPanel24", "XPPanel25",
@@ -181,34 +181,34 @@ TEST(BackpackPanel, ControlsAndEntries) {
 
 TEST(BackpackPanel, RefreshShowsCheckingAndLoadsTheInventory) {
     Panels p;
-    p.ruk->XPLabel13Click();
+    p.ruk->OpenBackpack();
     EXPECT_TRUE(p.ruk->isVisible());
     EXPECT_EQ(p.ruk->Entry(1)->text(), "Проверка...");
     EXPECT_TRUE(p.ruk->Entry(1)->isVisible());
     EXPECT_FALSE(p.ruk->Entry(2)->isVisible());
     EXPECT_FALSE(p.ruk->Entry(3)->isVisible());
     EXPECT_EQ(p.ruk->height(), 57);
-    EXPECT_EQ(p.ruk->XPButton49()->y(), 35);
-    const auto& r = p.f.webRuk.Requests();
+    EXPECT_EQ(p.ruk->RefreshButton()->y(), 35);
+    const auto& r = p.f.backpackView.Requests();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].kind, Kind::Navigate);
     EXPECT_TRUE(EndsInNumber(r[0].url, kBase + "/main.pl?edit=1&")) << r[0].url;
-    p.ruk->XPButton49()->click();
-    EXPECT_EQ(p.f.webRuk.Requests().size(), 2u);
-    EXPECT_TRUE(p.f.webB.Requests().empty());
+    p.ruk->RefreshButton()->click();
+    EXPECT_EQ(p.f.backpackView.Requests().size(), 2u);
+    EXPECT_TRUE(p.f.gameView.Requests().empty());
 }
 
 // Height 57 + 16 (k - 1), buttons at 35 + 16 (k - 1), entries 1..k shown and the rest hidden.
 TEST(BackpackPanel, LayoutFollowsTheNumberOfItems) {
     for (int k : {1, 3, 25, 30}) {
         Panels p;
-        p.ruk->XPLabel13Click();
-        p.f.webRuk.CompleteDocument(InventoryPage(k, "25/120"));
+        p.ruk->OpenBackpack();
+        p.f.backpackView.CompleteDocument(InventoryPage(k, "25/120"));
         const int shown = std::min(k, 25);
         EXPECT_EQ(p.ruk->height(), 57 + 16 * (shown - 1)) << k;
-        EXPECT_EQ(p.ruk->XPButton49()->y(), 35 + 16 * (shown - 1)) << k;
-        EXPECT_EQ(p.ruk->XPButton50()->y(), 35 + 16 * (shown - 1)) << k;
-        EXPECT_EQ(p.ruk->XPLabel14()->text(), "Рюкзак: 25/120");
+        EXPECT_EQ(p.ruk->RefreshButton()->y(), 35 + 16 * (shown - 1)) << k;
+        EXPECT_EQ(p.ruk->CloseButton()->y(), 35 + 16 * (shown - 1)) << k;
+        EXPECT_EQ(p.ruk->BackpackTitle()->text(), "Рюкзак: 25/120");
         for (int e = 1; e <= 25; ++e) {
             EXPECT_EQ(p.ruk->Entry(e)->isVisible(), e <= shown) << k << " entry " << e;
             if (e <= shown) {
@@ -220,26 +220,26 @@ TEST(BackpackPanel, LayoutFollowsTheNumberOfItems) {
 
 TEST(BackpackPanel, HeightsOfTheDescription) {
     Panels p;
-    p.f.webRuk.CompleteDocument(InventoryPage(3));
+    p.f.backpackView.CompleteDocument(InventoryPage(3));
     EXPECT_EQ(p.ruk->height(), 89);
-    EXPECT_EQ(p.ruk->XPButton49()->y(), 67);
-    p.f.webRuk.CompleteDocument(InventoryPage(25));
+    EXPECT_EQ(p.ruk->RefreshButton()->y(), 67);
+    p.f.backpackView.CompleteDocument(InventoryPage(25));
     EXPECT_EQ(p.ruk->height(), 441);
 }
 
 TEST(BackpackPanel, ClickPutsTheItemOnAndPostsTheBattleScreen) {
     Panels p;
-    p.ruk->XPLabel13Click();
+    p.ruk->OpenBackpack();
     p.ruk->SetBackpackEntry(2, "345", "Шлем"_w, "helmet12");
     const std::string address = p.ruk->Entry(2)->PutOnAddress();
     EXPECT_TRUE(EndsInNumber(address, "/main.pl?set=helmet12&n=345&tmp=")) << address;
-    p.f.webRuk.ClearRequests();
+    p.f.backpackView.ClearRequests();
     QTest::mouseClick(p.ruk->Entry(2), Qt::LeftButton);
-    const auto& ruk = p.f.webRuk.Requests();
+    const auto& ruk = p.f.backpackView.Requests();
     ASSERT_EQ(ruk.size(), 1u);
     EXPECT_EQ(ruk[0].kind, Kind::Navigate);
     EXPECT_TRUE(EndsInNumber(ruk[0].url, kBase + address + "&")) << ruk[0].url;
-    const auto& b = p.f.webB.Requests();
+    const auto& b = p.f.gameView.Requests();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].kind, Kind::Post);
     EXPECT_EQ(b[0].url, kBase + "battle.pl");
@@ -258,19 +258,19 @@ TEST(BackpackPanel, PageTextInThePutOnAddressIsEncoded) {
 
 TEST(BackpackPanel, ClickBeforeAnyListSendsTheBaseAndANumber) {
     Panels p;
-    p.ruk->EntryClick(1);
-    ASSERT_EQ(p.f.webRuk.Requests().size(), 1u);
-    EXPECT_TRUE(EndsInNumber(p.f.webRuk.Requests()[0].url, kBase + "&"));
+    p.ruk->PutOnEntry(1);
+    ASSERT_EQ(p.f.backpackView.Requests().size(), 1u);
+    EXPECT_TRUE(EndsInNumber(p.f.backpackView.Requests()[0].url, kBase + "&"));
 }
 
 TEST(BackpackPanel, AnswerToAPutOnRebuildsTheList) {
     Panels p;
-    p.ruk->XPLabel13Click();
-    p.f.webRuk.CompleteDocument(InventoryPage(3));
+    p.ruk->OpenBackpack();
+    p.f.backpackView.CompleteDocument(InventoryPage(3));
     QTest::mouseClick(p.ruk->Entry(1), Qt::LeftButton);
-    p.f.webRuk.CompleteDocument(InventoryPage(2, "7/120"));
+    p.f.backpackView.CompleteDocument(InventoryPage(2, "7/120"));
     EXPECT_EQ(p.ruk->height(), 73);
-    EXPECT_EQ(p.ruk->XPLabel14()->text(), "Рюкзак: 7/120");
+    EXPECT_EQ(p.ruk->BackpackTitle()->text(), "Рюкзак: 7/120");
     EXPECT_TRUE(p.ruk->Entry(2)->isVisible());
     EXPECT_FALSE(p.ruk->Entry(3)->isVisible());
     EXPECT_TRUE(p.ruk->Entry(3)->text().isEmpty());
@@ -280,31 +280,31 @@ TEST(BackpackPanel, AnswerToAPutOnRebuildsTheList) {
 
 TEST(BackpackPanel, PageAfterClosingStillRefillsTheEntries) {
     Panels p;
-    p.ruk->XPLabel13Click();
-    p.ruk->XPButton50()->click();
+    p.ruk->OpenBackpack();
+    p.ruk->CloseButton()->click();
     EXPECT_FALSE(p.ruk->isVisible());
-    p.f.webRuk.CompleteDocument(InventoryPage(3));
+    p.f.backpackView.CompleteDocument(InventoryPage(3));
     EXPECT_FALSE(p.ruk->isVisible());
     EXPECT_EQ(p.ruk->Entry(3)->text(), "Вещь 3");
     EXPECT_EQ(p.ruk->height(), 89);
     // Reopening fetches the list again.
-    p.f.webRuk.ClearRequests();
-    p.ruk->XPLabel13Click();
-    EXPECT_EQ(p.f.webRuk.Requests().size(), 1u);
+    p.f.backpackView.ClearRequests();
+    p.ruk->OpenBackpack();
+    EXPECT_EQ(p.f.backpackView.Requests().size(), 1u);
     EXPECT_EQ(p.ruk->Entry(1)->text(), "Проверка...");
 }
 
 TEST(BackpackPanel, PagesWithoutItems) {
     Panels p;
-    p.ruk->XPLabel13Click();
+    p.ruk->OpenBackpack();
     // No backpack marker (a login page, an error page): empty captions, title and size kept.
-    p.f.webRuk.CompleteDocument("<HTML><BODY>Вход в игру</BODY></HTML>"_w);
-    EXPECT_EQ(p.ruk->XPLabel14()->text(), "Рюкзак");
+    p.f.backpackView.CompleteDocument("<HTML><BODY>Вход в игру</BODY></HTML>"_w);
+    EXPECT_EQ(p.ruk->BackpackTitle()->text(), "Рюкзак");
     EXPECT_TRUE(p.ruk->Entry(1)->text().isEmpty());
     EXPECT_EQ(p.ruk->height(), 57);
     // The marker without items: the weight shows, the first entry stays empty.
-    p.f.webRuk.CompleteDocument(InventoryPage(0, "0/120"));
-    EXPECT_EQ(p.ruk->XPLabel14()->text(), "Рюкзак: 0/120");
+    p.f.backpackView.CompleteDocument(InventoryPage(0, "0/120"));
+    EXPECT_EQ(p.ruk->BackpackTitle()->text(), "Рюкзак: 0/120");
     EXPECT_TRUE(p.ruk->Entry(1)->text().isEmpty());
     EXPECT_TRUE(p.ruk->Entry(1)->isVisible());
     EXPECT_EQ(p.ruk->height(), 57);

@@ -1,7 +1,7 @@
 // The equipment panels inside the real main window: the toolbar labels open them.
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "equipment/BackpackPanel.h"
 #include "equipment/TakeOffPanel.h"
 #include "equipment/WireEquipment.h"
@@ -15,7 +15,7 @@
 TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     const EquipmentFeature equipment = WireEquipment(form);
     form.Start();
     form.show();
@@ -27,14 +27,15 @@ TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     EXPECT_FALSE(ruk->isVisible());
     EXPECT_FALSE(snyt->isVisible());
 
-    auto& webRuk = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::Inventory));
+    auto& backpackView =
+        static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::Inventory));
     QTest::mouseClick(ToolbarLabel(form, "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
-    EXPECT_EQ(webRuk.Requests().size(), 1u);
+    EXPECT_EQ(backpackView.Requests().size(), 1u);
     QTest::mouseClick(ToolbarLabel(form, "XPLabel13"),
                       Qt::LeftButton);  // shows only; fetches again
     EXPECT_TRUE(ruk->isVisible());
-    EXPECT_EQ(webRuk.Requests().size(), 2u);
+    EXPECT_EQ(backpackView.Requests().size(), 2u);
 
     QTest::mouseClick(ToolbarLabel(form, "XPLabel5"), Qt::LeftButton);
     EXPECT_TRUE(snyt->isVisible());

@@ -156,8 +156,8 @@ TEST_F(HpTimerPanelTest, ControlsCaptionsAndDesignState) {
     EXPECT_EQ(Child<QCheckBox>("Syste")->text(), "Сообщение");
     EXPECT_TRUE(Child<QSpinBox>("Spin1")->isHidden());
     EXPECT_EQ(Child<QSpinBox>("Spin2")->value(), 101);
-    EXPECT_EQ(panel->TimerRHp()->interval(), 1000);
-    EXPECT_FALSE(panel->TimerHP()->isActive());
+    EXPECT_EQ(panel->HpClockTimer()->interval(), 1000);
+    EXPECT_FALSE(panel->HpStepTimer()->isActive());
 
     // Every control with a caption reports it as its accessible name.
     const std::pair<const char*, const char*> captions[] = {{"XPGroupBox20", "Таймер HP"},
@@ -183,33 +183,33 @@ TEST_F(HpTimerPanelTest, ControlsCaptionsAndDesignState) {
 TEST_F(HpTimerPanelTest, SpinBoxesLabelsAndGauge) {
     f.host.show();
     panel->show();
-    auto* spin1 = Child<QSpinBox>("Spin1");
-    auto* spin2 = Child<QSpinBox>("Spin2");
+    auto* startHpField = Child<QSpinBox>("Spin1");
+    auto* maxHpField = Child<QSpinBox>("Spin2");
     QTest::mouseClick(Child<QLabel>("XPLabel23"), Qt::LeftButton);
-    EXPECT_TRUE(spin1->isVisible());
-    spin1->setValue(50);
+    EXPECT_TRUE(startHpField->isVisible());
+    startHpField->setValue(50);
     EXPECT_EQ(Text("XPLabel23"), "50");
     EXPECT_EQ(Text("XPLabel26"), "101");
     EXPECT_EQ(Countdown(), "15:06");
     auto* gau = Child<HpGauge>("Gau");
     EXPECT_EQ(gau->Progress(), 50);
     EXPECT_EQ(gau->FillColour(), QColor(255, 255, 0));
-    QTest::keyClick(spin1, Qt::Key_Return);
-    EXPECT_TRUE(spin1->isHidden());
+    QTest::keyClick(startHpField, Qt::Key_Return);
+    EXPECT_TRUE(startHpField->isHidden());
 
     QTest::mouseClick(Child<QLabel>("XPLabel26"), Qt::LeftButton);
-    EXPECT_TRUE(spin2->isVisible());
-    spin2->setValue(40);  // below the start HP: the start HP follows
-    EXPECT_EQ(spin1->value(), 40);
+    EXPECT_TRUE(maxHpField->isVisible());
+    maxHpField->setValue(40);  // below the start HP: the start HP follows
+    EXPECT_EQ(startHpField->value(), 40);
     EXPECT_EQ(Text("XPLabel23"), "40");
     EXPECT_EQ(Countdown(), "0:00");
     EXPECT_EQ(gau->FillColour(), QColor(0, 0x5E, 0));
-    spin2->setValue(0);
-    EXPECT_EQ(spin2->value(), 1);
-    QTest::keyClick(spin2, Qt::Key_Enter);
-    EXPECT_TRUE(spin2->isHidden());
-    spin2->setValue(101);
-    spin1->setValue(0);
+    maxHpField->setValue(0);
+    EXPECT_EQ(maxHpField->value(), 1);
+    QTest::keyClick(maxHpField, Qt::Key_Enter);
+    EXPECT_TRUE(maxHpField->isHidden());
+    maxHpField->setValue(101);
+    startHpField->setValue(0);
     EXPECT_EQ(gau->FillColour(), QColor(255, 0, 0));
     EXPECT_EQ(Countdown(), "30:00");
 }
@@ -270,8 +270,8 @@ TEST_F(HpTimerPanelTest, ATypedMaximumLimitsTheStartHpOnceWhenItsEditIsFinished)
     panel->show();
     f.host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
-    auto* spin1 = Child<QSpinBox>("Spin1");
-    auto* spin2 = Child<QSpinBox>("Spin2");
+    auto* startHpField = Child<QSpinBox>("Spin1");
+    auto* maxHpField = Child<QSpinBox>("Spin2");
     struct Case {
         const char* typed;
         Qt::Key finish;
@@ -284,23 +284,23 @@ TEST_F(HpTimerPanelTest, ATypedMaximumLimitsTheStartHpOnceWhenItsEditIsFinished)
                           {"10", Qt::Key_Enter, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.finish == Qt::Key_Tab ? " Tab" : " Enter"));
-        spin2->setValue(101);
-        spin1->setValue(10);
+        maxHpField->setValue(101);
+        startHpField->setValue(10);
         QTest::mouseClick(Child<QLabel>("XPLabel26"), Qt::LeftButton);
-        ASSERT_TRUE(spin2->isVisible());
-        spin2->setFocus();
-        ASSERT_TRUE(spin2->hasFocus());
-        QTest::keyClick(spin2, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin2, c.typed);
-        EXPECT_EQ(spin1->value(), 10) << "nothing limited while typing";
-        QTest::keyClick(spin2, c.finish);
-        EXPECT_FALSE(spin2->hasFocus());
+        ASSERT_TRUE(maxHpField->isVisible());
+        maxHpField->setFocus();
+        ASSERT_TRUE(maxHpField->hasFocus());
+        QTest::keyClick(maxHpField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(maxHpField, c.typed);
+        EXPECT_EQ(startHpField->value(), 10) << "nothing limited while typing";
+        QTest::keyClick(maxHpField, c.finish);
+        EXPECT_FALSE(maxHpField->hasFocus());
         EXPECT_EQ(Text("XPLabel26"), QString::fromLatin1(c.typed));
-        EXPECT_EQ(spin1->value(), c.start);
+        EXPECT_EQ(startHpField->value(), c.start);
         EXPECT_EQ(Text("XPLabel23"), QString::number(c.start));
-        EXPECT_EQ(Child<HpGauge>("Gau")->Progress(), hp::PercentOfHp(c.start, spin2->value()));
-        EXPECT_EQ(spin2->isHidden(), c.finish != Qt::Key_Tab);
-        spin2->hide();
+        EXPECT_EQ(Child<HpGauge>("Gau")->Progress(), hp::PercentOfHp(c.start, maxHpField->value()));
+        EXPECT_EQ(maxHpField->isHidden(), c.finish != Qt::Key_Tab);
+        maxHpField->hide();
     }
 }
 
@@ -342,9 +342,9 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
     Child<QCheckBox>("Syste")->setChecked(true);
     Click("XPButton54");
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Stop");
-    EXPECT_TRUE(panel->TimerHP()->isActive());
-    EXPECT_TRUE(panel->TimerRHp()->isActive());
-    EXPECT_EQ(panel->TimerHP()->interval(), 15000);
+    EXPECT_TRUE(panel->HpStepTimer()->isActive());
+    EXPECT_TRUE(panel->HpClockTimer()->isActive());
+    EXPECT_EQ(panel->HpStepTimer()->interval(), 15000);
     EXPECT_EQ(Child<QLineEdit>("XPEdit1")->text(), "0");
     EXPECT_EQ(f.config.Read(69).bytes(), "30");
     EXPECT_EQ(f.config.Read(70).bytes(), "120");
@@ -359,7 +359,7 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
 
     Click("XPButton54");
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
-    EXPECT_FALSE(panel->TimerHP()->isActive());
+    EXPECT_FALSE(panel->HpStepTimer()->isActive());
     // No mode selected: line 71 stays as it was.
     HpTimerPanel other(&f.host, *ctx, {});
     f.config.Write(71, "keep"_gt);
@@ -369,7 +369,7 @@ TEST_F(HpTimerPanelTest, StartStopWritesTheLinesAndStoresThem) {
     Child<QSpinBox>("Spin1")->setValue(120);
     Click("XPButton54");
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
-    EXPECT_FALSE(panel->TimerRHp()->isActive());
+    EXPECT_FALSE(panel->HpClockTimer()->isActive());
 }
 
 TEST_F(HpTimerPanelTest, RestoreFromTheConfiguration) {
@@ -415,11 +415,11 @@ TEST_F(HpTimerPanelTest, ALineThatIsNotANumberEndsTheRestoreAndNothingBreaksLate
         auto* start = p->findChild<QPushButton*>("XPButton54");
         QTest::mouseClick(start, Qt::LeftButton);
         EXPECT_EQ(start->text(), "Stop");
-        EXPECT_TRUE(p->TimerHP()->isActive());
+        EXPECT_TRUE(p->HpStepTimer()->isActive());
         EXPECT_EQ(f.config.Read(69).bytes(), std::to_string(p->Model().StartHp()));
         EXPECT_EQ(f.config.Read(70).bytes(), std::to_string(p->Model().MaxHp()));
         for (int i = 0; i < 5; ++i)
-            p->TimerHPTimer();
+            p->StepHp();
         EXPECT_EQ(p->findChild<QLabel*>("XPLabel23")->text(),
                   QString::number(p->Model().StartHp() + 5));
         QTest::mouseClick(start, Qt::LeftButton);
@@ -440,13 +440,13 @@ TEST_F(HpTimerPanelTest, AWholeRunEndsInTheAlarmInItsOrder) {
     recorder.inTray = true;
     recorder.active = false;
     Click("XPButton54");
-    ASSERT_TRUE(panel->TimerHP()->isActive());
+    ASSERT_TRUE(panel->HpStepTimer()->isActive());
 
     ASSERT_TRUE(WaitUntil([&] { return recorder.Events().size() >= 2; }, 10000));
     // The sound is playing: the timers are off, the caption reads "Start", and the user
     // interface goes on (a timer of its own keeps ticking).
-    EXPECT_FALSE(panel->TimerHP()->isActive());
-    EXPECT_FALSE(panel->TimerRHp()->isActive());
+    EXPECT_FALSE(panel->HpStepTimer()->isActive());
+    EXPECT_FALSE(panel->HpClockTimer()->isActive());
     EXPECT_EQ(Child<QPushButton>("XPButton54")->text(), "Start");
     EXPECT_EQ(Text("XPLabel23"), "10");
     int ticks = 0;
@@ -483,11 +483,11 @@ TEST_F(HpTimerPanelTest, AnAlarmWithoutSoundWhileTheWindowIsActive) {
     Child<QCheckBox>("Syste")->setChecked(true);
     Click("XPButton54");
     EXPECT_TRUE(recorder.Events().empty());  // not at Start, inside the band
-    panel->TimerHPTimer();
+    panel->StepHp();
     const auto events = recorder.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], "message Уровень HP = 33%");
-    EXPECT_FALSE(panel->TimerHP()->isActive());
+    EXPECT_FALSE(panel->HpStepTimer()->isActive());
 }
 
 TEST_F(HpTimerPanelTest, TheHpTargetFiresOnTheClockTick) {
@@ -496,9 +496,9 @@ TEST_F(HpTimerPanelTest, TheHpTargetFiresOnTheClockTick) {
     QTest::keyClicks(Child<QLineEdit>("XPEdit1"), "70");
     Child<QCheckBox>("Syste")->setChecked(true);
     Click("XPButton54");
-    panel->TimerHPTimer();
+    panel->StepHp();
     EXPECT_TRUE(recorder.Events().empty());
-    panel->TimerRHpTimer();
+    panel->TickHpClock();
     const auto events = recorder.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], "message Уровень HP = 70 HP");

@@ -2,9 +2,9 @@
 // emulator: a login starts the pass, the checks go to the capital five seconds apart (through the
 // HTTP client), the online acquaintance fills the menu, and choosing it pastes the private tag
 // into the game's chat field.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/ErrorLog.h"
@@ -93,7 +93,7 @@ void WriteConfig(const std::filesystem::path& dir, const std::map<std::size_t, s
     for (const auto& [line, value] : set)
         lines[line] = value;
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
 }
 
 }  // namespace
@@ -108,8 +108,8 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     EXPECT_EQ(shell.Form().findChild<Browser*>("WebOnC"), nullptr);  // no engine page of its own
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
-    EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine -");
+    ClickLabel* onlineLabel = ToolbarLabel(shell.Form(), "XPLabel7");
+    EXPECT_EQ(onlineLabel->text(), "Знакомых OnLine -");
     EXPECT_TRUE(Checks(shell.sim).empty());
 
     // A character of another city: the checks go to the capital all the same.
@@ -129,15 +129,15 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     for (const auto& check : checks)
         EXPECT_EQ(Utf8(check["host"]), shell.sim.CityHost("capitalcity"));
 
-    ASSERT_TRUE(WaitUntil([&] { return xpLabel7->text() == "Знакомых OnLine - 1"; }, 10000))
-        << xpLabel7->text().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return onlineLabel->text() == "Знакомых OnLine - 1"; }, 10000))
+        << onlineLabel->text().toStdString();
     std::vector<QString> shown;
     for (int k = 0; k < 30; ++k)
         if (monitor->Item(k)->isVisible())
             shown.push_back(QString::number(k) + " " + monitor->Item(k)->text());
     EXPECT_EQ(shown, (std::vector<QString>{"5 Тёмный Рыцарь"}));
     // The pass is over after entry 29; nothing more is asked.
-    ASSERT_TRUE(WaitUntil([&] { return !monitor->TimerIOnl()->isActive(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !monitor->NextCheckTimer()->isActive(); }, 10000));
     EXPECT_EQ(Checks(shell.sim).size(), 2u);
 
     // Idle with both monitors running (the HP countdown ticking, the next pass armed), the
@@ -146,8 +146,8 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     auto* hp = shell.Form().PanelHost()->findChild<HpTimerPanel*>("XPPanel38");
     ASSERT_NE(hp, nullptr);
     hp->findChild<QPushButton*>("XPButton54")->click();
-    ASSERT_TRUE(hp->TimerRHp()->isActive());
-    ASSERT_TRUE(monitor->TimerOnChar()->isActive());
+    ASSERT_TRUE(hp->HpClockTimer()->isActive());
+    ASSERT_TRUE(monitor->OnlineCheckTimer()->isActive());
     RunFor(2000);  // the pages and the engine settle
     const double percent = IdleCpuPercent(10000);
     RecordProperty("idle_cpu_percent", QString::number(percent, 'f', 3).toStdString());
@@ -155,22 +155,25 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     EXPECT_LT(percent, 0.3);
 
     // The chat field of the game page has the focus; choosing the name pastes the tag there.
-    Browser& webB = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
     const QString field =
         QStringLiteral("frames['main'].document.querySelector('input[name=text]')");
     ASSERT_TRUE(WaitUntil(
-        [&] { return Eval(webB, field + QStringLiteral(" ? 'yes' : 'no'")) == "yes"; }, 10000));
-    webB.View()->setFocus();
-    ASSERT_EQ(Eval(webB, QStringLiteral("frames['main'].focus(); var i = ") + field +
-                             QStringLiteral("; i.focus(); frames['main'].document.activeElement "
-                                            "=== i ? 'yes' : 'no'")),
-              "yes");
+        [&] { return Eval(gameView, field + QStringLiteral(" ? 'yes' : 'no'")) == "yes"; }, 10000));
+    gameView.View()->setFocus();
+    ASSERT_EQ(
+        Eval(gameView, QStringLiteral("frames['main'].focus(); var i = ") + field +
+                           QStringLiteral("; i.focus(); frames['main'].document.activeElement "
+                                          "=== i ? 'yes' : 'no'")),
+        "yes");
     monitor->Item(5)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "private [Тёмный Рыцарь] ");
     EXPECT_TRUE(WaitUntil(
-        [&] { return Eval(webB, field + QStringLiteral(".value")) == "private [Тёмный Рыцарь] "; },
+        [&] {
+            return Eval(gameView, field + QStringLiteral(".value")) == "private [Тёмный Рыцарь] ";
+        },
         10000))
-        << Eval(webB, field + QStringLiteral(".value")).toStdString();
+        << Eval(gameView, field + QStringLiteral(".value")).toStdString();
 }
 
 // An online answer that comes only after the next check went out is not credited to the entry
@@ -184,17 +187,17 @@ TEST(MonitorsE2E, ALateAnswerIsNotCreditedToTheNextEntry) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
+    ClickLabel* onlineLabel = ToolbarLabel(shell.Form(), "XPLabel7");
 
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return Checks(shell.sim).size() >= 2; }, 15000));
     const auto checks = Checks(shell.sim);
     EXPECT_EQ(Utf8(checks[0]["fault"]), "delay");
     EXPECT_EQ(Param(checks[1], "login"), "Мирана");
-    ASSERT_TRUE(WaitUntil([&] { return !monitor->TimerIOnl()->isActive(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !monitor->NextCheckTimer()->isActive(); }, 10000));
     // The delayed answer is due 7 s after its check, so by now it has come or been given up.
     RunFor(3000);
-    EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 0");
+    EXPECT_EQ(onlineLabel->text(), "Знакомых OnLine - 0");
     for (int k = 0; k < 30; ++k)
         EXPECT_FALSE(monitor->Item(k)->isVisible()) << k;
     EXPECT_EQ(OnlineErrors(shell), 1u);
@@ -208,9 +211,9 @@ TEST(MonitorsE2E, AFailedCheckKeepsTheAcquaintanceOnlineAndIsLogged) {
     shell.Start();
     auto* monitor = shell.Form().findChild<OnlineMonitor*>();
     ASSERT_NE(monitor, nullptr);
-    ClickLabel* xpLabel7 = ToolbarLabel(shell.Form(), "XPLabel7");
+    ClickLabel* onlineLabel = ToolbarLabel(shell.Form(), "XPLabel7");
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    ASSERT_TRUE(WaitUntil([&] { return xpLabel7->text() == "Знакомых OnLine - 1"; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return onlineLabel->text() == "Знакомых OnLine - 1"; }, 15000));
     EXPECT_EQ(OnlineErrors(shell), 0u);
 
     for (const int status : {500, 0}) {
@@ -219,10 +222,10 @@ TEST(MonitorsE2E, AFailedCheckKeepsTheAcquaintanceOnlineAndIsLogged) {
             shell.sim.Fault("/capitalcity/inf.pl?short=1&login=Тёмный Рыцарь*", 0, status);
         else
             shell.sim.Fault("/capitalcity/inf.pl?short=1&login=Тёмный Рыцарь*", 0, 0, true);
-        monitor->N37Click();
+        monitor->RefreshOnlineList();
         ASSERT_TRUE(WaitUntil([&] { return Checks(shell.sim).size() == 1; }, 10000));
         ASSERT_TRUE(WaitUntil([&] { return !monitor->CheckTimeout()->isActive(); }, 15000));
-        EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 1") << status;
+        EXPECT_EQ(onlineLabel->text(), "Знакомых OnLine - 1") << status;
         EXPECT_TRUE(monitor->Item(2)->isVisible()) << status;
     }
     EXPECT_EQ(OnlineErrors(shell), 2u);

@@ -31,7 +31,7 @@ protected:
                                          return it == entries.end() ? std::string() : it->second;
                                      },
                                      [this] { return checkOnline; }, [this] { return login; }});
-        monitor->HidePopOn();
+        monitor->HideOnlineMenu();
         f.http.holdAsync = true;  // each check answered when the test says
     }
     std::vector<std::string> Checks() {
@@ -78,41 +78,41 @@ protected:
 
 TEST_F(OnlineMonitorTest, MenusTimersAndNames) {
     EXPECT_EQ(label->text(), "Знакомых OnLine -");
-    QMenu* popOn = monitor->PopOn();
-    EXPECT_EQ(popOn->objectName(), "PopOn");
-    ASSERT_EQ(popOn->actions().size(), 30);
-    EXPECT_EQ(popOn->actions()[0]->objectName(), "Up1");
-    EXPECT_EQ(popOn->actions()[1]->objectName(), "N36");
-    EXPECT_EQ(popOn->actions()[2]->objectName(), "N41");
-    EXPECT_EQ(popOn->actions()[3]->objectName(), "N43");
-    EXPECT_EQ(popOn->actions()[29]->objectName(), "N69");
+    QMenu* onlineMenu = monitor->OnlineMenu();
+    EXPECT_EQ(onlineMenu->objectName(), "PopOn");
+    ASSERT_EQ(onlineMenu->actions().size(), 30);
+    EXPECT_EQ(onlineMenu->actions()[0]->objectName(), "Up1");
+    EXPECT_EQ(onlineMenu->actions()[1]->objectName(), "N36");
+    EXPECT_EQ(onlineMenu->actions()[2]->objectName(), "N41");
+    EXPECT_EQ(onlineMenu->actions()[3]->objectName(), "N43");
+    EXPECT_EQ(onlineMenu->actions()[29]->objectName(), "N69");
     EXPECT_TRUE(Visible().empty());
-    ASSERT_EQ(monitor->PopOnRefer()->actions().size(), 1);
-    EXPECT_EQ(monitor->PopOnRefer()->actions()[0]->objectName(), "N37");
-    EXPECT_EQ(monitor->PopOnRefer()->actions()[0]->text(), "Обновить...");
-    EXPECT_EQ(monitor->TimerIOnl()->interval(), 5000);
-    EXPECT_FALSE(monitor->TimerIOnl()->isActive());
-    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+    ASSERT_EQ(monitor->OnlineReferMenu()->actions().size(), 1);
+    EXPECT_EQ(monitor->OnlineReferMenu()->actions()[0]->objectName(), "N37");
+    EXPECT_EQ(monitor->OnlineReferMenu()->actions()[0]->text(), "Обновить...");
+    EXPECT_EQ(monitor->NextCheckTimer()->interval(), 5000);
+    EXPECT_FALSE(monitor->NextCheckTimer()->isActive());
+    EXPECT_FALSE(monitor->OnlineCheckTimer()->isActive());
     EXPECT_EQ(monitor->CheckIndex(), 1);
 }
 
 TEST_F(OnlineMonitorTest, APassChecksTheUsedEntriesOnePerTick) {
     monitor->StartOnlineCheck();
-    EXPECT_EQ(monitor->TimerOnChar()->interval(), 300000);
-    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
-    EXPECT_TRUE(monitor->TimerIOnl()->isActive());
+    EXPECT_EQ(monitor->OnlineCheckTimer()->interval(), 300000);
+    EXPECT_TRUE(monitor->OnlineCheckTimer()->isActive());
+    EXPECT_TRUE(monitor->NextCheckTimer()->isActive());
     auto checks = Checks();
     ASSERT_EQ(checks.size(), 1u);  // entry 2 at once, entry 1 skipped without a tick
     EXPECT_EQ(checks[0].rfind(Capital() + "inf.pl?short=1&login=Strelok&", 0), 0u) << checks[0];
-    monitor->TimerIOnlTimer();
+    monitor->CheckNextNow();
     checks = Checks();
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[1].rfind(Capital() + "inf.pl?short=1&login=%CB%F3%F7%ED%E8%EA&", 0), 0u)
         << checks[1];
-    monitor->TimerIOnlTimer();  // nothing left: the pass is over
+    monitor->CheckNextNow();  // nothing left: the pass is over
     EXPECT_EQ(Checks().size(), 2u);
-    EXPECT_FALSE(monitor->TimerIOnl()->isActive());
-    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+    EXPECT_FALSE(monitor->NextCheckTimer()->isActive());
+    EXPECT_TRUE(monitor->OnlineCheckTimer()->isActive());
 
     // The answer for entry 5 comes; the one for entry 2 comes after entry 5's check went out,
     // too late: that check was given up and is told once.
@@ -123,14 +123,14 @@ TEST_F(OnlineMonitorTest, APassChecksTheUsedEntriesOnePerTick) {
     EXPECT_EQ(label->text(), "Знакомых OnLine - 1");
 
     // Choosing the name: the private tag on the clipboard, pasted into the game page.
-    f.webB.ClearRequests();
+    f.gameView.ClearRequests();
     monitor->Item(5)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "private [Лучник] ");
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    EXPECT_EQ(f.webB.Requests()[0].kind, FakeBrowser::Kind::Paste);
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    EXPECT_EQ(f.gameView.Requests()[0].kind, FakeBrowser::Kind::Paste);
 
     // The next pass empties the menu first.
-    monitor->TimerOnCharTimer();
+    monitor->StartOnlineCheckNow();
     EXPECT_TRUE(Visible().empty());
     EXPECT_EQ(label->text(), "Знакомых OnLine - 0");
     EXPECT_EQ(Checks().size(), 3u);
@@ -142,14 +142,14 @@ TEST_F(OnlineMonitorTest, AnAnswerWhoseEntryChangedIsDroppedAndEntry30IsNeverChe
     auto checks = Checks();
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_NE(checks[0].find("login=Last&"), std::string::npos);
-    monitor->TimerIOnlTimer();
+    monitor->CheckNextNow();
     EXPECT_EQ(Checks().size(), 1u);
     entries[29] = "Other";
     ASSERT_TRUE(Answer(checks[0], kOnline));
     EXPECT_TRUE(Visible().empty());
     // An answer for an address that was not asked adds nothing either.
     entries[29] = "Last";
-    monitor->N37Click();
+    monitor->RefreshOnlineList();
     const std::string asked = Checks().back();
     monitor->ReadOnlineAnswer("http://127.0.0.1:9/other/" + asked.substr(asked.find("inf.pl")),
                               {true, cp1251::Text::FromBytes(kOnline), {}});
@@ -162,25 +162,25 @@ TEST_F(OnlineMonitorTest, TheSettingAndTheLogin) {
     checkOnline = false;
     monitor->StartOnlineCheck();
     EXPECT_TRUE(Checks().empty());
-    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+    EXPECT_FALSE(monitor->OnlineCheckTimer()->isActive());
     EXPECT_EQ(label->text(), "Знакомых OnLine - 0");
 
     // "Обновить..." runs one pass with the setting off, and no further passes follow.
-    monitor->PopOnRefer()->actions()[0]->trigger();
+    monitor->OnlineReferMenu()->actions()[0]->trigger();
     EXPECT_EQ(Checks().size(), 1u);
-    EXPECT_TRUE(monitor->TimerIOnl()->isActive());
-    EXPECT_FALSE(monitor->TimerOnChar()->isActive());
+    EXPECT_TRUE(monitor->NextCheckTimer()->isActive());
+    EXPECT_FALSE(monitor->OnlineCheckTimer()->isActive());
 
     // XPCheckBox1's click before the first login only changes the box.
     f.http.requested.clear();
     checkOnline = true;
     login.clear();
-    monitor->XPCheckBox1Click();
+    monitor->CheckOnlineSwitched();
     EXPECT_TRUE(Checks().empty());
     login = "demo";
-    monitor->XPCheckBox1Click();
+    monitor->CheckOnlineSwitched();
     EXPECT_EQ(Checks().size(), 1u);
-    EXPECT_TRUE(monitor->TimerOnChar()->isActive());
+    EXPECT_TRUE(monitor->OnlineCheckTimer()->isActive());
 }
 
 TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsGivenUpAndLeftOut) {
@@ -197,7 +197,7 @@ TEST_F(OnlineMonitorTest, ACheckThatNeverCompletesIsGivenUpAndLeftOut) {
 
     // An answer in time ends the wait.
     f.http.requested.clear();
-    monitor->N37Click();
+    monitor->RefreshOnlineList();
     ASSERT_TRUE(Answer(Checks().at(0), kOnline));
     EXPECT_FALSE(monitor->CheckTimeout()->isActive());
     EXPECT_EQ(Visible(), (std::vector<QString>{"3 Slow"}));
@@ -210,16 +210,16 @@ TEST_F(OnlineMonitorTest, FailedChecksKeepTheLastKnownStateAndAreToldOncePerPass
     entries = {{2, "Strelok"}, {3, "Ghost"}, {5, "Лучник"_w}};
     auto pass = [this](const std::vector<const char*>& pages) {
         f.http.requested.clear();
-        monitor->TimerOnCharTimer();
+        monitor->StartOnlineCheckNow();
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0)
-                monitor->TimerIOnlTimer();
+                monitor->CheckNextNow();
             const auto checks = Checks();
             ASSERT_EQ(checks.size(), i + 1);
             ASSERT_TRUE(Answer(checks[i], pages[i]));
         }
-        monitor->TimerIOnlTimer();
-        EXPECT_FALSE(monitor->TimerIOnl()->isActive());
+        monitor->CheckNextNow();
+        EXPECT_FALSE(monitor->NextCheckTimer()->isActive());
     };
     pass({kOnline, kOffline, kOnline});
     EXPECT_EQ(label->text(), "Знакомых OnLine - 2");

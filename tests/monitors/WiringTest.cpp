@@ -1,17 +1,17 @@
 // The monitors inside the real main window with every feature wired (fake browsers): the toolbar
 // labels, the start-up restore in its place, the login and the setting starting the online check.
-#include "app/Base64Unit.h"
 #include "app/ClickLabel.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
-#include "app/PanelNtr.h"
+#include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
-#include "app/TForm1.h"
+#include "app/SettingsPanel.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "monitors/HpTimerPanel.h"
 #include "monitors/OnlineMonitor.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "support/ShellFixture.h"
 #include "support/WindowParts.h"
 
@@ -40,8 +40,8 @@ struct Program {
         for (const auto& [line, value] : changes)
             lines[line] = value;
         std::ofstream(dir / "config.ex", std::ios::binary)
-            << base64unit::Pack(ConfigStore::JoinPlain(lines));
-        form = std::make_unique<TForm1>(FakeShellServices(dir, dialogs));
+            << config_base64::Pack(ConfigStore::JoinPlain(lines));
+        form = std::make_unique<MainWindow>(FakeShellServices(dir, dialogs));
         WireFeatures(*form);
         form->Start();
         hp = form->PanelHost()->findChild<HpTimerPanel*>("XPPanel38");
@@ -64,7 +64,7 @@ struct Program {
 
     fs::path dir;
     RecordingDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     HpTimerPanel* hp = nullptr;
     OnlineMonitor* online = nullptr;
 };
@@ -97,28 +97,28 @@ TEST(WireMonitors, StartUpToolbarLoginAndSetting) {
     EXPECT_FALSE(p.hp->isVisible());
 
     // The restored setting checked XPCheckBox1 before any login: nothing was checked.
-    ClickLabel* xpLabel7 = ToolbarLabel(*p.form, "XPLabel7");
-    EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine -");
+    ClickLabel* onlineLabel = ToolbarLabel(*p.form, "XPLabel7");
+    EXPECT_EQ(onlineLabel->text(), "Знакомых OnLine -");
     EXPECT_TRUE(p.Checks().empty());
-    EXPECT_FALSE(p.online->TimerOnChar()->isActive());
+    EXPECT_FALSE(p.online->OnlineCheckTimer()->isActive());
 
     // A login starts the pass: entry 2 at once, to the capital city.
-    auto* autorize = p.form->findChild<AutorizePanel*>();
-    ASSERT_NE(autorize, nullptr);
-    autorize->EnterGame("demo", "secret");
+    auto* loginPanel = p.form->findChild<LoginPanel*>();
+    ASSERT_NE(loginPanel, nullptr);
+    loginPanel->EnterGame("demo", "secret");
     auto checks = p.Checks();
     ASSERT_EQ(checks.size(), 1u);
     const std::string capital = p.form->Context().settings.cities.Capital();
     EXPECT_EQ(checks[0].rfind(capital + "inf.pl?short=1&login=Strelok&", 0), 0u) << checks[0];
-    EXPECT_TRUE(p.online->TimerIOnl()->isActive());
-    EXPECT_TRUE(p.online->TimerOnChar()->isActive());
+    EXPECT_TRUE(p.online->NextCheckTimer()->isActive());
+    EXPECT_TRUE(p.online->OnlineCheckTimer()->isActive());
 
     // The setting switched off after the login: the passes stop.
-    p.form->Settings()->XPCheckBox1()->setChecked(false);
-    EXPECT_FALSE(p.online->TimerOnChar()->isActive());
-    EXPECT_EQ(xpLabel7->text(), "Знакомых OnLine - 0");
-    p.form->Settings()->XPCheckBox1()->setChecked(true);
-    EXPECT_TRUE(p.online->TimerOnChar()->isActive());
+    p.form->Settings()->CheckOnlineCheck()->setChecked(false);
+    EXPECT_FALSE(p.online->OnlineCheckTimer()->isActive());
+    EXPECT_EQ(onlineLabel->text(), "Знакомых OnLine - 0");
+    p.form->Settings()->CheckOnlineCheck()->setChecked(true);
+    EXPECT_TRUE(p.online->OnlineCheckTimer()->isActive());
     EXPECT_EQ(p.Checks().size(), 2u);
 }
 

@@ -1,7 +1,7 @@
 // Every control with a caption, in every panel and window the wired program makes, reports that
 // caption as its accessible name: screen readers and window-driving tests find controls by it.
 // Every captioned button, check box, radio button and label is wide enough for its caption.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "program/Composition.h"
 #include "support/ShellFixture.h"
 
@@ -83,7 +83,7 @@ TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
     QTemporaryDir tmp;
     ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     WireFeatures(form);
     form.Start();
 

@@ -1,8 +1,8 @@
 // The main window's title names the character after a login.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "common/Cp1251.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@ TEST(MainWindowTitle, NamesTheCharacterAfterALogin) {
     QTemporaryDir tmp;
     ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     WireFeatures(form);
     form.Start();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite"));
-    AutorizePanel* autorize = AutorizePanel::Find(form.PanelHost());
-    ASSERT_NE(autorize, nullptr);
-    autorize->EnterGame("Стрелок"_w, "secret");
+    LoginPanel* loginPanel = LoginPanel::Find(form.PanelHost());
+    ASSERT_NE(loginPanel, nullptr);
+    loginPanel->EnterGame("Стрелок"_w, "secret");
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite - Стрелок"));
-    autorize->EnterGame("demo", "demo");
+    loginPanel->EnterGame("demo", "demo");
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite - demo"));
     ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -1,6 +1,6 @@
 // Within each window the wired program makes, no two controls, actions, menus or timers share an
 // object name: tests, accessibility tools and a search for a control's name each find one thing.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "program/Composition.h"
 #include "support/ShellFixture.h"
 
@@ -33,7 +33,7 @@ TEST(ObjectNames, UniqueWithinEveryWindowOfTheWiredProgram) {
     QTemporaryDir tmp;
     ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     WireFeatures(form);
     form.Start();
 

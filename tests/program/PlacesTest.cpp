@@ -2,8 +2,8 @@
 // whatever order the features are wired in, the toolbar follows its slot table, and a panel
 // opened in a window smaller than it was made for is kept inside the window.
 #include "app/ClickLabel.h"
+#include "app/MainWindow.h"
 #include "app/ShellPlaces.h"
-#include "app/TForm1.h"
 #include "battle/WireBattle.h"
 #include "chat/WireChat.h"
 #include "desktop/WireDesktop.h"
@@ -38,7 +38,7 @@ void Describe(const QWidget& menu, const QString& indent, QStringList& out) {
     }
 }
 
-QStringList Menus(TForm1& form) {
+QStringList Menus(MainWindow& form) {
     QStringList out;
     Describe(*form.menuBar(), QString(), out);
     out << QStringLiteral("tray:");
@@ -62,9 +62,9 @@ void WireInAnotherOrder(ShellHost& host) {
 TEST(Places, TheMenusDoNotDependOnTheOrderTheFeaturesAreWiredIn) {
     QTemporaryDir one, other;
     RecordingDialogs dialogs;
-    TForm1 composed(FakeShellServices(one.path().toStdString(), dialogs));
+    MainWindow composed(FakeShellServices(one.path().toStdString(), dialogs));
     WireFeatures(composed);
-    TForm1 reordered(FakeShellServices(other.path().toStdString(), dialogs));
+    MainWindow reordered(FakeShellServices(other.path().toStdString(), dialogs));
     WireInAnotherOrder(reordered);
     const QStringList menus = Menus(composed);
     EXPECT_EQ(Menus(reordered), menus);
@@ -77,7 +77,7 @@ TEST(Places, TheMenusDoNotDependOnTheOrderTheFeaturesAreWiredIn) {
 TEST(Places, EachToolbarSlotIsItsLabel) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     form.show();  // "Varsel-Lite" keeps to the right edge of the toolbar as laid out
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const ClickLabel* previous = nullptr;
@@ -100,7 +100,7 @@ TEST(Places, EachToolbarSlotIsItsLabel) {
 TEST(Places, APanelShowsInsideTheWindowAndStaysWhereItIsDragged) {
     QTemporaryDir tmp;
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(tmp.path().toStdString(), dialogs));
+    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
     WireFeatures(form);
     form.Start();
     form.resize(400, 300);

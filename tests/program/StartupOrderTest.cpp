@@ -1,20 +1,20 @@
 // The program's start-up order: the window shows once the configuration is read; the features,
 // the tray, the about panel, the start page and the restore of the hidden panels follow from the
 // event loop, and are all there, restored, once it has run.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "app/SettingsPanel.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "session/SavedLogins.h"
 #include "support/ShellFixture.h"
 #include "support/Wait.h"
 #include "support/WindowParts.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -35,7 +35,7 @@ namespace {
 
 void WriteConfig(const fs::path& dir, const std::vector<std::string>& lines) {
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
 }
 
 // A program folder whose configuration has something to restore in every feature.
@@ -50,7 +50,7 @@ std::vector<std::string> RestorableLines() {
     return lines;
 }
 
-FakeBrowser& WebB(TForm1& form) {
+FakeBrowser& WebB(MainWindow& form) {
     return static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
 }
 
@@ -58,7 +58,7 @@ struct StartedShown {
     explicit StartedShown(Dialogs& dialogs) {
         ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
         WriteConfig(Dir(), RestorableLines());
-        form = std::make_unique<TForm1>(FakeShellServices(Dir(), dialogs));
+        form = std::make_unique<MainWindow>(FakeShellServices(Dir(), dialogs));
     }
     ~StartedShown() { ::unsetenv("XDG_CONFIG_HOME"); }
     [[nodiscard]] fs::path Dir() const { return tmp.path().toStdString(); }
@@ -70,7 +70,7 @@ struct StartedShown {
     }
 
     QTemporaryDir tmp;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     bool wiredWhileVisible = false;
 };
 
@@ -82,43 +82,43 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
     p.Start();
 
     // Shown, with its toolbar and menus, before any feature, the tray or the start page.
-    TForm1& form = *p.form;
+    MainWindow& form = *p.form;
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite"));
     EXPECT_NE(ToolbarLabel(form, "XPLabel13"), nullptr);
     EXPECT_EQ(Menu(form, "N1")->title(), QStringLiteral("Авторизация"));
     EXPECT_FALSE(form.StartupDone());
     EXPECT_EQ(form.findChild<QSystemTrayIcon*>(), nullptr);
-    EXPECT_EQ(form.PanelAutor(), nullptr);
-    EXPECT_EQ(AutorizePanel::Find(form.PanelHost()), nullptr);
-    EXPECT_EQ(form.findChild<TForm2*>(), nullptr);
+    EXPECT_EQ(form.AboutPanel(), nullptr);
+    EXPECT_EQ(LoginPanel::Find(form.PanelHost()), nullptr);
+    EXPECT_EQ(form.findChild<W2Window*>(), nullptr);
     EXPECT_TRUE(WebB(form).Requests().empty());
-    EXPECT_FALSE(form.Settings()->Check3()->isChecked());
-    EXPECT_FALSE(form.TimerEsc().IsEnabled());
+    EXPECT_FALSE(form.Settings()->UseEscForW2Check()->isChecked());
+    EXPECT_FALSE(form.Hotkeys().IsEnabled());
 
     ASSERT_TRUE(WaitUntil([&] { return form.StartupDone(); }, 5000));
     EXPECT_TRUE(p.wiredWhileVisible);
     ASSERT_NE(form.findChild<QSystemTrayIcon*>(), nullptr);
     EXPECT_FALSE(form.Tray()->isVisible());
-    EXPECT_NE(form.PanelAutor(), nullptr);
-    EXPECT_NE(form.findChild<TForm2*>(), nullptr);
+    EXPECT_NE(form.AboutPanel(), nullptr);
+    EXPECT_NE(form.findChild<W2Window*>(), nullptr);
     // The tray menu carries "Вид", so the tray was there when the features were wired.
     EXPECT_EQ(form.Tray()->contextMenu()->actions().size(), 3);
-    ASSERT_NE(AutorizePanel::Find(form.PanelHost()), nullptr);
+    ASSERT_NE(LoginPanel::Find(form.PanelHost()), nullptr);
     ASSERT_EQ(WebB(form).Urls(FakeBrowser::Kind::WriteDocument).size(), 1u);  // the start page
     EXPECT_NE(WebB(form).Requests().front().body.find("demo"), std::string::npos);
     EXPECT_TRUE(dialogs.shown.empty());
     // Every feature restored its state from the configuration.
-    const QAction* n01 = nullptr;
+    const QAction* firstSavedLogin = nullptr;
     for (const QAction* item : Menu(form, "N1")->actions())
         if (item->objectName() == QLatin1String("N01"))
-            n01 = item;
-    ASSERT_NE(n01, nullptr);
-    EXPECT_EQ(n01->text(), QStringLiteral("demo"));
-    EXPECT_TRUE(n01->isVisible());
-    EXPECT_TRUE(form.Settings()->Check1()->isChecked());
-    EXPECT_TRUE(form.Settings()->Check3()->isChecked());
-    EXPECT_TRUE(form.TimerEsc().IsEnabled());
+            firstSavedLogin = item;
+    ASSERT_NE(firstSavedLogin, nullptr);
+    EXPECT_EQ(firstSavedLogin->text(), QStringLiteral("demo"));
+    EXPECT_TRUE(firstSavedLogin->isVisible());
+    EXPECT_TRUE(form.Settings()->ClearLoginsCheck()->isChecked());
+    EXPECT_TRUE(form.Settings()->UseEscForW2Check()->isChecked());
+    EXPECT_TRUE(form.Hotkeys().IsEnabled());
     EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("Spin2"))->value(), 250);
     EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("Spin1"))->value(), 40);
     EXPECT_EQ(form.findChild<QSpinBox*>(QStringLiteral("SpinEdit1"))->value(), 7);
@@ -137,7 +137,7 @@ TEST(StartupOrder, TheFirstStartsWarningComesBeforeTheWindowAndTheRest) {
             box.exec();
             wiredDuringBox = form && form->StartupDone();
         }
-        TForm1* form = nullptr;
+        MainWindow* form = nullptr;
         bool windowVisible = true;
         bool wiredDuringBox = true;
     } boxes;
@@ -150,7 +150,7 @@ TEST(StartupOrder, TheFirstStartsWarningComesBeforeTheWindowAndTheRest) {
     EXPECT_FALSE(boxes.wiredDuringBox);
     EXPECT_TRUE(p.form->isVisible());
     ASSERT_TRUE(WaitUntil([&] { return p.form->StartupDone(); }, 5000));
-    EXPECT_NE(AutorizePanel::Find(p.form->PanelHost()), nullptr);
+    EXPECT_NE(LoginPanel::Find(p.form->PanelHost()), nullptr);
 }
 
 // A signal between the window's showing and the rest of the start-up ends the program as it
@@ -160,11 +160,11 @@ TEST(StartupOrder, ASignalBeforeTheRestEndsTheProgramWithTheLoginsEmptied) {
     RecordingDialogs dialogs;
     StartedShown p(dialogs);
     p.Start();
-    p.form->FormClose(TForm1::CloseCause::Request);
+    p.form->FormClose(MainWindow::CloseCause::Request);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(p.form->StartupDone());
-    EXPECT_EQ(AutorizePanel::Find(p.form->PanelHost()), nullptr);
+    EXPECT_EQ(LoginPanel::Find(p.form->PanelHost()), nullptr);
     EXPECT_EQ(p.form->ExitStatus(), 0);
     ConfigStore stored;
     ASSERT_EQ(stored.LoadConfig(p.Dir()), ConfigStore::LoadResult::Loaded);

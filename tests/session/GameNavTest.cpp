@@ -6,11 +6,11 @@
 namespace {
 
 struct Nav {
-    Nav() : cities(CityTable::WithDefaults()), nav(webB, cities, cb) {
+    Nav() : cities(CityTable::WithDefaults()), nav(gameView, cities, cb) {
         for (City& c : cities.cities)
             c.baseUrl = "http://h/" + c.key + "/";
     }
-    FakeBrowser webB;
+    FakeBrowser gameView;
     CityTable cities;
     CacheBuster cb{3};
     GameNav nav;
@@ -21,22 +21,22 @@ struct Nav {
 TEST(GameNav, PostGoesToTheShownCityAndAloneOnABlankPage) {
     Nav n;
     n.nav.PostFrame("city.pl", "main", "a=1+2");
-    n.webB.SetLocation("http://h/suncity/index.pl");
+    n.gameView.SetLocation("http://h/suncity/index.pl");
     n.nav.PostFrame("city.pl", "main", "a=1+2");
-    ASSERT_EQ(n.webB.Requests().size(), 2u);
-    EXPECT_EQ(n.webB.Requests()[0].url, "city.pl");
-    EXPECT_EQ(n.webB.Requests()[1].url, "http://h/suncity/city.pl");
-    EXPECT_EQ(n.webB.Requests()[1].frame, "main");
-    EXPECT_EQ(n.webB.Requests()[1].body, "a=1+2");  // sent as it is
+    ASSERT_EQ(n.gameView.Requests().size(), 2u);
+    EXPECT_EQ(n.gameView.Requests()[0].url, "city.pl");
+    EXPECT_EQ(n.gameView.Requests()[1].url, "http://h/suncity/city.pl");
+    EXPECT_EQ(n.gameView.Requests()[1].frame, "main");
+    EXPECT_EQ(n.gameView.Requests()[1].body, "a=1+2");  // sent as it is
 }
 
 TEST(GameNav, FrameNavigationKeepsTheRelativeAddress) {
     Nav n;
-    n.webB.SetLocation("http://h/capitalcity/index.pl");
+    n.gameView.SetLocation("http://h/capitalcity/index.pl");
     n.nav.NavigateFrame("main", "battle.pl?12");
-    ASSERT_EQ(n.webB.Requests().size(), 1u);
-    EXPECT_EQ(n.webB.Requests()[0].kind, FakeBrowser::Kind::NavigateFrame);
-    EXPECT_EQ(n.webB.Requests()[0].url, "battle.pl?12");
+    ASSERT_EQ(n.gameView.Requests().size(), 1u);
+    EXPECT_EQ(n.gameView.Requests()[0].kind, FakeBrowser::Kind::NavigateFrame);
+    EXPECT_EQ(n.gameView.Requests()[0].url, "battle.pl?12");
 }
 
 TEST(DocumentText, TwoSpacesTheRootElementAndCrLfAndTheHolderKeepsIt) {

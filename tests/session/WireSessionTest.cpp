@@ -1,12 +1,12 @@
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
+#include "app/ConfigBase64.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "app/SettingsPanel.h"
 #include "common/Cp1251.h"
-#include "session/AutorizePanel.h"
-#include "session/PanelMap.h"
+#include "session/LoginPanel.h"
+#include "session/MapPanel.h"
 #include "session/WireSession.h"
 #include "support/ShellFixture.h"
 #include "support/WindowParts.h"
@@ -36,26 +36,26 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     lines[1] = "plain pw";
     lines[4] = "other";
     std::ofstream(dir / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(lines));
+        << config_base64::Pack(ConfigStore::JoinPlain(lines));
 
     RecordingDialogs dialogs;
-    TForm1 form(FakeShellServices(dir, dialogs));
+    MainWindow form(FakeShellServices(dir, dialogs));
     const SessionFeature session = WireSession(form);
     form.Start();
     form.show();
 
-    QMenu* n1 = Menu(form, "N1");
-    const auto item = [n1](const char* name) -> QAction* {
-        for (QAction* a : n1->actions())
+    QMenu* loginsMenu = Menu(form, "N1");
+    const auto item = [loginsMenu](const char* name) -> QAction* {
+        for (QAction* a : loginsMenu->actions())
             if (a->objectName() == QLatin1String(name))
                 return a;
         return nullptr;
     };
-    auto* n01 = item("N01");
+    auto* firstSavedLogin = item("N01");
     ASSERT_NE(item("N2"), nullptr);
-    ASSERT_NE(n01, nullptr);
-    EXPECT_EQ(n01->text(), QStringLiteral("hero"));
-    EXPECT_TRUE(n01->isVisible());
+    ASSERT_NE(firstSavedLogin, nullptr);
+    EXPECT_EQ(firstSavedLogin->text(), QStringLiteral("hero"));
+    EXPECT_TRUE(firstSavedLogin->isVisible());
     EXPECT_FALSE(item("N02")->isVisible());
     EXPECT_EQ(item("N03")->text(), QStringLiteral("other"));
     // "Удалить…" offers the same saved logins.
@@ -70,23 +70,23 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     EXPECT_FALSE(removeItems[1]->isVisible());
     EXPECT_EQ(removeItems[2]->text(), QStringLiteral("other"));
 
-    auto& webB = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
-    n01->trigger();
-    ASSERT_EQ(webB.Requests().size(), 1u);
-    EXPECT_EQ(webB.Requests()[0].url, form.Context().settings.cities.Capital() + "enter.pl");
-    EXPECT_EQ(webB.Requests()[0].body, "login=hero&psw=plain%20pw");
-    AutorizePanel* autorize = AutorizePanel::Find(form.PanelHost());
-    ASSERT_EQ(autorize, session.autorize);
-    EXPECT_EQ(autorize->CurrentLogin(), "hero");
-    EXPECT_FALSE(form.TimerEsc().IsEnabled());
+    auto& gameView = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
+    firstSavedLogin->trigger();
+    ASSERT_EQ(gameView.Requests().size(), 1u);
+    EXPECT_EQ(gameView.Requests()[0].url, form.Context().settings.cities.Capital() + "enter.pl");
+    EXPECT_EQ(gameView.Requests()[0].body, "login=hero&psw=plain%20pw");
+    LoginPanel* loginPanel = LoginPanel::Find(form.PanelHost());
+    ASSERT_EQ(loginPanel, session.loginPanel);
+    EXPECT_EQ(loginPanel->CurrentLogin(), "hero");
+    EXPECT_FALSE(form.Hotkeys().IsEnabled());
     // With "Использовать Esc для W2" the login switches the hotkeys on.
-    form.Settings()->Check3()->setChecked(true);
-    form.TimerEsc().SetEnabled(false);
-    n01->trigger();
-    EXPECT_TRUE(form.TimerEsc().IsEnabled());
-    webB.ClearRequests();
+    form.Settings()->UseEscForW2Check()->setChecked(true);
+    form.Hotkeys().SetEnabled(false);
+    firstSavedLogin->trigger();
+    EXPECT_TRUE(form.Hotkeys().IsEnabled());
+    gameView.ClearRequests();
 
-    auto* map = form.PanelHost()->findChild<PanelMap*>("PanelMap");
+    auto* map = form.PanelHost()->findChild<MapPanel*>("PanelMap");
     ASSERT_EQ(map, session.map);
     EXPECT_FALSE(map->isVisible());
     QTest::mouseClick(ToolbarLabel(form, "XPLabel2"), Qt::LeftButton);
@@ -94,9 +94,9 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     QTest::mouseClick(ToolbarLabel(form, "XPLabel2"), Qt::LeftButton);
     EXPECT_FALSE(map->isVisible());
     QTest::mouseClick(ToolbarLabel(form, "XPLabel1"), Qt::LeftButton);
-    ASSERT_EQ(webB.Requests().size(), 1u);
-    EXPECT_EQ(webB.Requests()[0].frame, "main");
-    EXPECT_TRUE(webB.Requests()[0].url.starts_with("battle.pl?"));
+    ASSERT_EQ(gameView.Requests().size(), 1u);
+    EXPECT_EQ(gameView.Requests()[0].frame, "main");
+    EXPECT_TRUE(gameView.Requests()[0].url.starts_with("battle.pl?"));
     ::unsetenv("XDG_CONFIG_HOME");
 }
 

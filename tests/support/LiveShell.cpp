@@ -1,15 +1,15 @@
 #include "support/LiveShell.h"
 
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
+#include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
 #include "browser/LazyBrowser.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
 #include "net/CurlHttpClient.h"
 #include "program/Composition.h"
-#include "session/AutorizePanel.h"
 #include "session/GameNav.h"
+#include "session/LoginPanel.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& ad
     // The password key of the test user lives in the test's own folder.
     setenv("XDG_CONFIG_HOME", m_xdg.path().toLocal8Bit().constData(), 1);
     std::ofstream(Dir() / "config.ex", std::ios::binary)
-        << base64unit::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
 
     ShellServices s;
     s.programDir = Dir();
@@ -52,7 +52,7 @@ LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& ad
     s.makeNav = MakeGameNav;
     s.http = std::make_unique<CurlHttpClient>(5000, 10000, std::string(), DeliverOnEventLoop);
     s.dialogs = &dialogs;
-    m_form = std::make_unique<TForm1>(std::move(s));
+    m_form = std::make_unique<MainWindow>(std::move(s));
     WireFeatures(*m_form);
     if (start)
         Start();
@@ -69,14 +69,14 @@ void LiveShell::Start() {
 }
 
 bool LiveShell::EnterFromPanel(const std::string& login, const std::string& password) {
-    AutorizePanel* panel = AutorizePanel::Find(m_form->PanelHost());
+    LoginPanel* panel = LoginPanel::Find(m_form->PanelHost());
     if (!panel)
         return false;
-    panel->N2Click();
-    panel->NewLogin()->setText(ToQString(login));
-    panel->NewPass()->setText(ToQString(password));
+    panel->OpenLoginPanel();
+    panel->LoginEdit()->setText(ToQString(login));
+    panel->PasswordEdit()->setText(ToQString(password));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(panel->NewPass(), &enter);
+    QApplication::sendEvent(panel->PasswordEdit(), &enter);
     return true;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 #include "support/GameSim.h"
 #include "support/RecordingDialogs.h"
 
@@ -17,7 +17,7 @@ class QWebEngineProfile;
 
 class LiveShell {
 public:
-    // Every feature is wired at once. `start`: run TForm1::Start and show the window (tests may
+    // Every feature is wired at once. `start`: run MainWindow::Start and show the window (tests may
     // add start-up slots first otherwise). `adjust` may change the settings (made for the
     // emulator) before the window is built. `idleReleaseMs`: how long the hidden browsers stay
     // unused before they give their page back (the program's time unless given).
@@ -27,7 +27,7 @@ public:
 
     void Start();
     [[nodiscard]] std::filesystem::path Dir() const { return m_dir.path().toStdString(); }
-    TForm1& Form() { return *m_form; }
+    MainWindow& Form() { return *m_form; }
     ShellContext& Ctx() { return m_form->Context(); }
 
     // Logs in through the authorization panel as a user would: "Другой...", the two fields,
@@ -47,5 +47,5 @@ private:
     QTemporaryDir m_dir;
     QTemporaryDir m_xdg;
     QWebEngineProfile* m_profile = nullptr;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -82,7 +82,8 @@ ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialo
     return s;
 }
 
-ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.cities, cacheBuster) {
+ShellFixture::ShellFixture()
+    : settings(TestSettings()), nav(gameView, settings.cities, cacheBuster) {
     config.SetLines(DefaultConfigLines());
     errorLog = std::make_unique<ErrorLog>(Dir() / "BugsReport.txt", [this](const std::string& m) {
         dialogs.Message(cp1251::Text::FromBytes(m));
@@ -95,7 +96,7 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
             timerEscSwitches.push_back(settingsModel->Lines().useEscForW2);
     });
     settingsPanel =
-        new PanelNtr(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
+        new SettingsPanel(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
     browsers = std::make_unique<BrowserPool>([this](BrowserRole role) { return &Fake(role); });
     browsers->FollowSettings(*settingsModel);
     ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, *browsers,
@@ -105,17 +106,17 @@ ShellFixture::ShellFixture() : settings(TestSettings()), nav(webB, settings.citi
 FakeBrowser& ShellFixture::Fake(BrowserRole role) {
     switch (role) {
         case BrowserRole::GameView:
-            return webB;
+            return gameView;
         case BrowserRole::W2:
-            return webB2;
+            return w2View;
         case BrowserRole::Inventory:
-            return webRuk;
+            return backpackView;
         case BrowserRole::Chat:
-            return webChat;
+            return chatView;
     }
     throw std::logic_error("no such role");
 }
 
 void ShellFixture::ShowCity(const std::string& key) {
-    webB.SetLocation(settings.cities.BaseUrl(key) + "index.pl", "game");
+    gameView.SetLocation(settings.cities.BaseUrl(key) + "index.pl", "game");
 }

@@ -7,11 +7,11 @@
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "app/ErrorLog.h"
-#include "app/PanelNtr.h"
+#include "app/MainWindow.h"
 #include "app/ProgramSettings.h"
 #include "app/Settings.h"
+#include "app/SettingsPanel.h"
 #include "app/ShellContext.h"
-#include "app/TForm1.h"
 #include "net/HttpClient.h"
 #include "session/CacheBuster.h"
 #include "session/GameNav.h"
@@ -43,7 +43,7 @@ public:
     std::vector<std::pair<std::string, HttpDone>> held;
 };
 
-// Services for a real TForm1 in `dir` on fake browsers, a FakeHttp and `dialogs`, with the
+// Services for a real MainWindow in `dir` on fake browsers, a FakeHttp and `dialogs`, with the
 // settings.ini of `dir` as the program reads it, the fixture's sites and a browser engine the
 // program accepts.
 [[nodiscard]] ShellServices FakeShellServices(const std::filesystem::path& dir, Dialogs& dialogs);
@@ -65,13 +65,13 @@ public:
     ProgramSettings settings;
     FakeHttp http;
     CacheBuster cacheBuster{12345};
-    FakeBrowser webB, webChat, webRuk, webB2;
+    FakeBrowser gameView, chatView, backpackView, w2View;
     // The fakes by role, in a pool that follows the settings as the program's does.
     std::unique_ptr<BrowserPool> browsers;
     GameNav nav;
     QWidget host;
     std::unique_ptr<Settings> settingsModel;
-    PanelNtr* settingsPanel;
+    SettingsPanel* settingsPanel;
     // Every switch of TimerEsc: the setting "Использовать Esc для W2" changed.
     std::vector<bool> timerEscSwitches;
     std::unique_ptr<ShellContext> ctx;

@@ -2,7 +2,7 @@
 // information page, and a sun-city battle log handed to the analyzers.
 #include "app/BrowserPool.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/SettingsPanel.h"
 #include "browser/LegacyMarkup.h"
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
@@ -13,7 +13,7 @@
 #include "talvik/Talvik.h"
 #include "w2/Contacts.h"
 #include "w2/InfoPage.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include <gtest/gtest.h>
 #include "support/SimRecord.h"
@@ -68,7 +68,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     ShellContext& ctx = shell.Ctx();
     ctx.config.Write(15, "Лучник"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
-    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
 
     QAction* contact = Menu(shell.Form(), "N4")->actions().at(1);
@@ -84,8 +84,8 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     EXPECT_EQ(Param(info[0], "login"), "Лучник");
     EXPECT_EQ(Utf8(info[0]["query"]), "login=%CB%F3%F7%ED%E8%EA");
 
-    ASSERT_TRUE(
-        WaitUntil([&] { return !w2->Memo1().empty() && w2->ViewedNick() == "Лучник"_w; }, 20000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !w2->PageBuffer().empty() && w2->ViewedNick() == "Лучник"_w; }, 20000));
     std::string live;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -149,7 +149,7 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
                                           leak + "?b=1'\">");
     ctx.config.Write(15, "Лучник"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
-    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
     Menu(shell.Form(), "N4")->actions().at(1)->trigger();
 
@@ -196,13 +196,13 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     const std::string sun = shell.sim.BaseUrl("suncity");
     const std::string log = sun + "logs.pl?log=281937465";
 
-    shell.Form().Settings()->RB(1)->setChecked(true);  // SH
+    shell.Form().Settings()->AnalyzerButton(1)->setChecked(true);  // SH
     ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
 
     shell.sim.Reset();
-    shell.Form().Settings()->RB(2)->setChecked(true);  // Darclan
+    shell.Form().Settings()->AnalyzerButton(2)->setChecked(true);  // Darclan
     ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
     const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
@@ -210,7 +210,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     EXPECT_EQ(Param(darclan, "GraphType"), "1");
 
     shell.sim.Reset();
-    shell.Form().Settings()->RB(3)->setChecked(true);  // the game's own analysis
+    shell.Form().Settings()->AnalyzerButton(3)->setChecked(true);  // the game's own analysis
     ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -227,7 +227,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     EXPECT_TRUE(shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl").empty());
 
     shell.sim.Reset();
-    shell.Form().Settings()->RB(4)->setChecked(true);  // "Нет"
+    shell.Form().Settings()->AnalyzerButton(4)->setChecked(true);  // "Нет"
     ctx.browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
     QTest::qWait(1000);
@@ -237,8 +237,9 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
-    shell.Form().Settings()->RB(4)->setChecked(true);  // no analyzer: the log stays in W2
-    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    shell.Form().Settings()->AnalyzerButton(4)->setChecked(
+        true);  // no analyzer: the log stays in W2
+    W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(w2->SelfMode());
     // Strelok's page links the battle log with target=_blank.
@@ -274,9 +275,9 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
 TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
-    TForm2* w2 = shell.Form().findChild<TForm2*>();
+    W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
-    HotkeyTimer& poll = shell.Form().TimerEsc();
+    HotkeyTimer& poll = shell.Form().Hotkeys();
     ctx.browsers.Get(BrowserRole::GameView)
         .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil(
@@ -285,7 +286,7 @@ TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
                    std::string::npos;
         },
         20000));
-    shell.Form().Settings()->Check3()->setChecked(true);  // "Использовать Esc для W2"
+    shell.Form().Settings()->UseEscForW2Check()->setChecked(true);  // "Использовать Esc для W2"
     shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
     ctx.browsers.Get(BrowserRole::GameView).View()->setFocus();

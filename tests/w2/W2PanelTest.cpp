@@ -1,8 +1,8 @@
-// TForm2, the contacts and the information links on a shell context of fakes.
+// W2Window, the contacts and the information links on a shell context of fakes.
 #include "app/ConfigStore.h"
 #include "app/ErrorLog.h"
-#include "app/PanelNtr.h"
 #include "app/ProgramSettingsFile.h"
+#include "app/SettingsPanel.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
@@ -10,7 +10,7 @@
 #include "w2/Contacts.h"
 #include "w2/InfoLinks.h"
 #include "w2/SlotSpinBox.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -75,9 +75,9 @@ struct W2Fixture : ShellFixture {
         settings.w2Geometry = w2Geometry;
         contacts = new Contacts(*ctx, &host, &host);
         links = new InfoLinks(*ctx, &host);
-        contacts->AddTo(&n4);
-        links->AddTo(&n3, contacts->FindChar());
-        w2 = std::make_unique<TForm2>(
+        contacts->AddTo(&contactsMenu);
+        links->AddTo(&infoMenu, contacts->FindCharacterItem());
+        w2 = std::make_unique<W2Window>(
             *ctx, *contacts, *links,
             [](const std::string& page, const char* key) {
                 // A small calculator: the price of one helmet when the page shows it.
@@ -87,7 +87,7 @@ struct W2Fixture : ShellFixture {
             &host);
         QObject::connect(contacts, &Contacts::ShowW2Requested, [this] {
             ++showW2Calls;
-            w2->ShowW2();
+            w2->ShowWindow();
         });
         QObject::connect(contacts, &Contacts::HideW2Requested, [this] { w2->hide(); });
         QObject::connect(contacts, &Contacts::ShowMainWindowRequested, [this] { ++showMainCalls; });
@@ -100,8 +100,8 @@ struct W2Fixture : ShellFixture {
     }
     void Complete(const std::string& url, const std::string& html = "<HTML></HTML>",
                   const std::string& title = {}) {
-        webB2.SetLocation(url, title);
-        webB2.CompleteDocument(html);
+        w2View.SetLocation(url, title);
+        w2View.CompleteDocument(html);
     }
     // Completes a page and waits until the fetches it started are answered.
     void CompleteAndWait(const std::string& url, const std::string& html) {
@@ -109,10 +109,10 @@ struct W2Fixture : ShellFixture {
         ASSERT_TRUE(WaitUntil([this] { return !w2->InfoPageFetching(); }));
     }
 
-    QMenu n3, n4;
+    QMenu infoMenu, contactsMenu;
     Contacts* contacts;
     InfoLinks* links;
-    std::unique_ptr<TForm2> w2;
+    std::unique_ptr<W2Window> w2;
     int showW2Calls = 0;
     int showMainCalls = 0;
 };
@@ -121,7 +121,7 @@ struct W2Fixture : ShellFixture {
 
 TEST(W2Window, LooksAndMenus) {
     W2Fixture f;
-    TForm2& w = *f.w2;
+    W2Window& w = *f.w2;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Varsel - Lite - W2"));
     EXPECT_EQ(w.size(), QSize(660, 481));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -145,16 +145,16 @@ TEST(W2Window, LooksAndMenus) {
         EXPECT_EQ(button->width(), b.w) << b.name;
     }
     EXPECT_EQ(f.W2Child<QWidget>("ToolBar1")->height(), 27);
-    EXPECT_EQ(w.UrlEdit()->text(), QStringLiteral("http://"));
-    EXPECT_EQ(w.UrlEdit()->x(), 144);
-    EXPECT_EQ(w.UrlEdit()->font().family(), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(w.UrlEdit()->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_EQ(w.AddressEdit()->text(), QStringLiteral("http://"));
+    EXPECT_EQ(w.AddressEdit()->x(), 144);
+    EXPECT_EQ(w.AddressEdit()->font().family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(w.AddressEdit()->palette().color(QPalette::Text), QColor(0, 0, 128));
     w.show();
     QApplication::processEvents();
-    EXPECT_EQ(w.UrlEdit()->width(), f.W2Child<QWidget>("PanelMenu")->width() - 148);
+    EXPECT_EQ(w.AddressEdit()->width(), f.W2Child<QWidget>("PanelMenu")->width() - 148);
     EXPECT_EQ(f.W2Child<QWidget>("PanelMenu")->width(), f.W2Child<QWidget>("ToolBar1")->width());
-    EXPECT_EQ(w.XPPanel3()->size(), QSize(169, 65));
-    EXPECT_FALSE(w.XPPanel3()->isVisible());
+    EXPECT_EQ(w.SymbolPanel()->size(), QSize(169, 65));
+    EXPECT_FALSE(w.SymbolPanel()->isVisible());
     EXPECT_EQ(f.W2Child<QGroupBox>("XPGroupBox1")->title(), QStringLiteral("Вставить символ:"));
 
     const QList<QMenu*> menus = w.menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
@@ -173,8 +173,8 @@ TEST(W2Window, LooksAndMenus) {
     EXPECT_EQ(contactItems[30], "n29");
     // One command object in both windows' menus.
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(info->actions()[i], f.n3.actions()[i]) << i;
-    EXPECT_EQ(f.n4.actions(), people->actions());
+        EXPECT_EQ(info->actions()[i], f.infoMenu.actions()[i]) << i;
+    EXPECT_EQ(f.contactsMenu.actions(), people->actions());
     EXPECT_EQ(f.contacts->On(1)->property("action").toString(), "on1");
     EXPECT_EQ(f.contacts->On(30)->property("category").toString(), "onBKoff");
 }
@@ -207,7 +207,7 @@ TEST(W2Window, SizeAndPositionAreKeptAndComeBackOnAScreen) {
         W2Fixture f;
         f.w2->hide();  // never shown: nothing to keep
         EXPECT_FALSE(std::filesystem::exists(f.Dir() / "settings.ini"));
-        f.w2->ShowW2();
+        f.w2->ShowWindow();
         f.w2->setGeometry(30, 40, 500, 300);
         f.w2->close();
         EXPECT_EQ(LoadProgramSettings(f.Dir(), {}).w2Geometry, "30,40,500,300");
@@ -215,7 +215,7 @@ TEST(W2Window, SizeAndPositionAreKeptAndComeBackOnAScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     W2Fixture same("30,40,500,300");
     EXPECT_EQ(same.w2->geometry(), QRect(30, 40, 500, 300));
-    same.w2->ShowW2();  // not centred on the main window once more
+    same.w2->ShowWindow();  // not centred on the main window once more
     EXPECT_EQ(same.w2->geometry(), QRect(30, 40, 500, 300));
     W2Fixture gone("9000,-7000,500,300");  // a screen no longer there
     EXPECT_TRUE(screen.contains(gone.w2->geometry())) << gone.w2->geometry().x();
@@ -226,43 +226,44 @@ TEST(W2Window, SizeAndPositionAreKeptAndComeBackOnAScreen) {
 
 TEST(W2Window, ShowsOnNavigationAndClosingOnlyHides) {
     W2Fixture f;
-    f.webB2.Navigate("http://x/");
+    f.w2View.Navigate("http://x/");
     EXPECT_TRUE(f.w2->isVisible());
     f.w2->close();
     EXPECT_FALSE(f.w2->isVisible());
-    f.webB2.Navigate("http://y/");
+    f.w2View.Navigate("http://y/");
     EXPECT_TRUE(f.w2->isVisible());
 }
 
 TEST(W2Window, AddressFieldAndButtons) {
     W2Fixture f;
-    TForm2& w = *f.w2;
+    W2Window& w = *f.w2;
     f.Complete("http://a.example/page");
-    EXPECT_EQ(w.UrlEdit()->text(), QStringLiteral("http://a.example/page"));
+    EXPECT_EQ(w.AddressEdit()->text(), QStringLiteral("http://a.example/page"));
 
-    f.webB2.ClearRequests();
-    w.UrlEdit()->setText(QStringLiteral("http://typed.example/"));
-    QTest::keyClick(w.UrlEdit(), Qt::Key_Return);
-    EXPECT_EQ(w.UrlEdit()->text(), QStringLiteral("http://typed.example/"));  // nothing inserted
-    w.UrlEdit()->setText(QStringLiteral("http://other.example/"));
+    f.w2View.ClearRequests();
+    w.AddressEdit()->setText(QStringLiteral("http://typed.example/"));
+    QTest::keyClick(w.AddressEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.AddressEdit()->text(),
+              QStringLiteral("http://typed.example/"));  // nothing inserted
+    w.AddressEdit()->setText(QStringLiteral("http://other.example/"));
     f.W2Child<QPushButton>("XPButton2")->click();
-    EXPECT_EQ(Navigations(f.webB2),
+    EXPECT_EQ(Navigations(f.w2View),
               (std::vector<std::string>{"http://typed.example/", "http://other.example/"}));
 
-    f.webB2.SetForwardResult(false);
+    f.w2View.SetForwardResult(false);
     f.W2Child<QPushButton>("XPButton3")->click();  // nothing to go forward to: ignored
-    f.webB2.SetStopResult(false);
+    f.w2View.SetStopResult(false);
     f.W2Child<QPushButton>("XPButton4")->click();
     ASSERT_EQ(f.errorLog->Lines().size(), 1u);
     EXPECT_NE(f.errorLog->Lines()[0].find("Ошибка - Stop"_w), std::string::npos);
-    f.webB2.SetStopResult(true);
+    f.w2View.SetStopResult(true);
     f.W2Child<QPushButton>("XPButton4")->click();
     EXPECT_EQ(f.errorLog->Lines().size(), 1u);
 }
 
 TEST(W2Window, HistoryShiftsAndCaptions) {
     W2Fixture f;
-    TForm2& w = *f.w2;
+    W2Window& w = *f.w2;
     const std::string long51 = std::string(47, 'T') + "tail", exact50(50, 'E');
     f.Complete("http://h/1", "<HTML></HTML>", long51);
     f.Complete("http://h/2", "<HTML></HTML>", exact50);
@@ -284,9 +285,9 @@ TEST(W2Window, HistoryShiftsAndCaptions) {
     for (QAction* a : back->actions())
         EXPECT_TRUE(a->isVisible());
 
-    f.webB2.ClearRequests();
+    f.w2View.ClearRequests();
     back->actions()[6]->trigger();
-    EXPECT_EQ(Navigations(f.webB2), std::vector<std::string>{"http://h/5"});
+    EXPECT_EQ(Navigations(f.w2View), std::vector<std::string>{"http://h/5"});
 }
 
 TEST(W2Window, HistoryCaptionShortenedWhenThePopUpOpens) {
@@ -295,7 +296,7 @@ TEST(W2Window, HistoryCaptionShortenedWhenThePopUpOpens) {
     f.Complete("http://h/1", "<HTML></HTML>", long51);
     QMenu* back = f.w2->UrlBack();
     EXPECT_FALSE(back->actions()[1]->isVisible());
-    f.w2->XPButton1Click();
+    f.w2->ShowHistory();
     back->hide();
     EXPECT_EQ(back->actions()[0]->text(), ToQString(std::string(47, 'T') + "..."));
     EXPECT_TRUE(back->actions()[0]->isVisible());
@@ -304,33 +305,33 @@ TEST(W2Window, HistoryCaptionShortenedWhenThePopUpOpens) {
 
 TEST(W2Window, NewWindowsInSelfModeLoadTheRequestedAddress) {
     W2Fixture f;
-    TForm2& w = *f.w2;
-    emit f.webB2.StatusTextChange("http://stale.example/");
+    W2Window& w = *f.w2;
+    emit f.w2View.StatusTextChanged("http://stale.example/");
     EXPECT_EQ(w.LastStatusText(), "http://stale.example/");
 
     NewWindowRequest request{"http://asked.example/", nullptr, false};
-    emit f.webB2.NewWindow(request);
+    emit f.w2View.NewWindow(request);
     EXPECT_TRUE(request.cancel);
-    ASSERT_TRUE(WaitUntil([&] { return !Navigations(f.webB2).empty(); }, 2000));
-    EXPECT_EQ(Navigations(f.webB2), std::vector<std::string>{"http://asked.example/"});
+    ASSERT_TRUE(WaitUntil([&] { return !Navigations(f.w2View).empty(); }, 2000));
+    EXPECT_EQ(Navigations(f.w2View), std::vector<std::string>{"http://asked.example/"});
 
     // No address from the engine: the status text is the fallback.
-    f.webB2.ClearRequests();
+    f.w2View.ClearRequests();
     NewWindowRequest blank;
-    emit f.webB2.NewWindow(blank);
-    ASSERT_TRUE(WaitUntil([&] { return !Navigations(f.webB2).empty(); }, 2000));
-    EXPECT_EQ(Navigations(f.webB2), std::vector<std::string>{"http://stale.example/"});
+    emit f.w2View.NewWindow(blank);
+    ASSERT_TRUE(WaitUntil([&] { return !Navigations(f.w2View).empty(); }, 2000));
+    EXPECT_EQ(Navigations(f.w2View), std::vector<std::string>{"http://stale.example/"});
 
     f.W2Child<QPushButton>("XPButton5")->click();
     EXPECT_FALSE(w.SelfMode());
     EXPECT_EQ(f.W2Child<QPushButton>("XPButton5")->text(), QStringLiteral("New"));
-    f.webB2.ClearRequests();
+    f.w2View.ClearRequests();
     NewWindowRequest own{"http://own.example/", nullptr, false};
-    emit f.webB2.NewWindow(own);
+    emit f.w2View.NewWindow(own);
     QTest::qWait(20);
     EXPECT_FALSE(own.cancel);
     EXPECT_EQ(own.openIn, nullptr);
-    EXPECT_TRUE(Navigations(f.webB2).empty());
+    EXPECT_TRUE(Navigations(f.w2View).empty());
     f.W2Child<QPushButton>("XPButton5")->click();
     EXPECT_TRUE(w.SelfMode());
     EXPECT_EQ(f.W2Child<QPushButton>("XPButton5")->text(), QStringLiteral("Self"));
@@ -351,41 +352,41 @@ TEST(W2Window, BattleLogsGoToTheChosenAnalyzer) {
         {4, ""},
     };
     for (const auto& c : cases) {
-        f.settingsPanel->RB(c.rb)->setChecked(true);
-        f.webB2.ClearRequests();
+        f.settingsPanel->AnalyzerButton(c.rb)->setChecked(true);
+        f.w2View.ClearRequests();
         f.Complete(log);
-        const auto nav = Navigations(f.webB2);
+        const auto nav = Navigations(f.w2View);
         if (c.target.empty()) {
             EXPECT_TRUE(nav.empty()) << c.rb;
             continue;
         }
         EXPECT_EQ(nav, std::vector<std::string>{c.target}) << c.rb;
-        f.webB2.ClearRequests();
+        f.w2View.ClearRequests();
         f.Complete(c.target);  // the analyzer's page
-        EXPECT_TRUE(Navigations(f.webB2).empty()) << c.rb;
+        EXPECT_TRUE(Navigations(f.w2View).empty()) << c.rb;
     }
 }
 
 TEST(W2Window, SymbolPanel) {
     W2Fixture f;
-    TForm2& w = *f.w2;
+    W2Window& w = *f.w2;
     w.show();
-    w.N20Click();
-    EXPECT_TRUE(w.XPPanel3()->isVisible());
-    w.N20Click();
-    EXPECT_FALSE(w.XPPanel3()->isVisible());
-    w.N20Click();
+    w.ToggleSymbolPanel();
+    EXPECT_TRUE(w.SymbolPanel()->isVisible());
+    w.ToggleSymbolPanel();
+    EXPECT_FALSE(w.SymbolPanel()->isVisible());
+    w.ToggleSymbolPanel();
     f.W2Child<QPushButton>("XPButton6")->click();
-    EXPECT_FALSE(w.XPPanel3()->isVisible());
+    EXPECT_FALSE(w.SymbolPanel()->isVisible());
 
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     auto* enter = f.W2Child<QLabel>("XPLabel1");
     ASSERT_TRUE(enter);
     EXPECT_EQ(enter->text(), QStringLiteral("Enter"));
-    w.XPLabel1Click();
+    w.PasteCarriageReturn();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\r"));
-    ASSERT_FALSE(f.webB2.Requests().empty());
-    EXPECT_EQ(f.webB2.Requests().back().kind, Kind::Paste);
+    ASSERT_FALSE(f.w2View.Requests().empty());
+    EXPECT_EQ(f.w2View.Requests().back().kind, Kind::Paste);
 }
 
 TEST(W2Window, InformationPageRebuiltOnce) {
@@ -400,10 +401,10 @@ TEST(W2Window, InformationPageRebuiltOnce) {
     EXPECT_EQ(f.w2->ViewedNick(), "Тестер"_w);
     EXPECT_EQ(Clipboard(), "private [Тестер] "_w);
     EXPECT_FALSE(f.w2->AvatarListPending());
-    const auto written = Written(f.webB2);
+    const auto written = Written(f.w2View);
     ASSERT_EQ(written.size(), 1u);
     const std::string& page = written[0];
-    EXPECT_EQ(page, f.w2->Memo1());
+    EXPECT_EQ(page, f.w2->PageBuffer());
     EXPECT_NE(
         page.find(
             "<HR size=\"1\">Одет на сумму: 297<br>Сила удара: 3-3<br>Заточка: +3<br>Броня: 3/3/3"_w),
@@ -417,12 +418,12 @@ TEST(W2Window, InformationPageRebuiltOnce) {
                                                           home + "/varsel/foto/av001.htm"}));
 
     // An engine that reports the written document: it is not rebuilt again.
-    f.webB2.CompleteDocument(page);
-    EXPECT_EQ(Written(f.webB2).size(), 1u);
+    f.w2View.CompleteDocument(page);
+    EXPECT_EQ(Written(f.w2View).size(), 1u);
 
     // A second page: no second request for the avatar list.
     f.CompleteAndWait(location, Fixture("info_plain.html"));
-    EXPECT_EQ(Written(f.webB2).size(), 2u);
+    EXPECT_EQ(Written(f.w2View).size(), 2u);
     EXPECT_EQ(Clipboard(), "private [Новичок] "_w);
     EXPECT_EQ(f.http.requested.size(), 2u);
 }
@@ -436,7 +437,7 @@ TEST(W2Window, AvatarListFailsOnceForTheRun) {
     EXPECT_EQ(f.http.requested.size(), 1u);
     ASSERT_EQ(f.errorLog->Lines().size(), 1u);
     EXPECT_NE(f.errorLog->Lines()[0].find("Varsel-Avatar - не доступно!!!"_w), std::string::npos);
-    EXPECT_EQ(Written(f.webB2).size(), 2u);
+    EXPECT_EQ(Written(f.w2View).size(), 2u);
     EXPECT_TRUE(f.w2->AvatarList().empty());
 }
 
@@ -444,7 +445,7 @@ TEST(W2Window, AvatarPageThatCannotBeFetched) {
     W2Fixture f;
     f.http.pages[f.settings.homeSite + "/varsel/foto/all2.htm"] = "Тестер=av009"_w;
     f.CompleteAndWait(f.Capital() + "inf.pl?login=x", Fixture("info_tester.html"));
-    const auto written = Written(f.webB2);
+    const auto written = Written(f.w2View);
     ASSERT_EQ(written.size(), 1u);  // rebuilt without the avatar
     EXPECT_NE(written[0].find("<!--шлем-->"_w), std::string::npos);
     EXPECT_EQ(written[0].find("<TD vAlign=top width=62><TABLE"), std::string::npos);
@@ -463,15 +464,15 @@ TEST(W2Window, FetchesNeverHoldTheWindowAndAnswersForAPageGoneAreDropped) {
 
     // The list is on its way: nothing is written yet, and a second page waits with the first.
     f.Complete(location, Fixture("info_plain.html"));
-    EXPECT_TRUE(Written(f.webB2).empty());
+    EXPECT_TRUE(Written(f.w2View).empty());
     f.Complete(location, Fixture("info_tester.html"));
     EXPECT_EQ(f.http.requested, std::vector<std::string>{list});
     ASSERT_TRUE(f.http.Release(list));
-    EXPECT_TRUE(Written(f.webB2).empty());  // the avatar comes next
+    EXPECT_TRUE(Written(f.w2View).empty());  // the avatar comes next
     EXPECT_EQ(f.w2->ViewedNick(), "Тестер"_w);
     EXPECT_EQ(Clipboard(), "private [Тестер] "_w);
     ASSERT_TRUE(f.http.Release(avatar));
-    const auto written = Written(f.webB2);
+    const auto written = Written(f.w2View);
     ASSERT_EQ(written.size(), 1u);  // only the latest page
     EXPECT_NE(written[0].find("<TD vAlign=top><IMG src=\"http://av.example/av001.gif\"></TD>"),
               std::string::npos);
@@ -480,7 +481,7 @@ TEST(W2Window, FetchesNeverHoldTheWindowAndAnswersForAPageGoneAreDropped) {
     f.Complete(location, Fixture("info_tester.html"));
     f.Complete("http://x/forum", Fixture("not_info.html"));
     ASSERT_TRUE(f.http.Release(avatar));
-    EXPECT_EQ(Written(f.webB2).size(), 1u);
+    EXPECT_EQ(Written(f.w2View).size(), 1u);
     EXPECT_FALSE(f.w2->InfoPageFetching());
 }
 
@@ -488,18 +489,18 @@ TEST(W2Window, OtherPagesAreLeftAlone) {
     W2Fixture f;
     QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
     f.Complete("http://x/forum", Fixture("not_info.html"));
-    EXPECT_TRUE(Written(f.webB2).empty());
+    EXPECT_TRUE(Written(f.w2View).empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
     EXPECT_TRUE(f.http.requested.empty());
     EXPECT_TRUE(f.w2->AvatarListPending());
-    EXPECT_NE(f.w2->Memo1().find("<TITLE>"), std::string::npos);  // the page text was read
+    EXPECT_NE(f.w2->PageBuffer().find("<TITLE>"), std::string::npos);  // the page text was read
 }
 
 TEST(W2Window, ContactMenuFilledOnShow) {
     W2Fixture f;
     f.config.Write(17, "Третий"_gt);
     EXPECT_FALSE(f.contacts->On(3)->isVisible());
-    f.w2->ShowW2();
+    f.w2->ShowWindow();
     EXPECT_TRUE(f.contacts->On(3)->isVisible());
     EXPECT_EQ(f.contacts->On(3)->text(), QStringLiteral("Третий"));
 }
@@ -513,34 +514,34 @@ TEST(Contacts, EditorOpensAtTheFirstEmptySlotAndSaves) {
         f.config.Write(std::size_t(k + 14), cp1251::Text::FromBytes("name" + std::to_string(k)));
     f.contacts->LoadContactsMenu();
     f.w2->show();
-    f.contacts->New()->trigger();
+    f.contacts->EditListItem()->trigger();
     EXPECT_FALSE(f.w2->isVisible());  // the command hides W2
-    EXPECT_FALSE(f.contacts->PanelBKoff()->isHidden());
-    EXPECT_EQ(f.contacts->SP1()->text(), QStringLiteral("5"));
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QString());
+    EXPECT_FALSE(f.contacts->ContactsEditor()->isHidden());
+    EXPECT_EQ(f.contacts->SlotField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QString());
 
-    f.contacts->BKoffEdit1()->setText(QStringLiteral("Пятый & Co"));
-    QTest::keyClick(f.contacts->BKoffEdit1(), Qt::Key_Return);
+    f.contacts->ContactEdit()->setText(QStringLiteral("Пятый & Co"));
+    QTest::keyClick(f.contacts->ContactEdit(), Qt::Key_Return);
     EXPECT_EQ(f.config.Read(19).bytes(), "Пятый & Co"_w);
     EXPECT_TRUE(std::filesystem::exists(f.Dir() / "config.ex"));
     EXPECT_TRUE(f.contacts->On(5)->isVisible());
     EXPECT_EQ(f.contacts->On(5)->text(), QStringLiteral("Пятый && Co"));
     EXPECT_EQ(f.contacts->ContactName(5), "Пятый & Co"_w);
-    EXPECT_EQ(f.contacts->SP1()->text(), QStringLiteral("6"));
-    EXPECT_FALSE(f.contacts->PanelBKoff()->isHidden());
+    EXPECT_EQ(f.contacts->SlotField()->text(), QStringLiteral("6"));
+    EXPECT_FALSE(f.contacts->ContactsEditor()->isHidden());
 
     // Saving an empty name hides that item; the others keep their places.
-    f.contacts->SP1()->SetText(QStringLiteral("2"));
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QStringLiteral("name2"));
-    f.contacts->BKoffEdit1()->clear();
-    f.contacts->PanelBKoff()->findChild<QPushButton*>(QStringLiteral("XPButton3"))->click();
+    f.contacts->SlotField()->SetText(QStringLiteral("2"));
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QStringLiteral("name2"));
+    f.contacts->ContactEdit()->clear();
+    f.contacts->ContactsEditor()->findChild<QPushButton*>(QStringLiteral("XPButton3"))->click();
     EXPECT_FALSE(f.contacts->On(2)->isVisible());
     EXPECT_TRUE(f.contacts->On(3)->isVisible());
     EXPECT_EQ(f.contacts->ContactName(3), "name3");
-    EXPECT_EQ(f.contacts->SP1()->text(), QStringLiteral("2"));
+    EXPECT_EQ(f.contacts->SlotField()->text(), QStringLiteral("2"));
 
-    f.contacts->PanelBKoff()->findChild<QPushButton*>(QStringLiteral("XPButton4"))->click();
-    EXPECT_TRUE(f.contacts->PanelBKoff()->isHidden());
+    f.contacts->ContactsEditor()->findChild<QPushButton*>(QStringLiteral("XPButton4"))->click();
+    EXPECT_TRUE(f.contacts->ContactsEditor()->isHidden());
 }
 
 TEST(Contacts, AllSlotsFilledKeepsTheSlotNumber) {
@@ -548,10 +549,10 @@ TEST(Contacts, AllSlotsFilledKeepsTheSlotNumber) {
     for (int k = 1; k <= 30; ++k)
         f.config.Write(std::size_t(k + 14), cp1251::Text::FromBytes("n" + std::to_string(k)));
     f.contacts->LoadContactsMenu();
-    f.contacts->SP1()->SetText(QStringLiteral("12"));
+    f.contacts->SlotField()->SetText(QStringLiteral("12"));
     f.contacts->OpenContactsEditor();
-    EXPECT_EQ(f.contacts->SP1()->text(), QStringLiteral("12"));
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QStringLiteral("n12"));
+    EXPECT_EQ(f.contacts->SlotField()->text(), QStringLiteral("12"));
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QStringLiteral("n12"));
 }
 
 TEST(Contacts, SlotNumberTyping) {
@@ -559,27 +560,27 @@ TEST(Contacts, SlotNumberTyping) {
     f.config.Write(44, "Тридцатый"_gt);
     f.config.Write(15, "Первый"_gt);
     f.contacts->LoadContactsMenu();
-    f.contacts->PanelBKoff()->show();
-    SlotSpinBox* sp1 = f.contacts->SP1();
+    f.contacts->ContactsEditor()->show();
+    SlotSpinBox* sp1 = f.contacts->SlotField();
     sp1->setFocus();
     sp1->selectAll();
     QTest::keyClicks(sp1, "45");
     EXPECT_EQ(sp1->text(), QStringLiteral("30"));
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QStringLiteral("Тридцатый"));
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QStringLiteral("Тридцатый"));
     sp1->selectAll();
     QTest::keyClicks(sp1, "abc");
     EXPECT_EQ(sp1->Slot(), 1);
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QStringLiteral("Первый"));
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QStringLiteral("Первый"));
     sp1->selectAll();
     QTest::keyClicks(sp1, "0");
     EXPECT_EQ(sp1->text(), QStringLiteral("1"));
     sp1->selectAll();
     QTest::keyClicks(sp1, "7");
     EXPECT_EQ(sp1->text(), QStringLiteral("7"));
-    EXPECT_EQ(f.contacts->BKoffEdit1()->text(), QString());
+    EXPECT_EQ(f.contacts->ContactEdit()->text(), QString());
     // A text that is no number saves into slot 1.
     sp1->SetText(QStringLiteral("x"));
-    f.contacts->BKoffEdit1()->setText(QStringLiteral("Новый"));
+    f.contacts->ContactEdit()->setText(QStringLiteral("Новый"));
     f.contacts->SaveContact();
     EXPECT_EQ(f.config.Read(15).bytes(), "Новый"_w);
 }
@@ -588,7 +589,7 @@ TEST(Contacts, AFailedStoreLeavesTheMenu) {
     W2Fixture f;
     std::filesystem::create_directory(f.Dir() / "config.ex");  // config.ex cannot be replaced
     f.contacts->OpenContactsEditor();
-    f.contacts->BKoffEdit1()->setText(QStringLiteral("Имя"));
+    f.contacts->ContactEdit()->setText(QStringLiteral("Имя"));
     f.contacts->SaveContact();
     ASSERT_FALSE(f.dialogs.shown.empty());
     EXPECT_EQ(f.dialogs.shown.back().kind, RecordingDialogs::Shown::Error);
@@ -600,32 +601,32 @@ TEST(Contacts, ChoosingAContactOpensItsPage) {
     f.config.Write(17, "Вася & Ко"_gt);
     f.contacts->LoadContactsMenu();
     f.ShowCity("suncity");  // the capital is used wherever the player is
-    f.n4.actions()[3]->trigger();
+    f.contactsMenu.actions()[3]->trigger();
     EXPECT_EQ(Clipboard(), "private [Вася & Ко] "_w);
-    EXPECT_EQ(Navigations(f.webB2),
+    EXPECT_EQ(Navigations(f.w2View),
               std::vector<std::string>{f.Capital() + "inf.pl?login=%C2%E0%F1%FF%20%26%20%CA%EE"});
     EXPECT_TRUE(f.w2->isVisible());
 }
 
 TEST(Contacts, FindCharacter) {
     W2Fixture f;
-    f.contacts->FindChar()->trigger();
+    f.contacts->FindCharacterItem()->trigger();
     EXPECT_EQ(f.showMainCalls, 1);
-    EXPECT_FALSE(f.contacts->PanelFCar()->isHidden());
-    f.contacts->EditChar()->setText(QStringLiteral("Ищу Кого?"));
-    QTest::keyClick(f.contacts->EditChar(), Qt::Key_Return);
-    EXPECT_TRUE(f.contacts->PanelFCar()->isHidden());
+    EXPECT_FALSE(f.contacts->CharacterSearch()->isHidden());
+    f.contacts->CharacterEdit()->setText(QStringLiteral("Ищу Кого?"));
+    QTest::keyClick(f.contacts->CharacterEdit(), Qt::Key_Return);
+    EXPECT_TRUE(f.contacts->CharacterSearch()->isHidden());
     EXPECT_EQ(Clipboard(), "private [Ищу Кого?] "_w);
-    EXPECT_EQ(Navigations(f.webB2),
+    EXPECT_EQ(Navigations(f.w2View),
               std::vector<std::string>{f.Capital() + "inf.pl?login=%C8%F9%F3%20%CA%EE%E3%EE%3F"});
     EXPECT_EQ(f.showW2Calls, 1);
-    EXPECT_EQ(f.contacts->EditChar()->text(), QStringLiteral("Ищу Кого?"));  // kept
+    EXPECT_EQ(f.contacts->CharacterEdit()->text(), QStringLiteral("Ищу Кого?"));  // kept
 
-    f.contacts->FindChar()->trigger();
-    f.contacts->PanelFCar()->findChild<QPushButton*>(QStringLiteral("XPButton47"))->click();
-    EXPECT_TRUE(f.contacts->PanelFCar()->isHidden());
-    EXPECT_EQ(f.contacts->PanelFCar()->size(), QSize(249, 65));
-    EXPECT_EQ(f.contacts->PanelBKoff()->size(), QSize(273, 74));
+    f.contacts->FindCharacterItem()->trigger();
+    f.contacts->CharacterSearch()->findChild<QPushButton*>(QStringLiteral("XPButton47"))->click();
+    EXPECT_TRUE(f.contacts->CharacterSearch()->isHidden());
+    EXPECT_EQ(f.contacts->CharacterSearch()->size(), QSize(249, 65));
+    EXPECT_EQ(f.contacts->ContactsEditor()->size(), QSize(273, 74));
 }
 
 TEST(InfoLinks, EveryLinkOpensInW2) {
@@ -650,11 +651,11 @@ TEST(InfoLinks, EveryLinkOpensInW2) {
         {"rasch", f.settings.expTableSite + "/table/"},
     };
     for (const auto& c : cases) {
-        f.webB2.ClearRequests();
+        f.w2View.ClearRequests();
         QAction* a = f.links->Action(c.action);
         ASSERT_TRUE(a) << c.action;
         a->trigger();
-        EXPECT_EQ(Navigations(f.webB2), std::vector<std::string>{c.address}) << c.action;
+        EXPECT_EQ(Navigations(f.w2View), std::vector<std::string>{c.address}) << c.action;
     }
     EXPECT_EQ(f.links->Action("ClanSite")->text(), ToQString(f.settings.clanName));
     EXPECT_EQ(Names(f.links->Submenu("N30")),

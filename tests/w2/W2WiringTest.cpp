@@ -1,16 +1,16 @@
 // WireW2 on the real main window (fake browsers): menus, the start-up step, what shows W2.
-#include "app/Base64Unit.h"
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
+#include "app/ConfigBase64.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
+#include "app/MainWindow.h"
 #include "app/Settings.h"
-#include "app/TForm1.h"
+#include "app/SettingsPanel.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "support/ShellFixture.h"
 #include "support/WindowParts.h"
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 #include "w2/WireW2.h"
 
 #include <gtest/gtest.h>
@@ -33,20 +33,20 @@ struct Program {
         lines[15] = "Друг"_w;
         lines[17] = "Третий"_w;
         std::ofstream(dir / "config.ex", std::ios::binary)
-            << base64unit::Pack(ConfigStore::JoinPlain(lines));
+            << config_base64::Pack(ConfigStore::JoinPlain(lines));
         ShellServices s = FakeShellServices(dir, dialogs);
         s.settings.homeSite = "http://home.example";
-        form = std::make_unique<TForm1>(std::move(s));
+        form = std::make_unique<MainWindow>(std::move(s));
         feature = WireW2(*form);
         form->Start();
     }
-    FakeBrowser& WebB2() {
+    FakeBrowser& W2View() {
         return static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::W2));
     }
-    TForm2* W2() { return form->findChild<TForm2*>(); }
+    W2Window* W2() { return form->findChild<W2Window*>(); }
 
     RecordingDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     W2Feature feature;
 };
 
@@ -62,31 +62,31 @@ QStringList Names(const QMenu* menu) {
 TEST(WireW2, MenusToolbarTabAndContacts) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
-    TForm2* w2 = p.W2();
+    W2Window* w2 = p.W2();
     ASSERT_TRUE(w2);
     ASSERT_EQ(w2, p.feature.w2);
     EXPECT_FALSE(w2->isVisible());
 
     // "Информация": our items first, in their order.
-    const QStringList n3 = Names(Menu(*p.form, "N3"));
-    ASSERT_GE(n3.size(), 9);
-    EXPECT_EQ(n3.mid(0, 9),
+    const QStringList infoMenu = Names(Menu(*p.form, "N3"));
+    ASSERT_GE(infoMenu.size(), 9);
+    EXPECT_EQ(infoMenu.mid(0, 9),
               (QStringList{"N35", "N30", "Ufptns1", "N70", "N31", "N72", "N71", "N32", "N33"}));
-    const QList<QAction*> n4 = Menu(*p.form, "N4")->actions();
-    ASSERT_EQ(n4.size(), 31);
-    EXPECT_EQ(n4[0]->text(), QStringLiteral("Ред. список..."));
+    const QList<QAction*> contactsMenu = Menu(*p.form, "N4")->actions();
+    ASSERT_EQ(contactsMenu.size(), 31);
+    EXPECT_EQ(contactsMenu[0]->text(), QStringLiteral("Ред. список..."));
     // LoadContactsMenu ran at start-up, after the configuration was loaded.
-    EXPECT_TRUE(n4[1]->isVisible());
-    EXPECT_EQ(n4[1]->text(), QStringLiteral("Друг"));
-    EXPECT_FALSE(n4[2]->isVisible());
-    EXPECT_TRUE(n4[3]->isVisible());
+    EXPECT_TRUE(contactsMenu[1]->isVisible());
+    EXPECT_EQ(contactsMenu[1]->text(), QStringLiteral("Друг"));
+    EXPECT_FALSE(contactsMenu[2]->isVisible());
+    EXPECT_TRUE(contactsMenu[3]->isVisible());
 
     QTest::mouseClick(ToolbarLabel(*p.form, "XPLabel3"), Qt::LeftButton);
     EXPECT_TRUE(w2->isVisible());
     w2->hide();
     // Tab held with "Использовать Esc для W2" on shows W2 while the main window is shown.
     p.form->show();
-    p.form->Settings()->Check3()->setChecked(true);
+    p.form->Settings()->UseEscForW2Check()->setChecked(true);
     QTest::keyPress(p.form.get(), Qt::Key_Tab);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w2->isVisible(); }, 2000));
     QTest::keyRelease(p.form.get(), Qt::Key_Tab);
@@ -96,17 +96,17 @@ TEST(WireW2, MenusToolbarTabAndContacts) {
     EXPECT_FALSE(w2->isVisible());
 
     // A contact from the main menu: clipboard, page in W2, W2 shown.
-    n4[3]->trigger();
+    contactsMenu[3]->trigger();
     EXPECT_EQ(FromQString(QGuiApplication::clipboard()->text()), "private [Третий] "_w);
-    ASSERT_FALSE(p.WebB2().Requests().empty());
-    EXPECT_EQ(p.WebB2().Requests().back().url,
+    ASSERT_FALSE(p.W2View().Requests().empty());
+    EXPECT_EQ(p.W2View().Requests().back().url,
               "http://127.0.0.1:1/capitalcity/inf.pl?login=%D2%F0%E5%F2%E8%E9");
     EXPECT_TRUE(w2->isVisible());
 
     // W2's own menu holds the same command objects.
     const QMenu* people = w2->findChild<QMenu*>(QStringLiteral("MM2Contacts"));
     ASSERT_TRUE(people);
-    EXPECT_EQ(people->actions(), n4);
+    EXPECT_EQ(people->actions(), contactsMenu);
 }
 
 TEST(WireW2, TabThatOpensW2LeavesNoHotkeyPollRunning) {
@@ -115,12 +115,12 @@ TEST(WireW2, TabThatOpensW2LeavesNoHotkeyPollRunning) {
         SCOPED_TRACE(releaseInW2 ? "release in W2" : "release lost");
         QTemporaryDir tmp;
         Program p(tmp.path().toStdString());
-        TForm2* w2 = p.W2();
-        HotkeyTimer& poll = p.form->TimerEsc();
+        W2Window* w2 = p.W2();
+        HotkeyTimer& poll = p.form->Hotkeys();
         p.form->show();
         p.form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(p.form.get()));
-        p.form->Settings()->Check3()->setChecked(true);
+        p.form->Settings()->UseEscForW2Check()->setChecked(true);
 
         QTest::keyPress(p.form->windowHandle(), Qt::Key_Tab);
         EXPECT_TRUE(poll.IsTicking());
@@ -140,7 +140,7 @@ TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     NewWindowRequest toW2{"http://x/", nullptr, false};
     emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(toW2);
     EXPECT_EQ(toW2.openIn, &ctx.browsers.Get(BrowserRole::W2));
-    p.form->Settings()->Check2()->setChecked(true);
+    p.form->Settings()->DontUseW2Check()->setChecked(true);
     NewWindowRequest own{"http://x/", nullptr, false};
     emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
@@ -153,7 +153,7 @@ TEST(WireW2, NewWindowsFollowTheDontUseW2Setting) {
     Program p(tmp.path().toStdString());
     ShellContext& ctx = p.form->Context();
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, true);
-    EXPECT_TRUE(p.form->Settings()->Check2()->isChecked());
+    EXPECT_TRUE(p.form->Settings()->DontUseW2Check()->isChecked());
     NewWindowRequest own{"http://x/", nullptr, false};
     emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);

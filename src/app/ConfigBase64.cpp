@@ -1,6 +1,6 @@
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 
-namespace base64unit {
+namespace config_base64 {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::string Unpack(std::string_view stored) {
     return out;
 }
 
-}  // namespace base64unit
+}  // namespace config_base64

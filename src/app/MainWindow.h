@@ -25,13 +25,13 @@ class ClickLabel;
 class GameNav;
 class HotkeyTimer;
 class HttpClient;
-class PanelNtr;
+class SettingsPanel;
 class PopupPanel;
 class Settings;
 class QMenu;
 class QSystemTrayIcon;
 
-// Everything TForm1 is made from; main builds it, tests fill it with fakes.
+// Everything MainWindow is made from; main builds it, tests fill it with fakes.
 struct ShellServices {
     std::filesystem::path programDir;
     ProgramSettings settings;
@@ -40,16 +40,16 @@ struct ShellServices {
     // The browser of a role, a child of `parent` (see MakeRoleBrowser).
     std::function<Browser*(QObject* parent, BrowserRole role)> makeBrowser;
     // The frame navigation over the main browser (the game session's, built by the caller).
-    std::function<std::shared_ptr<GameNav>(Browser& webB, const CityTable& cities)> makeNav;
+    std::function<std::shared_ptr<GameNav>(Browser& gameView, const CityTable& cities)> makeNav;
     std::unique_ptr<HttpClient> http;
     Dialogs* dialogs = nullptr;  // message boxes; null = real ones
 };
 
-class TForm1 : public QMainWindow, public ShellHost {
+class MainWindow : public QMainWindow, public ShellHost {
     Q_OBJECT
 public:
-    explicit TForm1(ShellServices services);
-    ~TForm1() override;
+    explicit MainWindow(ShellServices services);
+    ~MainWindow() override;
 
     static QString ProgramCaption() { return ::ProgramCaption(); }
 
@@ -66,22 +66,22 @@ public:
     // ShellHost
     ShellContext& Context() override { return *m_ctx; }
     QWidget* PanelHost() const override { return m_host; }
-    QMainWindow* MainWindow() override { return this; }
+    QMainWindow* OwnerWindow() override { return this; }
     ClickLabel& Toolbar(ToolbarSlot slot) const override;
     QMenu& Menu(MenuId menu) const override;
     void AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entries) override;
     void PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) override;
     void PlacePanel(QWidget& panel, QPoint offset) override;
-    HotkeyTimer& TimerEsc() override { return *m_timerEsc; }
+    HotkeyTimer& Hotkeys() override { return *m_hotkeys; }
     // Made on the first call.
     QSystemTrayIcon* Tray() override;
-    void ShowMainWindow() override { TrayClick(); }
+    void ShowMainWindow() override { RestoreFromTray(); }
     void OnStartup(StartupPhase phase, std::function<void()> slot) override;
     void OnRestore(std::size_t firstLine,
                    std::function<void(const StartupSnapshot&)> slot) override;
 
-    PanelNtr* Settings() const { return m_panelNtr; }
-    PopupPanel* PanelAutor() const { return m_panelAutor; }
+    SettingsPanel* Settings() const { return m_panelNtr; }
+    PopupPanel* AboutPanel() const { return m_aboutPanel; }
     [[nodiscard]] bool IeVersionOk() const { return m_ctx->ieVersionOk; }
     [[nodiscard]] bool IsClosed() const { return m_closed; }
 
@@ -103,7 +103,7 @@ public:
 
     void ToggleTrayIcon();
     void ToggleAboutPanel();
-    void TrayClick();
+    void RestoreFromTray();  // TrayClick
     void HideToTray();
 
 protected:
@@ -124,7 +124,7 @@ private:
     // Runs one feature's start-up slot: what it throws is one line of the error log.
     void RunGuarded(const std::function<void()>& slot);
     void PollHotkeys(int qtKey);
-    void ApplicationEvents1Minimize();
+    void MinimizeToTrayIfAsked();  // ApplicationEvents1Minimize
 
     ShellServices m_services;
     ConfigStore m_config;
@@ -141,20 +141,20 @@ private:
     };
     std::vector<RestoreSlot> m_restores;  // in the order added
 
-    QWidget* m_toolBar1 = nullptr;
-    QWidget* m_panelMenu = nullptr;
+    QWidget* m_toolbar = nullptr;    // ToolBar1
+    QWidget* m_menuStrip = nullptr;  // PanelMenu
     QWidget* m_host = nullptr;
     std::array<ClickLabel*, kToolbarSlotCount> m_toolbarLabels{};
     std::array<QMenu*, kMenuCount> m_menus{};
     // The entries added at each place, to find where a later place's entries start.
     std::map<MenuPlace, std::vector<QPointer<QAction>>> m_placed;
     QObject* m_panelKeeper = nullptr;  // keeps placed panels inside the host when shown
-    ::Settings* m_settings = nullptr;  // TForm1::Settings() is the settings panel
-    PanelNtr* m_panelNtr = nullptr;
-    PopupPanel* m_panelAutor = nullptr;
-    HotkeyTimer* m_timerEsc = nullptr;
+    ::Settings* m_settings = nullptr;  // MainWindow::Settings() is the settings panel
+    SettingsPanel* m_panelNtr = nullptr;
+    PopupPanel* m_aboutPanel = nullptr;  // PanelAutor
+    HotkeyTimer* m_hotkeys = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    QMenu* m_popupTray = nullptr;
+    QMenu* m_trayMenu = nullptr;  // PopupTray
     bool m_closed = false;
     bool m_inClose = false;  // FormClose is running (only an open box lets events in then)
     int m_exitStatus = 0;

@@ -11,25 +11,25 @@ struct MapRoute;
 struct ShellContext;
 class QPushButton;
 
-class PanelMap : public PopupPanel {
+class MapPanel : public PopupPanel {  // PanelMap
     Q_OBJECT
 public:
-    PanelMap(QWidget* parent, ShellContext& ctx);
+    MapPanel(QWidget* parent, ShellContext& ctx);
 
     // XPLabel2Click (toolbar "Мини-карта") and XPButton44Click ("X").
     void ToggleMapPanel() { Toggle(); }
     // XPButton5Click "Новички...".
     void ToggleNewcomersPanel();
     // Toolbar "Обновить".
-    void XPLabel1Click();
+    void GoToBattle();  // XPLabel1Click
     // The click reaction of the place button with this object name.
-    void PlaceClick(const MapRoute& route);
+    void WalkRoute(const MapRoute& route);
 
-    QWidget* PanelMsml() const { return m_panelMsml; }
+    QWidget* NewcomersPanel() const { return m_newcomersPanel; }  // PanelMsml
     QPushButton* Button(const char* objectName) const;
 
 private:
     ShellContext& m_ctx;
-    QWidget* m_panelMsml;
+    QWidget* m_newcomersPanel;
     std::map<std::string, QPushButton*> m_buttons;
 };

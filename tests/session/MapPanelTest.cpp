@@ -1,4 +1,4 @@
-#include "session/PanelMap.h"
+#include "session/MapPanel.h"
 
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -106,12 +106,12 @@ protected:
     PanelMapTest() {
         f.host.show();
         f.ShowCity("capitalcity");
-        map = new PanelMap(&f.host, *f.ctx);
+        map = new MapPanel(&f.host, *f.ctx);
     }
     QPushButton* Button(const char* name) const { return map->findChild<QPushButton*>(name); }
 
     ShellFixture f;
-    PanelMap* map;
+    MapPanel* map;
 };
 
 TEST_F(PanelMapTest, EveryPlaceSendsItsRequestsInOrder) {
@@ -124,12 +124,12 @@ TEST_F(PanelMapTest, EveryPlaceSendsItsRequestsInOrder) {
         QPushButton* b = Button(c.button);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
-        f.webB.ClearRequests();
+        f.gameView.ClearRequests();
         map->show();
         ASSERT_TRUE(b->isVisible()) << "reachable by the player";
         b->click();
 
-        const auto& got = f.webB.Requests();
+        const auto& got = f.gameView.Requests();
         ASSERT_EQ(got.size(), c.requests.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(i);
@@ -164,7 +164,7 @@ TEST_F(PanelMapTest, ShopSendsTwoMainRequestsThenOnlineAndCloses) {
     map->ToggleMapPanel();
     ASSERT_TRUE(map->isVisible());
     Button("XPButton14")->click();
-    const auto& got = f.webB.Requests();
+    const auto& got = f.gameView.Requests();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].frame, "main");
     EXPECT_EQ(got[1].frame, "main");
@@ -174,32 +174,32 @@ TEST_F(PanelMapTest, ShopSendsTwoMainRequestsThenOnlineAndCloses) {
 
 TEST_F(PanelMapTest, NewcomersToggleAndKeepTheirStateWhenTheMapCloses) {
     map->ToggleMapPanel();
-    EXPECT_TRUE(map->PanelMsml()->isHidden());
+    EXPECT_TRUE(map->NewcomersPanel()->isHidden());
     Button("XPButton5")->click();
-    EXPECT_TRUE(map->PanelMsml()->isVisible());
+    EXPECT_TRUE(map->NewcomersPanel()->isVisible());
     Button("XPButton5")->click();
-    EXPECT_FALSE(map->PanelMsml()->isVisible());
+    EXPECT_FALSE(map->NewcomersPanel()->isVisible());
     Button("XPButton5")->click();
 
     Button("XPButton44")->click();  // "X"
     EXPECT_FALSE(map->isVisible());
     map->ToggleMapPanel();
-    EXPECT_TRUE(map->PanelMsml()->isVisible()) << "the sub-panel stays as it was left";
-    EXPECT_EQ(Button("XPButton21")->parentWidget(), map->PanelMsml());
-    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(map->NewcomersPanel()->isVisible()) << "the sub-panel stays as it was left";
+    EXPECT_EQ(Button("XPButton21")->parentWidget(), map->NewcomersPanel());
+    EXPECT_TRUE(f.gameView.Requests().empty());
 }
 
 TEST_F(PanelMapTest, MarriageOfficeDoesNothing) {
     map->ToggleMapPanel();
     Button("XPButton19")->click();
-    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(f.gameView.Requests().empty());
     EXPECT_TRUE(map->isVisible());
 }
 
 TEST_F(PanelMapTest, RefreshLoadsTheBattleScreen) {
-    map->XPLabel1Click();
-    map->XPLabel1Click();
-    const auto& got = f.webB.Requests();
+    map->GoToBattle();
+    map->GoToBattle();
+    const auto& got = f.gameView.Requests();
     ASSERT_EQ(got.size(), 2u);
     for (const auto& r : got) {
         EXPECT_EQ(r.kind, Kind::NavigateFrame);

@@ -24,34 +24,34 @@ class QPushButton;
 struct NewWindowRequest;
 struct ShellContext;
 
-class TForm2 : public QMainWindow {
+class W2Window : public QMainWindow {
     Q_OBJECT
 public:
     // `mainWindow` owns W2 (W2 stays a window of its own) and is what W2 is centred on.
-    TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
-           QWidget* mainWindow);
+    W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
+             QWidget* mainWindow);
 
     // "Varsel - Lite - W2".
     static QString Caption();
 
     // Shows W2 and brings it to the front.
-    void ShowW2();
+    void ShowWindow();
 
     // Handlers, named after their controls.
-    void XPButton1Click();  // "<": the history pop-up
-    void XPButton2Click();  // "Обновить": loads what the address field holds
-    void XPButton3Click();  // ">"
-    void XPButton4Click();  // "S"
-    void XPButton5Click();  // "Self"/"New"
-    void XPButton6Click();  // closes the symbol panel
-    void XPLabel1Click();   // "Enter": pastes a carriage return into the page
-    void N20Click();        // "Доп. символы"
-    void HistoryItemClick(int k);
-    void WebB2BeforeNavigate2();
-    void WebB2NewWindow2(NewWindowRequest& request);
-    void WebB2NavigateComplete2(const std::string& url);
-    void WebB2DocumentComplete();
-    void WebB2StatusTextChange(const std::string& text);
+    void ShowHistory();       // XPButton1Click: "<": the history pop-up
+    void LoadTypedAddress();  // XPButton2Click: "Обновить": loads what the address field holds
+    void GoForwardInW2();     // XPButton3Click: ">"
+    void StopLoading();       // XPButton4Click: "S"
+    void SwitchWindowMode();     // XPButton5Click: "Self"/"New"
+    void CloseSymbolPanel();     // XPButton6Click: closes the symbol panel
+    void PasteCarriageReturn();  // XPLabel1Click: "Enter": pastes a carriage return into the page
+    void ToggleSymbolPanel();    // N20Click: "Доп. символы"
+    void OpenHistoryItem(int k);
+    void ShowOnNavigation();                            // WebB2BeforeNavigate2
+    void OpenNewWindowHere(NewWindowRequest& request);  // WebB2NewWindow2
+    void PageArrived(const std::string& url);           // WebB2NavigateComplete2
+    void RebuildShownPage();                            // WebB2DocumentComplete
+    void KeepStatusText(const std::string& text);       // WebB2StatusTextChange
 
     void RefreshHistoryMenu();
     void ToggleWindowMode();
@@ -71,10 +71,10 @@ public:
     [[nodiscard]] const std::string& AvatarList() const { return m_avatarList; }
     [[nodiscard]] bool AvatarListPending() const { return m_avatarListPending; }
     // The working buffer Memo1: the last page text read, then the rebuilt page.
-    [[nodiscard]] const std::string& Memo1() const { return m_memo1; }
-    QLineEdit* UrlEdit() const { return m_urlEdit; }
+    [[nodiscard]] const std::string& PageBuffer() const { return m_pageBuffer; }
+    QLineEdit* AddressEdit() const { return m_addressEdit; }  // UrlEdit
     QMenu* UrlBack() const { return m_urlBack; }
-    PopupPanel* XPPanel3() const { return m_xpPanel3; }
+    PopupPanel* SymbolPanel() const { return m_symbolPanel; }  // XPPanel3
 
     static constexpr std::string_view kAvatarUnavailable = "Varsel-Avatar - не доступно!!!"_wv;
 
@@ -104,12 +104,12 @@ private:
     Bd1dllFn m_bd1dll;
     QWidget* m_mainWindow;
 
-    QWidget* m_panelMenu = nullptr;
-    QLineEdit* m_urlEdit = nullptr;
-    QPushButton* m_xpButton5 = nullptr;
+    QWidget* m_menuStrip = nullptr;
+    QLineEdit* m_addressEdit = nullptr;
+    QPushButton* m_windowModeButton = nullptr;  // XPButton5
     QMenu* m_urlBack = nullptr;
     std::array<QAction*, UrlHistory::kSize> m_historyItems{};
-    PopupPanel* m_xpPanel3 = nullptr;
+    PopupPanel* m_symbolPanel = nullptr;
 
     bool m_selfMode = true;
     bool m_placed = false;
@@ -126,5 +126,5 @@ private:
     std::string m_pageAwaitingList;
     unsigned m_pageAwaitingSerial = 0;
     int m_infoFetches = 0;
-    std::string m_memo1;
+    std::string m_pageBuffer;
 };

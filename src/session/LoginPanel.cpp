@@ -1,4 +1,4 @@
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 #include "app/Controls.h"
 
 #include "app/BrowserPool.h"
@@ -38,33 +38,33 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int 
 
 }  // namespace
 
-AutorizePanel::AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile)
+LoginPanel::LoginPanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile)
     : PopupPanel(parent, "AutorizePanel", kWidth, kHeight),
       m_ctx(ctx),
       m_vault(std::move(keyFile)) {
     auto* box =
         MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Авторизация:"), 4, 2, kWidth - 8, 72);
-    m_newLogin = MakeEdit(box, "NewLogin", kInitialLogin, 18);
-    m_newPass = MakeEdit(box, "NewPass", kInitialPassword, 44);
-    m_newPass->setEchoMode(QLineEdit::Password);
-    m_xpButton1 = MakeButton(this, "XPButton1", QStringLiteral("Ok"), 55, 77, 60, 19);
-    m_xpButton2 = MakeButton(this, "XPButton2", QStringLiteral("X"), kWidth - 17 - 4,
-                             kHeight - 17 - 4, 17, 17);
-    connect(m_xpButton1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
-    connect(m_xpButton2, &QPushButton::clicked, this, [this] { XPButton2Click(); });
+    m_loginEdit = MakeEdit(box, "NewLogin", kInitialLogin, 18);
+    m_passwordEdit = MakeEdit(box, "NewPass", kInitialPassword, 44);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    m_okButton = MakeButton(this, "XPButton1", QStringLiteral("Ok"), 55, 77, 60, 19);
+    m_cancelButton = MakeButton(this, "XPButton2", QStringLiteral("X"), kWidth - 17 - 4,
+                                kHeight - 17 - 4, 17, 17);
+    connect(m_okButton, &QPushButton::clicked, this, [this] { LogInWithTypedPair(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { CloseLoginPanel(); });
     // NewLoginClick / NewPassClick and NewLoginKeyPress / NewPassKeyPress.
-    m_newLogin->installEventFilter(this);
-    m_newPass->installEventFilter(this);
+    m_loginEdit->installEventFilter(this);
+    m_passwordEdit->installEventFilter(this);
 
-    m_n2 = new QAction(QStringLiteral("Другой..."), this);
-    m_n2->setObjectName(QStringLiteral("N2"));
-    connect(m_n2, &QAction::triggered, this, [this] { N2Click(); });
+    m_otherLoginItem = new QAction(QStringLiteral("Другой..."), this);
+    m_otherLoginItem->setObjectName(QStringLiteral("N2"));
+    connect(m_otherLoginItem, &QAction::triggered, this, [this] { OpenLoginPanel(); });
     for (int k = 1; k <= saved_logins::kSlots; ++k) {
         QAction* a = new QAction(this);
         a->setObjectName(QStringLiteral("N0%1").arg(k));
         a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, k] { N0Click(k); });
-        m_n0[static_cast<std::size_t>(k - 1)] = a;
+        connect(a, &QAction::triggered, this, [this, k] { EnterWithSavedLogin(k); });
+        m_savedLoginItems[static_cast<std::size_t>(k - 1)] = a;
     }
 
     // A mistyped pair would otherwise stay saved until five newer ones push it out.
@@ -83,36 +83,36 @@ AutorizePanel::AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem
     m_removeSeparator->setSeparator(true);
 }
 
-AutorizePanel* AutorizePanel::Find(const QWidget* panelHost) {
-    return panelHost ? panelHost->findChild<AutorizePanel*>(QStringLiteral("AutorizePanel"),
-                                                            Qt::FindDirectChildrenOnly)
+LoginPanel* LoginPanel::Find(const QWidget* panelHost) {
+    return panelHost ? panelHost->findChild<LoginPanel*>(QStringLiteral("AutorizePanel"),
+                                                         Qt::FindDirectChildrenOnly)
                      : nullptr;
 }
 
-std::vector<QAction*> AutorizePanel::MenuEntries() const {
-    std::vector<QAction*> entries{m_n2};
-    entries.insert(entries.end(), m_n0.begin(), m_n0.end());
+std::vector<QAction*> LoginPanel::MenuEntries() const {
+    std::vector<QAction*> entries{m_otherLoginItem};
+    entries.insert(entries.end(), m_savedLoginItems.begin(), m_savedLoginItems.end());
     entries.push_back(m_removeSeparator);
     entries.push_back(m_removeMenu->menuAction());
     return entries;
 }
 
-void AutorizePanel::AttachMenu(QMenu* n1) {
+void LoginPanel::AttachMenu(QMenu* loginsMenu) {
     for (QAction* a : MenuEntries())
-        n1->addAction(a);
+        loginsMenu->addAction(a);
 }
 
-bool AutorizePanel::eventFilter(QObject* watched, QEvent* event) {
+bool LoginPanel::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && (edit == m_newLogin || edit == m_newPass)) {
+    if (edit && (edit == m_loginEdit || edit == m_passwordEdit)) {
         if (event->type() == QEvent::MouseButtonPress) {
-            const QString& initial = edit == m_newLogin ? kInitialLogin : kInitialPassword;
+            const QString& initial = edit == m_loginEdit ? kInitialLogin : kInitialPassword;
             if (edit->text() == initial)
                 edit->clear();  // what the user typed stays
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                XPButton1Click();
+                LogInWithTypedPair();
                 return true;
             }
         }
@@ -120,35 +120,35 @@ bool AutorizePanel::eventFilter(QObject* watched, QEvent* event) {
     return PopupPanel::eventFilter(watched, event);
 }
 
-void AutorizePanel::N2Click() {
+void LoginPanel::OpenLoginPanel() {
     show();
     raise();
 }
 
-void AutorizePanel::XPButton2Click() {
+void LoginPanel::CloseLoginPanel() {
     hide();
 }
 
-void AutorizePanel::XPButton1Click() {
+void LoginPanel::LogInWithTypedPair() {
     // No login typed: nothing is saved and nothing sent, so no placeholder pair is kept.
-    const QString login = m_newLogin->text();
+    const QString login = m_loginEdit->text();
     if (login.isEmpty() || login == kInitialLogin) {
-        m_newLogin->setFocus();
+        m_loginEdit->setFocus();
         return;
     }
-    std::string password = FromQString(m_newPass->text());
+    std::string password = FromQString(m_passwordEdit->text());
     const bool sent = SaveLogin(FromQString(login), password);
     WipeString(password);
     if (sent)
         ResetEdits();  // the next "Другой..." starts afresh; the password does not linger there
 }
 
-void AutorizePanel::ResetEdits() {
-    m_newLogin->setText(kInitialLogin);
-    m_newPass->setText(kInitialPassword);
+void LoginPanel::ResetEdits() {
+    m_loginEdit->setText(kInitialLogin);
+    m_passwordEdit->setText(kInitialPassword);
 }
 
-void AutorizePanel::EnterGame(const std::string& login, const std::string& password) {
+void LoginPanel::EnterGame(const std::string& login, const std::string& password) {
     m_currentLogin.clear();
     if (!m_ctx.ieVersionOk) {
         m_ctx.dialogs.Message("Не корректная версия IE"_gt);
@@ -165,7 +165,7 @@ void AutorizePanel::EnterGame(const std::string& login, const std::string& passw
     emit LoggedIn(login);
 }
 
-bool AutorizePanel::SaveLogin(const std::string& login, const std::string& password) {
+bool LoginPanel::SaveLogin(const std::string& login, const std::string& password) {
     std::string protectedLine;
     try {
         protectedLine = m_vault.Protect(password);
@@ -183,11 +183,11 @@ bool AutorizePanel::SaveLogin(const std::string& login, const std::string& passw
     return true;
 }
 
-void AutorizePanel::LoadLoginsMenu() {
+void LoginPanel::LoadLoginsMenu() {
     bool anySaved = false;
     for (int k = 1; k <= saved_logins::kSlots; ++k) {
         const cp1251::Text login = m_ctx.config.Read(saved_logins::LoginLine(k));
-        QAction* a = N0(k);
+        QAction* a = SavedLoginItem(k);
         a->setText(MenuCaption(ToQString(login)));
         a->setVisible(!login.empty());
         QAction* remove = RemoveLoginItem(k);
@@ -198,7 +198,7 @@ void AutorizePanel::LoadLoginsMenu() {
     m_removeMenu->menuAction()->setEnabled(anySaved);
 }
 
-void AutorizePanel::RemoveSavedLogin(int k) {
+void LoginPanel::RemoveSavedLogin(int k) {
     if (k < 1 || k > saved_logins::kSlots)
         return;
     ConfigStore& config = m_ctx.config;
@@ -219,7 +219,7 @@ void AutorizePanel::RemoveSavedLogin(int k) {
         emit SavedLoginsChanged();
 }
 
-void AutorizePanel::N0Click(int k) {
+void LoginPanel::EnterWithSavedLogin(int k) {
     const std::string login = m_ctx.config.Read(saved_logins::LoginLine(k)).bytes();
     PasswordVault::Revealed saved =
         m_vault.Reveal(m_ctx.config.Read(saved_logins::PasswordLine(k)).bytes());

@@ -1,13 +1,13 @@
-#include "app/Base64Unit.h"
+#include "app/ConfigBase64.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
 
-using namespace base64unit;
+using namespace config_base64;
 
-TEST(Base64Unit, EncodeGroupFeedsAllThreeBytesThenPads) {
+TEST(ConfigBase64, EncodeGroupFeedsAllThreeBytesThenPads) {
     struct Case {
         unsigned char b0, b1, b2;
         unsigned count;
@@ -21,7 +21,7 @@ TEST(Base64Unit, EncodeGroupFeedsAllThreeBytesThenPads) {
         EXPECT_EQ(EncodeGroup(MakeGroup(c.b0, c.b1, c.b2, c.count)), c.out) << c.out;
 }
 
-TEST(Base64Unit, DecodeGroupCountsOnlyCharactersThatAreNotPads) {
+TEST(ConfigBase64, DecodeGroupCountsOnlyCharactersThatAreNotPads) {
     struct Case {
         const char* in;
         unsigned char b0, b1, b2;
@@ -46,13 +46,13 @@ TEST(Base64Unit, DecodeGroupCountsOnlyCharactersThatAreNotPads) {
     }
 }
 
-TEST(Base64Unit, PackKeepsTheReadBufferQuirk) {
+TEST(ConfigBase64, PackKeepsTheReadBufferQuirk) {
     EXPECT_EQ(Pack("abcd"), "YWJjZG==\r\n");
     EXPECT_EQ(Pack("abc"), "YWJjY===\r\n");
     EXPECT_EQ(Pack(""), "A===\r\n");
 }
 
-TEST(Base64Unit, PackLineBreaksAtSeventyTwoCharacters) {
+TEST(ConfigBase64, PackLineBreaksAtSeventyTwoCharacters) {
     std::string plain54, plain53, plain162;
     for (int i = 0; i < 162; ++i)
         plain162 += char('A' + i % 26);
@@ -79,7 +79,7 @@ TEST(Base64Unit, PackLineBreaksAtSeventyTwoCharacters) {
     EXPECT_EQ(p162.substr(3 * 74 + 1, 5), "===\r\n");
 }
 
-TEST(Base64Unit, RoundTripOfAnyBytes) {
+TEST(ConfigBase64, RoundTripOfAnyBytes) {
     std::mt19937 rng(7);
     for (int len : {0, 1, 2, 3, 53, 54, 55, 161, 162, 163, 1000}) {
         std::string plain;
@@ -89,7 +89,7 @@ TEST(Base64Unit, RoundTripOfAnyBytes) {
     }
 }
 
-TEST(Base64Unit, DamagedInputDecodesWithoutFailing) {
+TEST(ConfigBase64, DamagedInputDecodesWithoutFailing) {
     // Bytes outside the alphabet count as 63; lines of odd lengths; LF-only line ends.
     EXPECT_EQ(Unpack("TWFu\nTWE=\r\n"), "ManMa");
     EXPECT_EQ(Unpack("TWFuT"), "Man");
@@ -108,7 +108,7 @@ TEST(Base64Unit, DamagedInputDecodesWithoutFailing) {
     }
 }
 
-TEST(Base64Unit, HugeFileDecodesInLinearTime) {
+TEST(ConfigBase64, HugeFileDecodesInLinearTime) {
     std::string plain(8 << 20, 'x');
     const std::string stored = Pack(plain);
     const auto t0 = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-#include "app/PanelNtr.h"
+#include "app/SettingsPanel.h"
 #include "support/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,15 @@ ConfigStore StoredConfig(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TEST(PanelNtr, SaveWritesEverySettingAndClosesThePanel) {
+TEST(SettingsPanel, SaveWritesEverySettingAndClosesThePanel) {
     ShellFixture f;
-    PanelNtr& p = *f.settingsPanel;
+    SettingsPanel& p = *f.settingsPanel;
     p.ToggleSettingsPanel();
     ASSERT_TRUE(p.isVisibleTo(&f.host));
-    p.Check1()->setChecked(true);
-    p.Check3()->setChecked(true);
-    p.XPCheckBox2()->setChecked(true);
-    p.RB(2)->setChecked(true);
+    p.ClearLoginsCheck()->setChecked(true);
+    p.UseEscForW2Check()->setChecked(true);
+    p.HideToTrayCheck()->setChecked(true);
+    p.AnalyzerButton(2)->setChecked(true);
     p.findChild<QPushButton*>("XPButton45")->click();
 
     EXPECT_FALSE(p.isVisibleTo(&f.host));
@@ -38,40 +38,40 @@ TEST(PanelNtr, SaveWritesEverySettingAndClosesThePanel) {
     EXPECT_EQ(stored.Read(76).bytes(), "no");
 }
 
-TEST(PanelNtr, NoAnalyzerCheckedKeepsLine67) {
+TEST(SettingsPanel, NoAnalyzerCheckedKeepsLine67) {
     ShellFixture f;
     f.config.Write(67, "3"_gt);
-    f.settingsPanel->XPButton45Click();
+    f.settingsPanel->SaveSettings();
     EXPECT_EQ(StoredConfig(f.Dir()).Read(67).bytes(), "3");
 }
 
-TEST(PanelNtr, AtMostOneAnalyzerIsChecked) {
+TEST(SettingsPanel, AtMostOneAnalyzerIsChecked) {
     ShellFixture f;
-    PanelNtr& p = *f.settingsPanel;
-    p.RB(1)->setChecked(true);
-    p.RB(4)->setChecked(true);
-    EXPECT_FALSE(p.RB(1)->isChecked());
+    SettingsPanel& p = *f.settingsPanel;
+    p.AnalyzerButton(1)->setChecked(true);
+    p.AnalyzerButton(4)->setChecked(true);
+    EXPECT_FALSE(p.AnalyzerButton(1)->isChecked());
     EXPECT_EQ(p.AnalyzerChoice(), 4);
 }
 
-TEST(PanelNtr, CloseStoresNothingAndCheck3SwitchesTheTimerAtOnce) {
+TEST(SettingsPanel, CloseStoresNothingAndCheck3SwitchesTheTimerAtOnce) {
     ShellFixture f;
-    PanelNtr& p = *f.settingsPanel;
+    SettingsPanel& p = *f.settingsPanel;
     p.ToggleSettingsPanel();
-    p.Check3()->click();
-    p.Check3()->click();
+    p.UseEscForW2Check()->click();
+    p.UseEscForW2Check()->click();
     EXPECT_EQ(f.timerEscSwitches, (std::vector<bool>{true, false}));
-    p.Check2()->setChecked(true);
+    p.DontUseW2Check()->setChecked(true);
     p.findChild<QPushButton*>("XPButton46")->click();
     EXPECT_FALSE(p.isVisibleTo(&f.host));
     EXPECT_FALSE(std::filesystem::exists(f.Dir() / "config.ex"));
-    EXPECT_TRUE(p.Check2()->isChecked());  // still works in this run
+    EXPECT_TRUE(p.DontUseW2Check()->isChecked());  // still works in this run
 }
 
-TEST(PanelNtr, AFailedStoreShowsTheError) {
+TEST(SettingsPanel, AFailedStoreShowsTheError) {
     ShellFixture f;
     std::filesystem::create_directory(f.Dir() / "config.temp");
-    f.settingsPanel->XPButton45Click();
+    f.settingsPanel->SaveSettings();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
 }

@@ -1,4 +1,4 @@
-#include "session/PanelMap.h"
+#include "session/MapPanel.h"
 #include "app/Controls.h"
 
 #include "app/ShellContext.h"
@@ -25,7 +25,7 @@ int BoxHeight(int rows) {
 
 }  // namespace
 
-PanelMap::PanelMap(QWidget* parent, ShellContext& ctx)
+MapPanel::MapPanel(QWidget* parent, ShellContext& ctx)
     : PopupPanel(parent, "PanelMap", kWidth, kHeight), m_ctx(ctx) {
     const int left = 3, right = 3 + kColumn + 3;
     const int hallsH = BoxHeight(8), squareH = BoxHeight(7);
@@ -53,7 +53,7 @@ PanelMap::PanelMap(QWidget* parent, ShellContext& ctx)
     msml->setPalette(pal);
     msml->setGeometry(4, kTop + kRow - 1, kColumn - 8, 4 * kRow + 3);
     msml->hide();
-    m_panelMsml = msml;
+    m_newcomersPanel = msml;
 
     int rows[5] = {1, 0, 0, 0, 0};  // next row of each group; the halls start below "Новички..."
     for (const MapRoute& route : MapRoutes()) {
@@ -83,7 +83,7 @@ PanelMap::PanelMap(QWidget* parent, ShellContext& ctx)
         ++row;
         m_buttons[route.button] = b;
         if (route.reacts)
-            connect(b, &QPushButton::clicked, this, [this, &route] { PlaceClick(route); });
+            connect(b, &QPushButton::clicked, this, [this, &route] { WalkRoute(route); });
     }
     msml->raise();
 
@@ -92,21 +92,21 @@ PanelMap::PanelMap(QWidget* parent, ShellContext& ctx)
     connect(close, &QPushButton::clicked, this, [this] { ToggleMapPanel(); });
 }
 
-QPushButton* PanelMap::Button(const char* objectName) const {
+QPushButton* MapPanel::Button(const char* objectName) const {
     const auto it = m_buttons.find(objectName);
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
-void PanelMap::ToggleNewcomersPanel() {
+void MapPanel::ToggleNewcomersPanel() {
     // Its own state, kept while the map is hidden.
-    m_panelMsml->setHidden(!m_panelMsml->isHidden());
+    m_newcomersPanel->setHidden(!m_newcomersPanel->isHidden());
 }
 
-void PanelMap::XPLabel1Click() {
+void MapPanel::GoToBattle() {
     m_ctx.nav.NavigateFrame("main", "battle.pl?" + m_ctx.nav.CacheBusterText());
 }
 
-void PanelMap::PlaceClick(const MapRoute& route) {
+void MapPanel::WalkRoute(const MapRoute& route) {
     // One after the other without waiting for a page; each number is drawn as its request is
     // built, so every request ends in a number of its own.
     const auto cacheBuster = [this] { return m_ctx.nav.CacheBusterText(); };

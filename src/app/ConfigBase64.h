@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace base64unit {
+namespace config_base64 {  // Base64Unit
 
 // Bytes 0..2 (lowest first) are up to three data bytes in file order; byte 3 is the count of
 // valid data bytes (0..3).
@@ -39,4 +39,4 @@ using GroupValue = std::uint32_t;
 // The plain bytes of a stored form. Lines may end in CR LF or LF; any bytes are accepted.
 [[nodiscard]] std::string Unpack(std::string_view stored);
 
-}  // namespace base64unit
+}  // namespace config_base64

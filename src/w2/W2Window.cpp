@@ -1,4 +1,4 @@
-#include "w2/TForm2.h"
+#include "w2/W2Window.h"
 
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
@@ -51,8 +51,8 @@ void SetColours(QWidget* w, const QColor& background, const QColor& text) {
 
 }  // namespace
 
-TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
-               QWidget* mainWindow)
+W2Window::W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
+                   QWidget* mainWindow)
     : QMainWindow(mainWindow),
       m_ctx(ctx),
       m_contacts(contacts),
@@ -96,59 +96,60 @@ TForm2::TForm2(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn
         view->show();
     }
     BuildSymbolPanel(host);
-    auto* xpPanel1 = new QWidget(host);  // holds the working buffer Memo1; never shown
-    xpPanel1->setObjectName(QStringLiteral("XPPanel1"));
-    xpPanel1->hide();
+    auto* bufferHolder = new QWidget(host);  // holds the working buffer Memo1; never shown
+    bufferHolder->setObjectName(QStringLiteral("XPPanel1"));
+    bufferHolder->hide();
 
     BuildMenu(contacts, links);
 
     Browser& b = ctx.browsers.Get(BrowserRole::W2);
-    connect(&b, &Browser::BeforeNavigate, this, [this] { WebB2BeforeNavigate2(); });
-    connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { WebB2NewWindow2(r); });
+    connect(&b, &Browser::BeforeNavigate, this, [this] { ShowOnNavigation(); });
+    connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { OpenNewWindowHere(r); });
     connect(&b, &Browser::NavigateComplete, this,
-            [this](const std::string& url) { WebB2NavigateComplete2(url); });
-    connect(&b, &Browser::DocumentComplete, this, [this] { WebB2DocumentComplete(); });
-    connect(&b, &Browser::StatusTextChange, this,
-            [this](const std::string& t) { WebB2StatusTextChange(t); });
+            [this](const std::string& url) { PageArrived(url); });
+    connect(&b, &Browser::DocumentComplete, this, [this] { RebuildShownPage(); });
+    connect(&b, &Browser::StatusTextChanged, this,
+            [this](const std::string& t) { KeepStatusText(t); });
 
     FormCreate();
 }
 
-QString TForm2::Caption() {
+QString W2Window::Caption() {
     return QStringLiteral("Varsel - Lite - W2");
 }
 
-void TForm2::BuildToolbar(QWidget* toolBar) {
-    m_panelMenu = new QWidget(toolBar);
-    m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
-    m_panelMenu->setGeometry(0, 0, toolBar->width(), 27);
+void W2Window::BuildToolbar(QWidget* toolBar) {
+    m_menuStrip = new QWidget(toolBar);
+    m_menuStrip->setObjectName(QStringLiteral("PanelMenu"));
+    m_menuStrip->setGeometry(0, 0, toolBar->width(), 27);
 
-    QPushButton* b1 = MakeButton(m_panelMenu, "XPButton1", QStringLiteral("<"), 5, 2, 17, 23);
+    QPushButton* b1 = MakeButton(m_menuStrip, "XPButton1", QStringLiteral("<"), 5, 2, 17, 23);
     QPushButton* b2 =
-        MakeButton(m_panelMenu, "XPButton2", QStringLiteral("Обновить"), 21, 2, 58, 23);
-    QPushButton* b4 = MakeButton(m_panelMenu, "XPButton4", QStringLiteral("S"), 78, 2, 18, 23);
-    QPushButton* b3 = MakeButton(m_panelMenu, "XPButton3", QStringLiteral(">"), 94, 2, 17, 23);
-    m_xpButton5 = MakeButton(m_panelMenu, "XPButton5", QStringLiteral("Self"), 110, 2, 32, 23);
+        MakeButton(m_menuStrip, "XPButton2", QStringLiteral("Обновить"), 21, 2, 58, 23);
+    QPushButton* b4 = MakeButton(m_menuStrip, "XPButton4", QStringLiteral("S"), 78, 2, 18, 23);
+    QPushButton* b3 = MakeButton(m_menuStrip, "XPButton3", QStringLiteral(">"), 94, 2, 17, 23);
+    m_windowModeButton =
+        MakeButton(m_menuStrip, "XPButton5", QStringLiteral("Self"), 110, 2, 32, 23);
     // The one-letter captions say little: the tips say what each does.
     b1->setToolTip(QStringLiteral("Недавние адреса: открыть один из них"));
     b4->setToolTip(QStringLiteral("Остановить загрузку страницы"));
     b3->setToolTip(QStringLiteral("Вперёд на следующую страницу"));
     ShowWindowModeTip();
-    connect(b1, &QPushButton::clicked, this, [this] { XPButton1Click(); });
-    connect(b2, &QPushButton::clicked, this, [this] { XPButton2Click(); });
-    connect(b4, &QPushButton::clicked, this, [this] { XPButton4Click(); });
-    connect(b3, &QPushButton::clicked, this, [this] { XPButton3Click(); });
-    connect(m_xpButton5, &QPushButton::clicked, this, [this] { XPButton5Click(); });
+    connect(b1, &QPushButton::clicked, this, [this] { ShowHistory(); });
+    connect(b2, &QPushButton::clicked, this, [this] { LoadTypedAddress(); });
+    connect(b4, &QPushButton::clicked, this, [this] { StopLoading(); });
+    connect(b3, &QPushButton::clicked, this, [this] { GoForwardInW2(); });
+    connect(m_windowModeButton, &QPushButton::clicked, this, [this] { SwitchWindowMode(); });
 
-    m_urlEdit = new QLineEdit(QStringLiteral("http://"), m_panelMenu);
-    m_urlEdit->setObjectName(QStringLiteral("UrlEdit"));
-    m_urlEdit->setGeometry(144, 3, std::max(0, m_panelMenu->width() - 148), 21);
-    SetColours(m_urlEdit, kPanelColour, QColor(0, 0, 128));
+    m_addressEdit = new QLineEdit(QStringLiteral("http://"), m_menuStrip);
+    m_addressEdit->setObjectName(QStringLiteral("UrlEdit"));
+    m_addressEdit->setGeometry(144, 3, std::max(0, m_menuStrip->width() - 148), 21);
+    SetColours(m_addressEdit, kPanelColour, QColor(0, 0, 128));
     QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSize(m_urlEdit->font().pointSize());
-    m_urlEdit->setFont(font);
+    font.setPointSize(m_addressEdit->font().pointSize());
+    m_addressEdit->setFont(font);
     // UrlEditKeyPress: Enter loads the address and inserts nothing.
-    connect(m_urlEdit, &QLineEdit::returnPressed, this, [this] { XPButton2Click(); });
+    connect(m_addressEdit, &QLineEdit::returnPressed, this, [this] { LoadTypedAddress(); });
 
     m_urlBack = new QMenu(this);
     m_urlBack->setObjectName(QStringLiteral("urlBack"));
@@ -156,19 +157,19 @@ void TForm2::BuildToolbar(QWidget* toolBar) {
         QAction* item = m_urlBack->addAction(QString());
         item->setObjectName(QLatin1String(kHistoryItems[std::size_t(k)]));
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, k] { HistoryItemClick(k); });
+        connect(item, &QAction::triggered, this, [this, k] { OpenHistoryItem(k); });
         m_historyItems[std::size_t(k)] = item;
     }
 
     // ToolBar1Resize
     struct ResizeWatcher : QObject {
-        TForm2* form;
-        explicit ResizeWatcher(TForm2* f) : QObject(f), form(f) {}
+        W2Window* form;
+        explicit ResizeWatcher(W2Window* f) : QObject(f), form(f) {}
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Resize) {
                 const int w = static_cast<QWidget*>(o)->width();
-                form->m_panelMenu->resize(w, 27);
-                form->m_urlEdit->resize(std::max(0, w - 148), form->m_urlEdit->height());
+                form->m_menuStrip->resize(w, 27);
+                form->m_addressEdit->resize(std::max(0, w - 148), form->m_addressEdit->height());
             }
             return false;
         }
@@ -176,36 +177,37 @@ void TForm2::BuildToolbar(QWidget* toolBar) {
     toolBar->installEventFilter(new ResizeWatcher(this));
 }
 
-void TForm2::BuildSymbolPanel(QWidget* host) {
-    m_xpPanel3 = new PopupPanel(host, "XPPanel3", 169, 65, true);
-    m_xpPanel3->move(8, 4);
-    QPalette pal = m_xpPanel3->palette();
+void W2Window::BuildSymbolPanel(QWidget* host) {
+    m_symbolPanel = new PopupPanel(host, "XPPanel3", 169, 65, true);
+    m_symbolPanel->move(8, 4);
+    QPalette pal = m_symbolPanel->palette();
     pal.setColor(QPalette::WindowText, kPanelText);
-    m_xpPanel3->setPalette(pal);
-    auto* box =
-        MakeGroupBox(m_xpPanel3, "XPGroupBox1", QStringLiteral("Вставить символ:"), 4, 2, 139, 59);
+    m_symbolPanel->setPalette(pal);
+    auto* box = MakeGroupBox(m_symbolPanel, "XPGroupBox1", QStringLiteral("Вставить символ:"), 4, 2,
+                             139, 59);
     auto* enter = new ClickLabel(box, "XPLabel1", QStringLiteral("Enter"), true);
     enter->setGeometry(12, 24, 40, 16);
-    connect(enter, &ClickLabel::clicked, this, [this] { XPLabel1Click(); });
-    QPushButton* close = MakeButton(m_xpPanel3, "XPButton6", QStringLiteral("X"), 147, 6, 18, 18);
-    connect(close, &QPushButton::clicked, this, [this] { XPButton6Click(); });
+    connect(enter, &ClickLabel::clicked, this, [this] { PasteCarriageReturn(); });
+    QPushButton* close =
+        MakeButton(m_symbolPanel, "XPButton6", QStringLiteral("X"), 147, 6, 18, 18);
+    connect(close, &QPushButton::clicked, this, [this] { CloseSymbolPanel(); });
 }
 
-void TForm2::BuildMenu(Contacts& contacts, InfoLinks& links) {
+void W2Window::BuildMenu(Contacts& contacts, InfoLinks& links) {
     QMenuBar* mm2 = menuBar();
     mm2->setObjectName(QStringLiteral("MM2"));
     QMenu* info = mm2->addMenu(QStringLiteral("Информация"));
     info->setObjectName(QStringLiteral("MM2Info"));
-    links.AddTo(info, contacts.FindChar());
-    QAction* n20 = info->addAction(QStringLiteral("Доп. символы"));
-    n20->setObjectName(QStringLiteral("N20"));
-    connect(n20, &QAction::triggered, this, [this] { N20Click(); });
+    links.AddTo(info, contacts.FindCharacterItem());
+    QAction* symbolsItem = info->addAction(QStringLiteral("Доп. символы"));
+    symbolsItem->setObjectName(QStringLiteral("N20"));
+    connect(symbolsItem, &QAction::triggered, this, [this] { ToggleSymbolPanel(); });
     QMenu* people = mm2->addMenu(QStringLiteral("БКовцы"));
     people->setObjectName(QStringLiteral("MM2Contacts"));
     contacts.AddTo(people);
 }
 
-void TForm2::FormCreate() {
+void W2Window::FormCreate() {
     FillContactMenu();
     m_avatarListPending = true;
     m_selfMode = true;
@@ -213,7 +215,7 @@ void TForm2::FormCreate() {
     RefreshHistoryMenu();
 }
 
-void TForm2::ShowW2() {
+void W2Window::ShowWindow() {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -221,7 +223,7 @@ void TForm2::ShowW2() {
     activateWindow();
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void W2Window::showEvent(QShowEvent* event) {
     if (!m_placed && m_mainWindow) {
         m_placed = true;
         move(m_mainWindow->frameGeometry().center() - rect().center());
@@ -231,100 +233,100 @@ void TForm2::showEvent(QShowEvent* event) {
     FillContactMenu();  // FormShow
 }
 
-void TForm2::hideEvent(QHideEvent* event) {
+void W2Window::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     StoreGeometry();
 }
 
-void TForm2::StoreGeometry() {
+void W2Window::StoreGeometry() {
     if (!m_shown)
         return;  // never shown: nothing to keep
     m_ctx.settingsModel.Set(settings::key::kW2Geometry, WindowGeometryText(this));
 }
 
-void TForm2::closeEvent(QCloseEvent* event) {
+void W2Window::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
 }
 
-void TForm2::XPButton1Click() {
+void W2Window::ShowHistory() {
     RefreshHistoryMenu();
     m_urlBack->popup(QCursor::pos());
 }
 
-void TForm2::XPButton2Click() {
-    m_ctx.browsers.Get(BrowserRole::W2).Navigate(FromQString(m_urlEdit->text()));
+void W2Window::LoadTypedAddress() {
+    m_ctx.browsers.Get(BrowserRole::W2).Navigate(FromQString(m_addressEdit->text()));
 }
 
-void TForm2::XPButton3Click() {
+void W2Window::GoForwardInW2() {
     (void)m_ctx.browsers.Get(BrowserRole::W2).GoForward();
 }
 
-void TForm2::XPButton4Click() {
+void W2Window::StopLoading() {
     if (!m_ctx.browsers.Get(BrowserRole::W2).Stop())
         m_ctx.LogError("Ошибка - Stop"_w);
 }
 
-void TForm2::XPButton5Click() {
+void W2Window::SwitchWindowMode() {
     ToggleWindowMode();
 }
 
-void TForm2::XPButton6Click() {
-    m_xpPanel3->hide();
+void W2Window::CloseSymbolPanel() {
+    m_symbolPanel->hide();
 }
 
-void TForm2::N20Click() {
-    m_xpPanel3->Toggle();
+void W2Window::ToggleSymbolPanel() {
+    m_symbolPanel->Toggle();
 }
 
-void TForm2::XPLabel1Click() {
+void W2Window::PasteCarriageReturn() {
     QGuiApplication::clipboard()->setText(QStringLiteral("\r"));
     m_ctx.browsers.Get(BrowserRole::W2).Paste();
 }
 
-void TForm2::HistoryItemClick(int k) {
+void W2Window::OpenHistoryItem(int k) {
     m_ctx.browsers.Get(BrowserRole::W2).Navigate(m_history.Url(k));
 }
 
-void TForm2::ToggleWindowMode() {
+void W2Window::ToggleWindowMode() {
     m_selfMode = !m_selfMode;
-    m_xpButton5->setText(m_selfMode ? QStringLiteral("Self") : QStringLiteral("New"));
+    m_windowModeButton->setText(m_selfMode ? QStringLiteral("Self") : QStringLiteral("New"));
     ShowWindowModeTip();
 }
 
-void TForm2::ShowWindowModeTip() {
-    m_xpButton5->setToolTip(
+void W2Window::ShowWindowModeTip() {
+    m_windowModeButton->setToolTip(
         m_selfMode ? QStringLiteral("Self: ссылки на новое окно открываются здесь, в W2; "
                                     "нажать: в отдельном окне")
                    : QStringLiteral("New: ссылки на новое окно открываются в отдельном окне; "
                                     "нажать: здесь, в W2"));
 }
 
-void TForm2::FillContactMenu() {
+void W2Window::FillContactMenu() {
     m_contacts.LoadContactsMenu();
 }
 
-void TForm2::ShowHistoryCaptions() {
+void W2Window::ShowHistoryCaptions() {
     for (int k = 0; k < UrlHistory::kSize; ++k)
         m_historyItems[std::size_t(k)]->setText(MenuCaption(ToQString(m_history.Caption(k))));
 }
 
-void TForm2::RefreshHistoryMenu() {
+void W2Window::RefreshHistoryMenu() {
     m_history.RefreshHistoryMenu();
     ShowHistoryCaptions();
     for (int k = 0; k < UrlHistory::kSize; ++k)
         m_historyItems[std::size_t(k)]->setVisible(m_history.Visible(k));
 }
 
-void TForm2::WebB2BeforeNavigate2() {
-    ShowW2();
+void W2Window::ShowOnNavigation() {
+    ShowWindow();
 }
 
-void TForm2::WebB2StatusTextChange(const std::string& text) {
+void W2Window::KeepStatusText(const std::string& text) {
     m_lastStatusText = text;
 }
 
-void TForm2::WebB2NewWindow2(NewWindowRequest& request) {
+void W2Window::OpenNewWindowHere(NewWindowRequest& request) {
     if (!m_selfMode)
         return;  // the engine opens a window of its own
     request.cancel = true;
@@ -337,31 +339,31 @@ void TForm2::WebB2NewWindow2(NewWindowRequest& request) {
     QTimer::singleShot(0, this, [this, url] { m_ctx.browsers.Get(BrowserRole::W2).Navigate(url); });
 }
 
-void TForm2::WebB2NavigateComplete2(const std::string& url) {
-    m_urlEdit->setText(ToQString(url));
+void W2Window::PageArrived(const std::string& url) {
+    m_addressEdit->setText(ToQString(url));
     if (m_history.Add(url, m_ctx.browsers.Get(BrowserRole::W2).LocationName()))
         ShowHistoryCaptions();
     RedirectBattleLog();
 }
 
-void TForm2::RedirectBattleLog() {
+void W2Window::RedirectBattleLog() {
     const ProgramSettings& s = m_ctx.settings;
     const std::string target =
-        ::RedirectBattleLog(FromQString(m_urlEdit->text()), s.cities,
+        ::RedirectBattleLog(FromQString(m_addressEdit->text()), s.cities,
                             m_ctx.settingsModel.Lines().analyzer, s.shAnalyzer, s.darclanAnalyzer);
     if (!target.empty())
         m_ctx.browsers.Get(BrowserRole::W2).Navigate(target);
 }
 
-void TForm2::WebB2DocumentComplete() {
-    const std::string page = DocumentText(m_ctx.browsers.Get(BrowserRole::W2), m_memo1);
+void W2Window::RebuildShownPage() {
+    const std::string page = DocumentText(m_ctx.browsers.Get(BrowserRole::W2), m_pageBuffer);
     BuildInfoPage(page);
 }
 
-void TForm2::FetchAvatar(const std::string& url,
-                         std::function<void(std::optional<std::string>)> then) {
+void W2Window::FetchAvatar(const std::string& url,
+                           std::function<void(std::optional<std::string>)> then) {
     ++m_infoFetches;
-    QPointer<TForm2> self(this);
+    QPointer<W2Window> self(this);
     m_ctx.http.GetAsync(
         cp1251::Text::FromBytes(url), [self, then = std::move(then)](const HttpReply& reply) {
             if (!self)
@@ -373,7 +375,7 @@ void TForm2::FetchAvatar(const std::string& url,
         });
 }
 
-void TForm2::BuildInfoPage(const std::string& page) {
+void W2Window::BuildInfoPage(const std::string& page) {
     const unsigned serial = ++m_pageSerial;
     if (!IsInfoPageToRebuild(page))
         return;
@@ -403,7 +405,7 @@ void TForm2::BuildInfoPage(const std::string& page) {
                 });
 }
 
-void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
+void W2Window::RebuildInfoPage(const std::string& page, unsigned serial) {
     m_viewedNick = InfoNick(page);
     CopyPrivateTag(m_viewedNick);
 
@@ -432,9 +434,9 @@ void TForm2::RebuildInfoPage(const std::string& page, unsigned serial) {
     });
 }
 
-void TForm2::WriteRebuilt(const std::string& rebuilt) {
+void W2Window::WriteRebuilt(const std::string& rebuilt) {
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
-    m_memo1 = rebuilt;
+    m_pageBuffer = rebuilt;
     m_ctx.browsers.Get(BrowserRole::W2).WriteDocument(rebuilt);
 }

@@ -1,5 +1,5 @@
 #include "app/Controls.h"
-#include "session/AutorizePanel.h"
+#include "session/LoginPanel.h"
 
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -30,11 +30,11 @@ class AutorizePanelTest : public ::testing::Test {
 protected:
     AutorizePanelTest() {
         f.host.show();
-        panel = new AutorizePanel(&f.host, *f.ctx, KeyFile());
-        panel->AttachMenu(&n1);
+        panel = new LoginPanel(&f.host, *f.ctx, KeyFile());
+        panel->AttachMenu(&loginsMenu);
         panel->LoadLoginsMenu();
-        QObject::connect(panel, &AutorizePanel::CloseRequested, [this] { ++closeCalls; });
-        QObject::connect(panel, &AutorizePanel::LoggedIn,
+        QObject::connect(panel, &LoginPanel::CloseRequested, [this] { ++closeCalls; });
+        QObject::connect(panel, &LoginPanel::LoggedIn,
                          [this](const std::string& login) { logins.push_back(login); });
     }
 
@@ -56,22 +56,22 @@ protected:
         }
     }
     void LogInThroughPanel(const QString& login, const QString& password) {
-        panel->N2Click();
-        Type(panel->NewLogin(), login);
-        Type(panel->NewPass(), password);
-        QTest::keyClick(panel->NewPass(), Qt::Key_Return);
+        panel->OpenLoginPanel();
+        Type(panel->LoginEdit(), login);
+        Type(panel->PasswordEdit(), password);
+        QTest::keyClick(panel->PasswordEdit(), Qt::Key_Return);
     }
     [[nodiscard]] std::vector<QString> MenuCaptions() const {
         std::vector<QString> out;
         for (int k = 1; k <= saved_logins::kSlots; ++k)
-            if (panel->N0(k)->isVisible())
-                out.push_back(panel->N0(k)->text());
+            if (panel->SavedLoginItem(k)->isVisible())
+                out.push_back(panel->SavedLoginItem(k)->text());
         return out;
     }
     // The entries of "Удалить…" as the menu shows them.
     [[nodiscard]] std::vector<QString> RemoveCaptions() const {
         std::vector<QString> out;
-        for (QAction* a : panel->RemoveLoginMenu()->actions())
+        for (QAction* a : panel->RemoveSavedLoginMenu()->actions())
             if (a->isVisible())
                 out.push_back(a->text());
         return out;
@@ -99,8 +99,8 @@ protected:
     }
 
     ShellFixture f;
-    QMenu n1;
-    AutorizePanel* panel;
+    QMenu loginsMenu;
+    LoginPanel* panel;
     int closeCalls = 0;
     std::vector<std::string> logins;
 };
@@ -108,19 +108,19 @@ protected:
 // With the login untouched or emptied, "Ok" and Enter save and send nothing: no placeholder pair
 // is kept.
 TEST_F(AutorizePanelTest, NoLoginTypedSavesAndSendsNothing) {
-    panel->N2Click();
+    panel->OpenLoginPanel();
     auto* ok = panel->findChild<QPushButton*>("XPButton1");
     ok->click();  // the untouched panel
-    QTest::keyClick(panel->NewPass(), Qt::Key_Return);
-    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);
-    Type(panel->NewPass(), QStringLiteral("pw"));  // a password alone is no login either
+    QTest::keyClick(panel->PasswordEdit(), Qt::Key_Return);
+    QTest::keyClick(panel->LoginEdit(), Qt::Key_Enter);
+    Type(panel->PasswordEdit(), QStringLiteral("pw"));  // a password alone is no login either
     ok->click();
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);  // emptied
-    ASSERT_EQ(panel->NewLogin()->text(), QString());
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);  // emptied
+    ASSERT_EQ(panel->LoginEdit()->text(), QString());
     ok->click();
-    QTest::keyClick(panel->NewLogin(), Qt::Key_Return);
+    QTest::keyClick(panel->LoginEdit(), Qt::Key_Return);
 
-    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(f.gameView.Requests().empty());
     EXPECT_TRUE(logins.empty());
     EXPECT_EQ(panel->CurrentLogin(), "");
     EXPECT_TRUE(panel->isVisible()) << "the panel waits for a login";
@@ -131,15 +131,15 @@ TEST_F(AutorizePanelTest, NoLoginTypedSavesAndSendsNothing) {
 }
 
 TEST_F(AutorizePanelTest, OkSendsTheTypedPairAndStoresItAtOnce) {
-    EXPECT_EQ(panel->NewPass()->echoMode(), QLineEdit::Password);
-    panel->N2Click();
+    EXPECT_EQ(panel->PasswordEdit()->echoMode(), QLineEdit::Password);
+    panel->OpenLoginPanel();
     ASSERT_TRUE(panel->isVisible());
-    Type(panel->NewLogin(), QStringLiteral("Лучник"));
-    Type(panel->NewPass(), QStringLiteral("Пароль1"));
+    Type(panel->LoginEdit(), QStringLiteral("Лучник"));
+    Type(panel->PasswordEdit(), QStringLiteral("Пароль1"));
     panel->findChild<QPushButton*>("XPButton1")->click();
 
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    const auto& r = f.webB.Requests()[0];
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    const auto& r = f.gameView.Requests()[0];
     EXPECT_EQ(r.kind, Kind::Post);
     EXPECT_EQ(r.frame, "") << "the whole main browser";
     EXPECT_EQ(r.url, EnterUrl());
@@ -148,8 +148,8 @@ TEST_F(AutorizePanelTest, OkSendsTheTypedPairAndStoresItAtOnce) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(MenuCaptions(), std::vector<QString>{QStringLiteral("Лучник")});
     // The next "Другой..." starts afresh, the password gone from its field.
-    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("Логин"));
-    EXPECT_EQ(panel->NewPass()->text(), QStringLiteral("Пароль"));
+    EXPECT_EQ(panel->LoginEdit()->text(), QStringLiteral("Логин"));
+    EXPECT_EQ(panel->PasswordEdit()->text(), QStringLiteral("Пароль"));
 
     // Stored at once, the password only in protected form.
     ConfigStore stored;
@@ -168,33 +168,33 @@ TEST_F(AutorizePanelTest, TypedTextsReachTheServerAsTyped) {
     const QString login = QStringLiteral("a&b=c+d%e f");
     const QString password = QStringLiteral("п&=+% ароль");
     LogInThroughPanel(login, password);
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    EXPECT_EQ(Decoded(f.webB.Requests()[0].body),
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.gameView.Requests()[0].body),
               std::make_pair(FromQString(login), FromQString(password)));
     EXPECT_EQ(panel->CurrentLogin(), "a&b=c+d%e f");
     // The menu shows an "&" as itself, not as a shortcut mark.
-    EXPECT_EQ(panel->N0(1)->text(), QStringLiteral("a&&b=c+d%e f"));
+    EXPECT_EQ(panel->SavedLoginItem(1)->text(), QStringLiteral("a&&b=c+d%e f"));
 }
 
 // A click empties an edit only while it holds its initial text; what was typed stays.
 TEST_F(AutorizePanelTest, AClickKeepsWhatWasTypedAndEnterIsSwallowed) {
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    EXPECT_EQ(panel->NewLogin()->text(), QString());
-    TypeKeys(panel->NewLogin(), QStringLiteral("her"));
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("her"));
-    panel->NewLogin()->end(false);
-    TypeKeys(panel->NewLogin(), QStringLiteral("o"));
-    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
-    EXPECT_EQ(panel->NewPass()->text(), QString());
-    TypeKeys(panel->NewPass(), QStringLiteral("pw"));
-    QTest::mouseClick(panel->NewPass(), Qt::LeftButton);
-    QTest::mouseClick(panel->NewLogin(), Qt::LeftButton);
-    EXPECT_EQ(panel->NewPass()->text(), QStringLiteral("pw"));
-    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("hero"));
-    QTest::keyClick(panel->NewLogin(), Qt::Key_Enter);  // the keypad's Enter too
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("hero"s, "pw"s));
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);
+    EXPECT_EQ(panel->LoginEdit()->text(), QString());
+    TypeKeys(panel->LoginEdit(), QStringLiteral("her"));
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);
+    EXPECT_EQ(panel->LoginEdit()->text(), QStringLiteral("her"));
+    panel->LoginEdit()->end(false);
+    TypeKeys(panel->LoginEdit(), QStringLiteral("o"));
+    QTest::mouseClick(panel->PasswordEdit(), Qt::LeftButton);
+    EXPECT_EQ(panel->PasswordEdit()->text(), QString());
+    TypeKeys(panel->PasswordEdit(), QStringLiteral("pw"));
+    QTest::mouseClick(panel->PasswordEdit(), Qt::LeftButton);
+    QTest::mouseClick(panel->LoginEdit(), Qt::LeftButton);
+    EXPECT_EQ(panel->PasswordEdit()->text(), QStringLiteral("pw"));
+    EXPECT_EQ(panel->LoginEdit()->text(), QStringLiteral("hero"));
+    QTest::keyClick(panel->LoginEdit(), Qt::Key_Enter);  // the keypad's Enter too
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.gameView.Requests()[0].body), std::make_pair("hero"s, "pw"s));
 }
 
 TEST_F(AutorizePanelTest, SixLoginsShowTheLastFiveNewestFirst) {
@@ -202,8 +202,8 @@ TEST_F(AutorizePanelTest, SixLoginsShowTheLastFiveNewestFirst) {
         LogInThroughPanel(QStringLiteral("hero%1").arg(i), QStringLiteral("pw%1").arg(i));
     EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"hero6", "hero5", "hero4", "hero3", "hero2"}));
     for (int k = 1; k <= 5; ++k)
-        EXPECT_EQ(panel->N0(k)->objectName(), QStringLiteral("N0%1").arg(k));
-    EXPECT_EQ(f.webB.Requests().size(), 6u);
+        EXPECT_EQ(panel->SavedLoginItem(k)->objectName(), QStringLiteral("N0%1").arg(k));
+    EXPECT_EQ(f.gameView.Requests().size(), 6u);
 
     // The same login twice gives two items of the same caption.
     LogInThroughPanel(QStringLiteral("hero6"), QStringLiteral("other"));
@@ -213,14 +213,14 @@ TEST_F(AutorizePanelTest, SixLoginsShowTheLastFiveNewestFirst) {
 TEST_F(AutorizePanelTest, ASavedPairFromTheMenuIsSentAndStaysInItsSlot) {
     LogInThroughPanel(QStringLiteral("first"), QStringLiteral("pw-first"));
     LogInThroughPanel(QStringLiteral("second"), QStringLiteral("pw-second"));
-    f.webB.ClearRequests();
+    f.gameView.ClearRequests();
     const auto lines = f.config.Lines();
     const auto stamp = std::filesystem::last_write_time(f.Dir() / "config.ex");
 
-    panel->N0(2)->trigger();
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    EXPECT_EQ(f.webB.Requests()[0].url, EnterUrl());
-    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("first"s, "pw-first"s));
+    panel->SavedLoginItem(2)->trigger();
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    EXPECT_EQ(f.gameView.Requests()[0].url, EnterUrl());
+    EXPECT_EQ(Decoded(f.gameView.Requests()[0].body), std::make_pair("first"s, "pw-first"s));
     EXPECT_EQ(panel->CurrentLogin(), "first");
     EXPECT_EQ(f.config.Lines(), lines);
     EXPECT_EQ(std::filesystem::last_write_time(f.Dir() / "config.ex"), stamp) << "nothing stored";
@@ -235,11 +235,11 @@ TEST_F(AutorizePanelTest, OlderPlainLinesAndUnreadableLines) {
     panel->LoadLoginsMenu();
     EXPECT_EQ(MenuCaptions(), (std::vector<QString>{"plainhero", "lost"}));
 
-    panel->N0(1)->trigger();
-    panel->N0(2)->trigger();
-    ASSERT_EQ(f.webB.Requests().size(), 2u);
-    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("plainhero"s, "old&pass"s));
-    EXPECT_EQ(Decoded(f.webB.Requests()[1].body), std::make_pair("lost"s, ""s));
+    panel->SavedLoginItem(1)->trigger();
+    panel->SavedLoginItem(2)->trigger();
+    ASSERT_EQ(f.gameView.Requests().size(), 2u);
+    EXPECT_EQ(Decoded(f.gameView.Requests()[0].body), std::make_pair("plainhero"s, "old&pass"s));
+    EXPECT_EQ(Decoded(f.gameView.Requests()[1].body), std::make_pair("lost"s, ""s));
     ASSERT_EQ(f.errorLog->Lines().size(), 1u);
     const std::string& logged = f.errorLog->Lines()[0];
     EXPECT_TRUE(logged.ends_with(" saved password cannot be read")) << logged;
@@ -249,12 +249,12 @@ TEST_F(AutorizePanelTest, OlderPlainLinesAndUnreadableLines) {
 TEST_F(AutorizePanelTest, AnUnacceptedEngineEndsTheProgramWithoutALogin) {
     LogInThroughPanel(QStringLiteral("hero"), QStringLiteral("pw"));
     ASSERT_EQ(panel->CurrentLogin(), "hero");
-    f.webB.ClearRequests();
+    f.gameView.ClearRequests();
     logins.clear();
     f.ctx->ieVersionOk = false;
 
-    panel->N0(1)->trigger();
-    EXPECT_TRUE(f.webB.Requests().empty());
+    panel->SavedLoginItem(1)->trigger();
+    EXPECT_TRUE(f.gameView.Requests().empty());
     EXPECT_EQ(closeCalls, 1);
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Message);
@@ -264,8 +264,8 @@ TEST_F(AutorizePanelTest, AnUnacceptedEngineEndsTheProgramWithoutALogin) {
 }
 
 TEST_F(AutorizePanelTest, EveryLoginPostIsAnnouncedAfterItWentOut) {
-    QObject::connect(panel, &AutorizePanel::LoggedIn, [this](const std::string& login) {
-        EXPECT_EQ(f.webB.Requests().size(), logins.size());  // the post is out already
+    QObject::connect(panel, &LoginPanel::LoggedIn, [this](const std::string& login) {
+        EXPECT_EQ(f.gameView.Requests().size(), logins.size());  // the post is out already
         EXPECT_EQ(panel->CurrentLogin(), login);
     });
     panel->EnterGame("hero", "pw");
@@ -277,26 +277,26 @@ TEST_F(AutorizePanelTest, AFailedStoreSendsNoLogin) {
     std::ofstream(f.Dir() / "blocked") << "x";
     f.ctx->programDir = f.Dir() / "blocked";  // config.ex cannot be written there
     LogInThroughPanel(QStringLiteral("hero"), QStringLiteral("pw"));
-    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(f.gameView.Requests().empty());
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
     EXPECT_EQ(panel->CurrentLogin(), "");
-    EXPECT_EQ(panel->NewLogin()->text(), QStringLiteral("hero")) << "kept for another try";
+    EXPECT_EQ(panel->LoginEdit()->text(), QStringLiteral("hero")) << "kept for another try";
 }
 
 // "Удалить…" lists the saved logins in step with N01..N05; removing one moves the later pairs up
 // with their passwords and stores config.ex at once.
 TEST_F(AutorizePanelTest, RemovingASavedLoginMovesTheLaterPairsUpAndStoresAtOnce) {
-    EXPECT_EQ(panel->RemoveLoginMenu()->title(), QStringLiteral("Удалить…"));
-    EXPECT_FALSE(panel->RemoveLoginMenu()->menuAction()->isEnabled()) << "nothing saved";
+    EXPECT_EQ(panel->RemoveSavedLoginMenu()->title(), QStringLiteral("Удалить…"));
+    EXPECT_FALSE(panel->RemoveSavedLoginMenu()->menuAction()->isEnabled()) << "nothing saved";
     for (int i = 1; i <= 5; ++i)
         LogInThroughPanel(QStringLiteral("hero%1").arg(i), QStringLiteral("pw%1").arg(i));
-    EXPECT_TRUE(panel->RemoveLoginMenu()->menuAction()->isEnabled());
+    EXPECT_TRUE(panel->RemoveSavedLoginMenu()->menuAction()->isEnabled());
     EXPECT_EQ(RemoveCaptions(), MenuCaptions());
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(panel->RemoveLoginItem(k)->objectName(), QStringLiteral("RemoveLogin%1").arg(k));
-    QSignalSpy changed(panel, &AutorizePanel::SavedLoginsChanged);
-    f.webB.ClearRequests();
+    QSignalSpy changed(panel, &LoginPanel::SavedLoginsChanged);
+    f.gameView.ClearRequests();
 
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Step {
@@ -322,15 +322,15 @@ TEST_F(AutorizePanelTest, RemovingASavedLoginMovesTheLaterPairsUpAndStoresAtOnce
     }
     EXPECT_EQ(changed.size(), 3);
     // A pair that moved up is sent from its new slot with its own password.
-    panel->N0(2)->trigger();
-    ASSERT_EQ(f.webB.Requests().size(), 1u);
-    EXPECT_EQ(Decoded(f.webB.Requests()[0].body), std::make_pair("hero3"s, "pw3"s));
+    panel->SavedLoginItem(2)->trigger();
+    ASSERT_EQ(f.gameView.Requests().size(), 1u);
+    EXPECT_EQ(Decoded(f.gameView.Requests()[0].body), std::make_pair("hero3"s, "pw3"s));
 
     panel->RemoveLoginItem(1)->trigger();
     panel->RemoveLoginItem(1)->trigger();
     EXPECT_TRUE(MenuCaptions().empty());
     EXPECT_TRUE(RemoveCaptions().empty());
-    EXPECT_FALSE(panel->RemoveLoginMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(panel->RemoveSavedLoginMenu()->menuAction()->isEnabled());
     EXPECT_EQ(StoredPairs(), Pairs(5));
     EXPECT_TRUE(f.dialogs.shown.empty());
 }
@@ -341,7 +341,7 @@ TEST_F(AutorizePanelTest, ARemovalThatCannotBeStoredKeepsThePair) {
     LogInThroughPanel(QStringLiteral("first"), QStringLiteral("pw-first"));
     LogInThroughPanel(QStringLiteral("second"), QStringLiteral("pw-second"));
     const auto lines = f.config.Lines();
-    QSignalSpy changed(panel, &AutorizePanel::SavedLoginsChanged);
+    QSignalSpy changed(panel, &LoginPanel::SavedLoginsChanged);
     std::ofstream(f.Dir() / "blocked") << "x";
     f.ctx->programDir = f.Dir() / "blocked";
 
@@ -356,10 +356,10 @@ TEST_F(AutorizePanelTest, ARemovalThatCannotBeStoredKeepsThePair) {
 
 TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
     std::ofstream(f.Dir() / "nokey") << "x";
-    auto* blocked = new AutorizePanel(&f.host, *f.ctx, f.Dir() / "nokey" / "key");
+    auto* blocked = new LoginPanel(&f.host, *f.ctx, f.Dir() / "nokey" / "key");
     const auto lines = f.config.Lines();
     blocked->SaveLogin("hero", "secret-pw");
-    EXPECT_TRUE(f.webB.Requests().empty());
+    EXPECT_TRUE(f.gameView.Requests().empty());
     EXPECT_EQ(f.config.Lines(), lines);
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
     EXPECT_EQ(f.dialogs.shown[0].kind, RecordingDialogs::Shown::Error);
@@ -368,19 +368,19 @@ TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
 }
 
 TEST_F(AutorizePanelTest, MenuAndCloseButton) {
-    ASSERT_EQ(n1.actions().size(), 8);
-    EXPECT_EQ(n1.actions()[0]->objectName(), QStringLiteral("N2"));
-    EXPECT_EQ(n1.actions()[0]->text(), QStringLiteral("Другой..."));
-    EXPECT_TRUE(n1.actions()[6]->isSeparator());
-    EXPECT_EQ(n1.actions()[7]->objectName(), QStringLiteral("RemoveLogin"));
-    EXPECT_EQ(n1.actions()[7]->menu(), panel->RemoveLoginMenu());
-    EXPECT_EQ(n1.actions()[7]->text(), QStringLiteral("Удалить…"));
+    ASSERT_EQ(loginsMenu.actions().size(), 8);
+    EXPECT_EQ(loginsMenu.actions()[0]->objectName(), QStringLiteral("N2"));
+    EXPECT_EQ(loginsMenu.actions()[0]->text(), QStringLiteral("Другой..."));
+    EXPECT_TRUE(loginsMenu.actions()[6]->isSeparator());
+    EXPECT_EQ(loginsMenu.actions()[7]->objectName(), QStringLiteral("RemoveLogin"));
+    EXPECT_EQ(loginsMenu.actions()[7]->menu(), panel->RemoveSavedLoginMenu());
+    EXPECT_EQ(loginsMenu.actions()[7]->text(), QStringLiteral("Удалить…"));
     EXPECT_TRUE(MenuCaptions().empty()) << "empty slots are hidden";
-    panel->N2()->trigger();
+    panel->OtherLoginItem()->trigger();
     EXPECT_TRUE(panel->isVisible());
     panel->findChild<QPushButton*>("XPButton2")->click();
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(AutorizePanel::Find(&f.host), panel);
+    EXPECT_EQ(LoginPanel::Find(&f.host), panel);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/Controls.h"
 #include "app/HotkeyTimer.h"
-#include "app/PanelNtr.h"
 #include "app/PopupPanel.h"
 #include "app/Settings.h"
+#include "app/SettingsPanel.h"
 #include "app/StartupSnapshot.h"
 #include "app/WindowGeometry.h"
 #include "browser/Browser.h"
@@ -87,7 +87,8 @@ int MajorOf(const std::string& version) {
 
 }  // namespace
 
-TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDialogs(this) {
+MainWindow::MainWindow(ShellServices services)
+    : m_services(std::move(services)), m_qtDialogs(this) {
     m_dialogs = m_services.dialogs ? m_services.dialogs : &m_qtDialogs;
     m_errorLog = std::make_unique<ErrorLog>(
         m_services.programDir / "BugsReport.txt",
@@ -108,14 +109,14 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     layout->setSpacing(0);
     setCentralWidget(central);
 
-    m_toolBar1 = new QWidget(central);
-    m_toolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar1->setFixedHeight(22);
-    m_toolBar1->setAutoFillBackground(true);
-    QPalette pal = m_toolBar1->palette();
+    m_toolbar = new QWidget(central);
+    m_toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolbar->setFixedHeight(22);
+    m_toolbar->setAutoFillBackground(true);
+    QPalette pal = m_toolbar->palette();
     pal.setColor(QPalette::Window, QColor(kPanelRed, kPanelGreen, kPanelBlue));
-    m_toolBar1->setPalette(pal);
-    layout->addWidget(m_toolBar1);
+    m_toolbar->setPalette(pal);
+    layout->addWidget(m_toolbar);
 
     m_host = new QWidget(central);
     m_host->setObjectName(QStringLiteral("ClientArea"));
@@ -132,11 +133,11 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
             view->hide();
 
     m_nav = m_services.makeNav(m_browsers->Get(BrowserRole::GameView), m_services.settings.cities);
-    m_timerEsc = new HotkeyTimer(this);
+    m_hotkeys = new HotkeyTimer(this);
     for (int key :
          {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
-        m_timerEsc->Watch(key);
-    connect(m_timerEsc, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
+        m_hotkeys->Watch(key);
+    connect(m_hotkeys, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
 
     m_settings = new ::Settings(
         m_services.settings, m_services.programDir,
@@ -146,10 +147,10 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     // restores it.
     connect(m_settings, &::Settings::Changed, this, [this](const QString& key) {
         if (key == QLatin1String(settings::key::kUseEscForW2.data()))
-            m_timerEsc->SetEnabled(m_settings->Lines().useEscForW2);
+            m_hotkeys->SetEnabled(m_settings->Lines().useEscForW2);
     });
     m_panelNtr =
-        new PanelNtr(m_host, *m_settings, m_config, [this] { return m_ctx->StoreConfig(); });
+        new SettingsPanel(m_host, *m_settings, m_config, [this] { return m_ctx->StoreConfig(); });
     // The settings panel's boxes come first; their reactions run as when the user checks them.
     OnRestore(StartupSnapshot::RestoreOrder().front().line,
               [this](const StartupSnapshot& snapshot) { m_settings->RestoreLines(snapshot); });
@@ -164,17 +165,17 @@ TForm1::TForm1(ShellServices services) : m_services(std::move(services)), m_qtDi
     BuildMenu();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-ClickLabel& TForm1::Toolbar(ToolbarSlot slot) const {
+ClickLabel& MainWindow::Toolbar(ToolbarSlot slot) const {
     return *m_toolbarLabels[std::size_t(slot)];
 }
 
-QMenu& TForm1::Menu(MenuId menu) const {
+QMenu& MainWindow::Menu(MenuId menu) const {
     return *m_menus[std::size_t(menu)];
 }
 
-void TForm1::AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entries) {
+void MainWindow::AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entries) {
     const MenuPlaceRow& row = MenuPlaceOf(place);
     QWidget* container = row.menu ? static_cast<QWidget*>(&Menu(*row.menu)) : menuBar();
     // Before the first entry still there of a later place of the same container.
@@ -196,38 +197,38 @@ void TForm1::AddMenuEntries(MenuPlace place, const std::vector<QAction*>& entrie
     }
 }
 
-void TForm1::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
+void MainWindow::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
     // The panel host lies under the toolbar and shares its left edge.
-    PlacePanel(panel, QPoint(Toolbar(opener).mapTo(m_toolBar1, QPoint()).x(), 0) + offset);
+    PlacePanel(panel, QPoint(Toolbar(opener).mapTo(m_toolbar, QPoint()).x(), 0) + offset);
 }
 
-void TForm1::PlacePanel(QWidget& panel, QPoint offset) {
+void MainWindow::PlacePanel(QWidget& panel, QPoint offset) {
     panel.move(offset);
     panel.installEventFilter(m_panelKeeper);
 }
 
-void TForm1::BuildToolbar() {
-    m_panelMenu = new QWidget(m_toolBar1);
-    m_panelMenu->setObjectName(QStringLiteral("PanelMenu"));
-    m_panelMenu->setGeometry(0, 0, m_toolBar1->width(), 22);
+void MainWindow::BuildToolbar() {
+    m_menuStrip = new QWidget(m_toolbar);
+    m_menuStrip->setObjectName(QStringLiteral("PanelMenu"));
+    m_menuStrip->setGeometry(0, 0, m_toolbar->width(), 22);
     // The labels keep their fixed left edges; the narrow face of the desktop's standard fonts
     // keeps them apart (the package depends on it). Without it, the plain face one size
     // smaller is as wide.
-    QFont small = m_panelMenu->font();
+    QFont small = m_menuStrip->font();
     small.setFamily(QStringLiteral("DejaVu Sans Condensed"));
     small.setPointSizeF(7.5);
     if (QFontInfo(small).family() != small.family()) {
         small.setFamily(QStringLiteral("DejaVu Sans"));
         small.setPointSizeF(7);
     }
-    m_panelMenu->setFont(small);
+    m_menuStrip->setFont(small);
     for (const ToolbarSlotRow& e : ToolbarSlots()) {
         auto* label =
-            new ClickLabel(m_panelMenu, e.objectName, QString::fromUtf8(e.caption), e.hover);
+            new ClickLabel(m_menuStrip, e.objectName, QString::fromUtf8(e.caption), e.hover);
         if (e.tip)
             label->setToolTip(QString::fromUtf8(e.tip));
         label->adjustSize();
-        label->move(e.left < 0 ? m_toolBar1->width() + e.left : e.left, 3);
+        label->move(e.left < 0 ? m_toolbar->width() + e.left : e.left, 3);
         m_toolbarLabels[std::size_t(e.slot)] = label;
     }
     // ToolBar1Resize
@@ -248,14 +249,14 @@ void TForm1::BuildToolbar() {
             return false;
         }
     };
-    m_toolBar1->installEventFilter(new ResizeWatcher(this, m_panelMenu, m_toolbarLabels));
+    m_toolbar->installEventFilter(new ResizeWatcher(this, m_menuStrip, m_toolbarLabels));
 
     connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this, [this] {
         m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
     });
 }
 
-void TForm1::BuildMenu() {
+void MainWindow::BuildMenu() {
     QMenuBar* mm = menuBar();
     mm->setObjectName(QStringLiteral("MM"));
     for (const MenuRow& row : Menus()) {
@@ -263,19 +264,19 @@ void TForm1::BuildMenu() {
         menu->setObjectName(QLatin1String(row.objectName));
         m_menus[std::size_t(row.id)] = menu;
     }
-    QAction* n34 = mm->addAction(QStringLiteral("Настройки"));
-    n34->setObjectName(QStringLiteral("N34"));
-    connect(n34, &QAction::triggered, this, [this] { m_panelNtr->ToggleSettingsPanel(); });
-    QAction* n38 = mm->addAction(QStringLiteral("Об авторах"));
-    n38->setObjectName(QStringLiteral("N38"));
-    connect(n38, &QAction::triggered, this, [this] { ToggleAboutPanel(); });
+    QAction* settingsItem = mm->addAction(QStringLiteral("Настройки"));
+    settingsItem->setObjectName(QStringLiteral("N34"));
+    connect(settingsItem, &QAction::triggered, this, [this] { m_panelNtr->ToggleSettingsPanel(); });
+    QAction* aboutItem = mm->addAction(QStringLiteral("Об авторах"));
+    aboutItem->setObjectName(QStringLiteral("N38"));
+    connect(aboutItem, &QAction::triggered, this, [this] { ToggleAboutPanel(); });
 }
 
-void TForm1::BuildAboutPanel() {
-    m_panelAutor = new PopupPanel(m_host, "PanelAutor", 260, 110, false);
-    PlacePanel(*m_panelAutor, QPoint(210, 120));  // opened from the menu bar
+void MainWindow::BuildAboutPanel() {
+    m_aboutPanel = new PopupPanel(m_host, "PanelAutor", 260, 110, false);
+    PlacePanel(*m_aboutPanel, QPoint(210, 120));  // opened from the menu bar
     auto* box =
-        MakeGroupBox(m_panelAutor, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
+        MakeGroupBox(m_aboutPanel, "XPGroupBox19", QStringLiteral("Об авторах:"), 4, 2, 252, 84);
     box->setEnabled(false);  // its text cannot be selected
     auto* memo = new QPlainTextEdit(box);
     memo->setObjectName(QStringLiteral("Memo2"));
@@ -283,61 +284,62 @@ void TForm1::BuildAboutPanel() {
     memo->setPlainText(
         QStringLiteral("Varsel - Lite: оболочка для игры БК.\n"
                        "Сделано командой Varsel, 2026."));
-    auto* link = new ClickLabel(m_panelAutor, "StaticText57",
+    auto* link = new ClickLabel(m_aboutPanel, "StaticText57",
                                 ToQString(m_services.settings.homeSite + "/varsel/"), false);
     HoverOn(link);  // the link stays navy
     QFont f = link->font();
     f.setUnderline(true);
     link->setFont(f);
     link->setGeometry(8, 90, 220, 16);
-    auto* closeLabel = new ClickLabel(m_panelAutor, "StaticText56", QStringLiteral("X"), false);
+    auto* closeLabel = new ClickLabel(m_aboutPanel, "StaticText56", QStringLiteral("X"), false);
     closeLabel->setGeometry(244, 90, 12, 16);
-    connect(closeLabel, &ClickLabel::clicked, m_panelAutor, &QWidget::hide);
+    connect(closeLabel, &ClickLabel::clicked, m_aboutPanel, &QWidget::hide);
     connect(link, &ClickLabel::clicked, this, [this] {
-        m_panelAutor->hide();
+        m_aboutPanel->hide();
         m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
     });
 }
 
-QSystemTrayIcon* TForm1::Tray() {
+QSystemTrayIcon* MainWindow::Tray() {
     if (m_tray == nullptr)
         BuildTray();
     return m_tray;
 }
 
-void TForm1::BuildTray() {
+void MainWindow::BuildTray() {
     m_tray = new QSystemTrayIcon(MakeTrayIcon(), this);
     m_tray->setObjectName(QStringLiteral("Tray"));
     m_tray->setToolTip(ProgramCaption());  // TrayMouseEnter: the hint is the program's caption
-    m_popupTray = new QMenu(this);
-    m_popupTray->setObjectName(QStringLiteral("PopupTray"));
-    QAction* n40 = m_popupTray->addAction(QStringLiteral("Развернуть"));
-    n40->setObjectName(QStringLiteral("N40"));
-    QAction* n42 = m_popupTray->addAction(QStringLiteral("Закрыть"));
-    n42->setObjectName(QStringLiteral("N42"));
-    m_tray->setContextMenu(m_popupTray);
-    connect(n40, &QAction::triggered, this, [this] { TrayClick(); });
-    connect(n42, &QAction::triggered, this, [this] { close(); });
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("PopupTray"));
+    QAction* restoreItem = m_trayMenu->addAction(QStringLiteral("Развернуть"));
+    restoreItem->setObjectName(QStringLiteral("N40"));
+    QAction* closeItem = m_trayMenu->addAction(QStringLiteral("Закрыть"));
+    closeItem->setObjectName(QStringLiteral("N42"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(restoreItem, &QAction::triggered, this, [this] { RestoreFromTray(); });
+    connect(closeItem, &QAction::triggered, this, [this] { close(); });
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
-            TrayClick();
+            RestoreFromTray();
     });
 }
 
-void TForm1::OnStartup(StartupPhase phase, std::function<void()> slot) {
+void MainWindow::OnStartup(StartupPhase phase, std::function<void()> slot) {
     m_startup[phase].push_back(std::move(slot));
 }
 
-void TForm1::OnRestore(std::size_t firstLine, std::function<void(const StartupSnapshot&)> slot) {
+void MainWindow::OnRestore(std::size_t firstLine,
+                           std::function<void(const StartupSnapshot&)> slot) {
     m_restores.push_back({firstLine, std::move(slot)});
 }
 
-void TForm1::RunStartup(StartupPhase phase) {
+void MainWindow::RunStartup(StartupPhase phase) {
     for (const auto& slot : m_startup[phase])
         RunGuarded(slot);
 }
 
-void TForm1::RunGuarded(const std::function<void()>& slot) {
+void MainWindow::RunGuarded(const std::function<void()>& slot) {
     try {
         slot();
     } catch (const std::exception& e) {
@@ -347,7 +349,7 @@ void TForm1::RunGuarded(const std::function<void()>& slot) {
     }
 }
 
-void TForm1::Start() {
+void MainWindow::Start() {
     if (m_started)
         return;
     m_started = true;
@@ -355,7 +357,7 @@ void TForm1::Start() {
         FormCreateRest();
 }
 
-void TForm1::StartShown(std::function<void()> wireFeatures) {
+void MainWindow::StartShown(std::function<void()> wireFeatures) {
     if (m_started)
         return;
     m_started = true;
@@ -372,12 +374,12 @@ void TForm1::StartShown(std::function<void()> wireFeatures) {
     });
 }
 
-bool TForm1::FormCreateToConfig() {
+bool MainWindow::FormCreateToConfig() {
     setWindowTitle(ProgramCaption());
 
     // The engine version stands in for the classic engine's registry value.
     const std::string version = m_services.engineVersion;
-    SetGroupBoxTitle(m_panelNtr->XPGroupBox11(),
+    SetGroupBoxTitle(m_panelNtr->SystemBox(),
                      QStringLiteral("System: IE version - ") + ToQString(version.substr(0, 3)));
     const int wanted = m_services.settings.minEngineMajor > 0 ? m_services.settings.minEngineMajor
                                                               : m_services.builtEngineMajor;
@@ -403,7 +405,7 @@ bool TForm1::FormCreateToConfig() {
 
 // What no paint of the window needs at once: the hidden panels' state, the menus' entries, the
 // start page, the tray.
-void TForm1::FormCreateRest() {
+void MainWindow::FormCreateRest() {
     (void)Tray();
     BuildAboutPanel();
     // The start values read no configuration line: after the load, as well as before it.
@@ -415,7 +417,7 @@ void TForm1::FormCreateRest() {
 
 // The lines are read and checked first; each restore then takes what the snapshot says the
 // restore gets to, so a bad number ends it where it always did, whoever restores that line.
-void TForm1::RestoreSettings() {
+void MainWindow::RestoreSettings() {
     const StartupSnapshot snapshot = StartupSnapshot::Read(m_config);
     std::vector<RestoreSlot> order = m_restores;
     std::stable_sort(order.begin(), order.end(), [](const RestoreSlot& a, const RestoreSlot& b) {
@@ -428,7 +430,7 @@ void TForm1::RestoreSettings() {
         m_errorLog->LogError("Ошибка в файле config.ex"_w);
 }
 
-void TForm1::FormClose(CloseCause cause) {
+void MainWindow::FormClose(CloseCause cause) {
     if (m_closed) {
         if (cause == CloseCause::Request && m_inClose) {
             // The close's error box is open: a signal does not wait for someone to press OK.
@@ -459,39 +461,39 @@ void TForm1::FormClose(CloseCause cause) {
     QCoreApplication::exit(m_exitStatus);  // ends every running loop, an open message box's too
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        ApplicationEvents1Minimize();
+        MinimizeToTrayIfAsked();
 }
 
-void TForm1::ApplicationEvents1Minimize() {
+void MainWindow::MinimizeToTrayIfAsked() {
     // Without a tray on this desktop a hidden window could not be brought back: minimise only.
     if (m_settings->Lines().hideToTray && QSystemTrayIcon::isSystemTrayAvailable())
         QTimer::singleShot(0, this, [this] { HideToTray(); });
 }
 
-void TForm1::HideToTray() {
+void MainWindow::HideToTray() {
     hide();
     if (!Tray()->isVisible())
         ToggleTrayIcon();
 }
 
-void TForm1::ToggleTrayIcon() {
+void MainWindow::ToggleTrayIcon() {
     Tray()->setVisible(!Tray()->isVisible());
 }
 
-void TForm1::ToggleAboutPanel() {
-    if (m_panelAutor != nullptr)  // made with the rest of the start-up
-        m_panelAutor->Toggle();
+void MainWindow::ToggleAboutPanel() {
+    if (m_aboutPanel != nullptr)  // made with the rest of the start-up
+        m_aboutPanel->Toggle();
 }
 
-void TForm1::TrayClick() {
+void MainWindow::RestoreFromTray() {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -501,7 +503,7 @@ void TForm1::TrayClick() {
         ToggleTrayIcon();
 }
 
-void TForm1::PollHotkeys(int qtKey) {
+void MainWindow::PollHotkeys(int qtKey) {
     if (qtKey != Qt::Key_Pause)
         return;
     // Without a tray on this desktop a hidden window could not be brought back: minimise.

@@ -16,19 +16,19 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-class AutorizePanel : public PopupPanel {
+class LoginPanel : public PopupPanel {  // AutorizePanel
     Q_OBJECT
 public:
     // `keyFile`: the user's password key (PasswordVault::DefaultKeyPath() in the program).
-    AutorizePanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile);
+    LoginPanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile);
 
     // The panel WireSession put on the main window's panel host; null when there is none.
-    [[nodiscard]] static AutorizePanel* Find(const QWidget* panelHost);
+    [[nodiscard]] static LoginPanel* Find(const QWidget* panelHost);
 
     // N2 "Другой...", N01..N05, a separator and the submenu "Удалить…", the entries of N1.
     [[nodiscard]] std::vector<QAction*> MenuEntries() const;
-    // Adds them to `n1`.
-    void AttachMenu(QMenu* n1);
+    // Adds them to `loginsMenu`.
+    void AttachMenu(QMenu* loginsMenu);
 
     // The login last sent to the game; empty before the first login of the run.
     [[nodiscard]] const std::string& CurrentLogin() const { return m_currentLogin; }
@@ -42,17 +42,20 @@ public:
     // once; a failed store keeps the pair, as the file still has it.
     void RemoveSavedLogin(int k);
 
-    void N2Click();
-    void XPButton2Click();
-    void XPButton1Click();
+    void OpenLoginPanel();      // N2Click
+    void CloseLoginPanel();     // XPButton2Click
+    void LogInWithTypedPair();  // XPButton1Click
     // Saved pair k = 1..5.
-    void N0Click(int k);
+    void EnterWithSavedLogin(int k);  // N01Click … N05Click
 
-    QLineEdit* NewLogin() const { return m_newLogin; }
-    QLineEdit* NewPass() const { return m_newPass; }
-    QAction* N0(int k) const { return m_n0[static_cast<std::size_t>(k - 1)]; }
-    QAction* N2() const { return m_n2; }
-    QMenu* RemoveLoginMenu() const { return m_removeMenu; }
+    QLineEdit* LoginEdit() const { return m_loginEdit; }        // NewLogin
+    QLineEdit* PasswordEdit() const { return m_passwordEdit; }  // NewPass
+    // N01 … N05
+    QAction* SavedLoginItem(int k) const {
+        return m_savedLoginItems[static_cast<std::size_t>(k - 1)];
+    }
+    QAction* OtherLoginItem() const { return m_otherLoginItem; }
+    QMenu* RemoveSavedLoginMenu() const { return m_removeMenu; }
     QAction* RemoveLoginItem(int k) const { return m_remove[static_cast<std::size_t>(k - 1)]; }
 
 signals:
@@ -73,12 +76,12 @@ private:
     ShellContext& m_ctx;
     PasswordVault m_vault;
     std::string m_currentLogin;
-    QLineEdit* m_newLogin;
-    QLineEdit* m_newPass;
-    QPushButton* m_xpButton1;
-    QPushButton* m_xpButton2;
-    QAction* m_n2 = nullptr;
-    std::array<QAction*, 5> m_n0{};
+    QLineEdit* m_loginEdit;
+    QLineEdit* m_passwordEdit;
+    QPushButton* m_okButton;      // XPButton1
+    QPushButton* m_cancelButton;  // XPButton2
+    QAction* m_otherLoginItem = nullptr;
+    std::array<QAction*, 5> m_savedLoginItems{};
     QMenu* m_removeMenu = nullptr;
     QAction* m_removeSeparator = nullptr;
     std::array<QAction*, 5> m_remove{};

@@ -1,4 +1,4 @@
-#include "app/PanelNtr.h"
+#include "app/SettingsPanel.h"
 
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
@@ -22,23 +22,23 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& caption, 
 
 }  // namespace
 
-PanelNtr::PanelNtr(QWidget* parent, Settings& settings, ConfigStore& config,
-                   std::function<bool()> store)
+SettingsPanel::SettingsPanel(QWidget* parent, Settings& settings, ConfigStore& config,
+                             std::function<bool()> store)
     : PopupPanel(parent, "PanelNtr", 214, 224),
       m_settings(settings),
       m_config(config),
       m_store(std::move(store)) {
     auto* box = MakeGroupBox(this, "XPGroupBox10", QStringLiteral("Настройки:"), 4, 2, 206, 196);
-    m_xpGroupBox11 = MakeGroupBox(box, "XPGroupBox11", QStringLiteral("System:"), 6, 16, 194, 22);
-    m_check1 = MakeCheck(box, "Check1", QStringLiteral("Не сохранять L/P"), 40);
-    m_check2 = MakeCheck(box, "Check2", QStringLiteral("Не использовать W2"), 57);
-    m_check3 = MakeCheck(box, "Check3", QStringLiteral("Использовать Esc для W2"), 74);
-    m_xpCheckBox2 = MakeCheck(box, "XPCheckBox2", QStringLiteral("Прятать в Tray"), 91);
-    m_xpCheckBox1 =
+    m_systemBox = MakeGroupBox(box, "XPGroupBox11", QStringLiteral("System:"), 6, 16, 194, 22);
+    m_clearLoginsCheck = MakeCheck(box, "Check1", QStringLiteral("Не сохранять L/P"), 40);
+    m_dontUseW2Check = MakeCheck(box, "Check2", QStringLiteral("Не использовать W2"), 57);
+    m_useEscForW2Check = MakeCheck(box, "Check3", QStringLiteral("Использовать Esc для W2"), 74);
+    m_hideToTrayCheck = MakeCheck(box, "XPCheckBox2", QStringLiteral("Прятать в Tray"), 91);
+    m_checkOnlineCheck =
         MakeCheck(box, "XPCheckBox1", QStringLiteral("Проверять знакомых в OnLine"), 108);
-    m_checkTumerBK =
+    m_gameClockCheck =
         MakeCheck(box, "CheckTumerBK", QStringLiteral("Часы на панель (время БК)"), 125);
-    m_checkTumerBK->hide();  // never shown; it only keeps its stored state
+    m_gameClockCheck->hide();  // never shown; it only keeps its stored state
 
     auto* analyzers =
         MakeGroupBox(box, "XPGroupBox18", QStringLiteral("Анализатор лога:"), 6, 128, 194, 62);
@@ -47,16 +47,16 @@ PanelNtr::PanelNtr(QWidget* parent, Settings& settings, ConfigStore& config,
     const QString captions[] = {QStringLiteral("SH"), QStringLiteral("Darclan"),
                                 QStringLiteral("БК"), QStringLiteral("Нет")};
     for (int i = 0; i < 4; ++i) {
-        m_rb[i] = new QRadioButton(captions[i], analyzers);
-        m_rb[i]->setObjectName(QLatin1String(names[i]));
-        m_rb[i]->setGeometry(8 + (i % 2) * 92, 18 + (i / 2) * 20, 88, 17);
-        m_analyzers->addButton(m_rb[i], i + 1);
+        m_analyzerButtons[i] = new QRadioButton(captions[i], analyzers);
+        m_analyzerButtons[i]->setObjectName(QLatin1String(names[i]));
+        m_analyzerButtons[i]->setGeometry(8 + (i % 2) * 92, 18 + (i / 2) * 20, 88, 17);
+        m_analyzers->addButton(m_analyzerButtons[i], i + 1);
     }
 
     auto* save = MakeButton(this, "XPButton45", QStringLiteral("Сохранить"), 72, 201, 70, 19);
     auto* close =
         MakeButton(this, "XPButton46", QStringLiteral("X"), 214 - 17 - 4, 224 - 17 - 4, 17, 17);
-    connect(save, &QPushButton::clicked, this, [this] { XPButton45Click(); });
+    connect(save, &QPushButton::clicked, this, [this] { SaveSettings(); });
     connect(close, &QPushButton::clicked, this, [this] { ToggleSettingsPanel(); });
     // The controls show the settings and set them; the features follow the settings.
     for (const auto& [check, key] : Boxes()) {
@@ -69,20 +69,20 @@ PanelNtr::PanelNtr(QWidget* parent, Settings& settings, ConfigStore& config,
         if (on)
             m_settings.SetNumber(settings::key::kAnalyzer, id);
     });
-    connect(&m_settings, &Settings::Changed, this, &PanelNtr::ShowSetting);
+    connect(&m_settings, &Settings::Changed, this, &SettingsPanel::ShowSetting);
 }
 
-std::array<std::pair<QCheckBox*, std::string_view>, 6> PanelNtr::Boxes() const {
+std::array<std::pair<QCheckBox*, std::string_view>, 6> SettingsPanel::Boxes() const {
     namespace key = settings::key;
-    return {{{m_check1, key::kClearLoginsOnClose},
-             {m_check2, key::kDontUseW2},
-             {m_check3, key::kUseEscForW2},
-             {m_xpCheckBox1, key::kCheckOnline},
-             {m_xpCheckBox2, key::kHideToTray},
-             {m_checkTumerBK, key::kClockOnPanel}}};
+    return {{{m_clearLoginsCheck, key::kClearLoginsOnClose},
+             {m_dontUseW2Check, key::kDontUseW2},
+             {m_useEscForW2Check, key::kUseEscForW2},
+             {m_checkOnlineCheck, key::kCheckOnline},
+             {m_hideToTrayCheck, key::kHideToTray},
+             {m_gameClockCheck, key::kClockOnPanel}}};
 }
 
-void PanelNtr::ShowSetting(const QString& key) {
+void SettingsPanel::ShowSetting(const QString& key) {
     const std::string name = key.toStdString();
     for (const auto& [check, boxKey] : Boxes())
         if (boxKey == name)
@@ -91,7 +91,7 @@ void PanelNtr::ShowSetting(const QString& key) {
         return;
     const int choice = m_settings.Lines().analyzer;
     if (choice >= 1 && choice <= 4) {
-        m_rb[choice - 1]->setChecked(true);
+        m_analyzerButtons[choice - 1]->setChecked(true);
     } else if (QAbstractButton* checked = m_analyzers->checkedButton()) {
         // None chosen: an exclusive group cannot uncheck its last button.
         m_analyzers->setExclusive(false);
@@ -100,14 +100,14 @@ void PanelNtr::ShowSetting(const QString& key) {
     }
 }
 
-int PanelNtr::AnalyzerChoice() const {
+int SettingsPanel::AnalyzerChoice() const {
     for (int i = 0; i < 4; ++i)
-        if (m_rb[i]->isChecked())
+        if (m_analyzerButtons[i]->isChecked())
             return i + 1;
     return 0;
 }
 
-void PanelNtr::XPButton45Click() {
+void SettingsPanel::SaveSettings() {
     m_settings.WriteLines(m_config);
     ToggleSettingsPanel();
     m_store();
