@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell.Form().Hotkeys().SetEnabled(true);
-    QWidget* page = shell.Ctx().browsers.Get(BrowserRole::GameView).View();
+    QWidget* page = shell.Form().Browsers().Get(BrowserRole::GameView).View();
     shell.Form().activateWindow();
     if (!QTest::qWaitForWindowActive(&shell.Form()))
         std::fprintf(stderr, "bench_fight_applications: the window is not active\n");

@@ -63,10 +63,10 @@ bool Load(Browser& b, const std::string& url) {
     return ok;
 }
 
-void ReportMade(ShellContext& ctx) {
+void ReportMade(BrowserPool& browsers) {
     for (const BrowserRole role :
          {BrowserRole::GameView, BrowserRole::Chat, BrowserRole::Inventory, BrowserRole::W2}) {
-        Browser* b = &ctx.browsers.Get(role);
+        Browser* b = &browsers.Get(role);
         // A browser made on first use holds the real one once it is made.
         const bool lazy = std::strcmp(b->metaObject()->className(), "LazyBrowser") == 0;
         const bool made = !lazy || b->findChild<Browser*>() != nullptr;
@@ -125,14 +125,15 @@ int main(int argc, char** argv) {
     if (!shell.LoginFromPanel("demo", "demo"))
         Fail("the login did not reach the frameset");
     ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     if (mode == "all" || mode == "idle") {
         const std::string base = ctx.nav.CityBaseUrl();
         bool checked = false;
         ctx.http.GetAsync(cp1251::Text::FromBytes(base + "/inf.pl?short=1&login=demo&1"),
                           [&checked](const HttpReply& reply) { checked = reply.ok; });
-        if (!Load(ctx.browsers.Get(BrowserRole::Inventory), base + "/main.pl?edit=1&1") ||
-            !Load(ctx.browsers.Get(BrowserRole::Chat), base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
-            !Load(ctx.browsers.Get(BrowserRole::W2), base + "/inf.pl?login=demo") ||
+        if (!Load(browsers.Get(BrowserRole::Inventory), base + "/main.pl?edit=1&1") ||
+            !Load(browsers.Get(BrowserRole::Chat), base + "/ch.pl?show=0&sys=0&om=1&lid=0") ||
+            !Load(browsers.Get(BrowserRole::W2), base + "/inf.pl?login=demo") ||
             !WaitUntil([&checked] { return checked; }, 20000))
             Fail("a page did not complete");
     }
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(60000, &idle, &QEventLoop::quit);
         idle.exec();
     }
-    ReportMade(ctx);
+    ReportMade(browsers);
     Ready();
     return app.exec();
 }

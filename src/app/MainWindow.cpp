@@ -158,8 +158,7 @@ MainWindow::MainWindow(ShellServices services)
     PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
-                                 *m_services.http, *m_nav, *m_browsers, *m_settings,
-                                 m_services.programDir});
+                                 *m_services.http, *m_nav, *m_settings, m_services.programDir});
 
     BuildToolbar();
     BuildMenu();

@@ -65,6 +65,7 @@ public:
 
     // ShellHost
     ShellContext& Context() override { return *m_ctx; }
+    BrowserPool& Browsers() override { return *m_browsers; }
     QWidget* PanelHost() const override { return m_host; }
     QMainWindow* OwnerWindow() override { return this; }
     ClickLabel& Toolbar(ToolbarSlot slot) const override;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-class BrowserPool;
 class ConfigStore;
 class Dialogs;
 class ErrorLog;
@@ -21,8 +20,6 @@ struct ShellContext {
     const ProgramSettings& settings;  // the settings.ini values of settingsModel
     HttpClient& http;
     GameNav& nav;  // the main browser WebB, the city table and CacheBuster
-    // The browsers by role; each feature takes the roles it uses.
-    BrowserPool& browsers;
     // Every setting of both stores: read, set and follow (Changed) them here.
     Settings& settingsModel;
     std::filesystem::path programDir;

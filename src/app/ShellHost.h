@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class BrowserPool;
 class ClickLabel;
 class HotkeyTimer;
 class QAction;
@@ -33,6 +34,8 @@ public:
     virtual ~ShellHost() = default;
 
     [[nodiscard]] virtual ShellContext& Context() = 0;
+    // The browsers by role, for the wiring only: it hands each panel the roles it uses.
+    [[nodiscard]] virtual BrowserPool& Browsers() = 0;
     // The parent of the pop-up panels (the client area under the toolbar).
     [[nodiscard]] virtual QWidget* PanelHost() const = 0;
     // The parent of the program's other windows.

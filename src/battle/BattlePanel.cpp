@@ -1,6 +1,5 @@
 #include "battle/BattlePanel.h"
 
-#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/Dialogs.h"
@@ -49,10 +48,12 @@ void FillList(QListWidget* list, const std::vector<std::string>& entries) {
 
 }  // namespace
 
-BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentLogin,
-                         TextSource chatColour)
+BattlePanel::BattlePanel(QWidget* parent, ShellContext& ctx, Browser& w2, Browser& chatSender,
+                         TextSource currentLogin, TextSource chatColour)
     : PopupPanel(parent, "XPPanelPrBatt", kWidth, kHeight),
       m_ctx(ctx),
+      m_w2(w2),
+      m_chat(chatSender),
       m_currentLogin(std::move(currentLogin)),
       m_chatColour(std::move(chatColour)) {
     hide();
@@ -227,7 +228,7 @@ void BattlePanel::OpenFighterInfo(QListWidget* list) {
     if (item == nullptr)
         return;
     const std::string name = EntryName(FromQString(item->text()));
-    m_ctx.browsers.Get(BrowserRole::W2).Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
+    m_w2.Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
 }
 
 void BattlePanel::OpenSecondTeamFighter() {
@@ -260,8 +261,9 @@ void BattlePanel::ClearBattleChat() {
 }
 
 void BattlePanel::SendBattleChat() {
-    SendToChat(m_ctx, ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
-                                      FromQString(m_battleChatBox->toPlainText())));
+    SendToChat(m_chat, m_ctx,
+               ChatInBattleUrl(m_ctx.nav.CityBaseUrl(), m_chatColour(),
+                               FromQString(m_battleChatBox->toPlainText())));
     m_battleChatBox->clear();
 }
 
@@ -276,5 +278,5 @@ void BattlePanel::OpenBattleLog() {
         BattleLogLink(m_ctx.settingsModel.Lines().analyzer, m_ctx.nav.CityBaseUrl(), m_battleId,
                       {s.shAnalyzer, s.darclanAnalyzer});
     if (!url.empty())
-        m_ctx.browsers.Get(BrowserRole::W2).Navigate(url);
+        m_w2.Navigate(url);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+class Browser;
 class ClickLabel;
 class QGroupBox;
 class QListWidget;
@@ -27,7 +28,8 @@ public:
 
     using TextSource = std::function<std::string()>;
     // `currentLogin`: the login last sent by the authorization; `chatColour`: ChatColour.
-    BattlePanel(QWidget* parent, ShellContext& ctx, TextSource currentLogin, TextSource chatColour);
+    BattlePanel(QWidget* parent, ShellContext& ctx, Browser& w2, Browser& chatSender,
+                TextSource currentLogin, TextSource chatColour);
 
     // XPLabel16Click: closes an open panel, otherwise looks the battle up and opens the panel.
     void OpenBattlePrivate();
@@ -80,6 +82,8 @@ private:
     void ClosePanel();
 
     ShellContext& m_ctx;
+    Browser& m_w2;
+    Browser& m_chat;
     TextSource m_currentLogin;
     TextSource m_chatColour;
 

@@ -1,6 +1,5 @@
 #include "battle/FightApplications.h"
 
-#include "app/BrowserPool.h"
 #include "app/ShellContext.h"
 #include "battle/BattleRequests.h"
 #include "browser/Browser.h"
@@ -29,8 +28,8 @@ int SlotOf(int qtKey) {
 
 }  // namespace
 
-FightApplications::FightApplications(ShellContext& ctx, QObject* parent)
-    : QObject(parent), m_ctx(ctx) {
+FightApplications::FightApplications(ShellContext& ctx, Browser& gameView, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_gameView(gameView) {
     setObjectName(QStringLiteral("FightApplications"));
 }
 
@@ -53,12 +52,11 @@ void FightApplications::KeyHeld(int qtKey) {
     const std::string body =
         FightApplicationBody(kLevels[std::size_t(slot)].level, m_ctx.nav.CacheBusterText());
     QPointer<FightApplications> self(this);
-    m_ctx.browsers.Get(BrowserRole::GameView)
-        .PostReporting(m_ctx.nav.CityBaseUrl() + "zayavka.pl", "main", body,
-                       [self, slot, serial](const RequestReport&) {
-                           if (self)
-                               self->Reported(slot, serial);
-                       });
+    m_gameView.PostReporting(m_ctx.nav.CityBaseUrl() + "zayavka.pl", "main", body,
+                             [self, slot, serial](const RequestReport&) {
+                                 if (self)
+                                     self->Reported(slot, serial);
+                             });
 }
 
 void FightApplications::Reported(int slot, unsigned serial) {

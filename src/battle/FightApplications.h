@@ -9,6 +9,7 @@
 
 #include <array>
 
+class Browser;
 struct RequestReport;
 struct ShellContext;
 
@@ -18,7 +19,7 @@ public:
     // A post not reported within this time no longer holds its key back (every wait ends).
     static constexpr int kGiveUpMs = 30000;
 
-    FightApplications(ShellContext& ctx, QObject* parent);
+    FightApplications(ShellContext& ctx, Browser& gameView, QObject* parent);
 
     // One tick of the poll with `qtKey` held: a post, unless that key's last one is on its way.
     void KeyHeld(int qtKey);
@@ -33,5 +34,6 @@ private:
     void Reported(int slot, unsigned serial);
 
     ShellContext& m_ctx;
+    Browser& m_gameView;
     std::array<Gate, 3> m_gates{};
 };

@@ -1,5 +1,6 @@
 #include "battle/WireBattle.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/HotkeyTimer.h"
 #include "app/ShellContext.h"
@@ -14,10 +15,12 @@
 
 BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const ChatFeature& chat) {
     ShellContext& ctx = host.Context();
+    BrowserPool& browsers = host.Browsers();
     LoginPanel* loginPanel = session.loginPanel;
     PhrasesPanel* phrases = chat.phrases;
     auto* panel = new BattlePanel(
-        host.PanelHost(), ctx, [loginPanel] { return loginPanel->CurrentLogin(); },
+        host.PanelHost(), ctx, browsers.Get(BrowserRole::W2), browsers.Get(BrowserRole::Chat),
+        [loginPanel] { return loginPanel->CurrentLogin(); },
         [phrases] { return phrases->ChatColour(); });
     ClickLabel& label = host.Toolbar(ToolbarSlot::BattlePrivate);
     // Under its toolbar label, BattlePanel::kTop from the top of the window: the panels' host
@@ -28,7 +31,7 @@ BattleFeature WireBattle(ShellHost& host, const SessionFeature& session, const C
     QObject::connect(&label, &ClickLabel::rightClicked, panel, &BattlePanel::ShowPrivatePanel);
 
     // A held key posts again, with a fresh number, once its last post is no longer on its way.
-    auto* applications = new FightApplications(ctx, panel);
+    auto* applications = new FightApplications(ctx, browsers.Get(BrowserRole::GameView), panel);
     QObject::connect(&host.Hotkeys(), &HotkeyTimer::KeyHeld, applications,
                      &FightApplications::KeyHeld);
     return {panel};

@@ -1,24 +1,21 @@
 #include "chat/ChatLogSaver.h"
 
-#include "app/BrowserPool.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
 #include "chat/ChatLog.h"
 #include "chat/ChatRequests.h"
 #include "session/GameNav.h"
 
-ChatLogSaver::ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin,
-                           QObject* parent)
-    : QObject(parent), m_ctx(ctx), m_currentLogin(std::move(currentLogin)) {
+ChatLogSaver::ChatLogSaver(ShellContext& ctx, Browser& chat,
+                           std::function<std::string()> currentLogin, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_chat(chat), m_currentLogin(std::move(currentLogin)) {
     setObjectName(QStringLiteral("ChatLogSaver"));
-    connect(&m_ctx.browsers.Get(BrowserRole::Chat), &Browser::DocumentComplete, this,
-            &ChatLogSaver::SaveShownChatPage);
+    connect(&m_chat, &Browser::DocumentComplete, this, &ChatLogSaver::SaveShownChatPage);
 }
 
 void ChatLogSaver::SaveChatWindow() {
     m_chatSaveRequested = true;
-    m_ctx.browsers.Get(BrowserRole::Chat)
-        .Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
+    m_chat.Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
 }
 
 void ChatLogSaver::SaveShownChatPage() {
@@ -26,7 +23,7 @@ void ChatLogSaver::SaveShownChatPage() {
     if (!m_chatSaveRequested || m_currentLogin().empty())
         return;
     std::string page;
-    DocumentText(m_ctx.browsers.Get(BrowserRole::Chat), page);
+    DocumentText(m_chat, page);
     m_chatSaveRequested = false;
     std::string error;
     const bool saved =

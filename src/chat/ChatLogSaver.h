@@ -7,13 +7,15 @@
 #include <functional>
 #include <string>
 
+class Browser;
 struct ShellContext;
 
 class ChatLogSaver : public QObject {
     Q_OBJECT
 public:
     // `currentLogin`: the login last sent by the authorization, empty before the first.
-    ChatLogSaver(ShellContext& ctx, std::function<std::string()> currentLogin, QObject* parent);
+    ChatLogSaver(ShellContext& ctx, Browser& chat, std::function<std::string()> currentLogin,
+                 QObject* parent);
 
     void SaveChatWindow();     // N39Click
     void SaveShownChatPage();  // WebChatDocumentComplete
@@ -26,6 +28,7 @@ signals:
 
 private:
     ShellContext& m_ctx;
+    Browser& m_chat;
     std::function<std::string()> m_currentLogin;
     bool m_chatSaveRequested = false;
 };

@@ -1,16 +1,14 @@
 #include "chat/ChatSend.h"
 
-#include "app/BrowserPool.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 
-void SendToChat(ShellContext& ctx, const std::string& url) {
+void SendToChat(Browser& chat, ShellContext& ctx, const std::string& url) {
     // The query holds the message (private ones too): the log names only the script.
     const std::string script = url.substr(0, url.find('?'));
-    ctx.browsers.Get(BrowserRole::Chat)
-        .NavigateReporting(url, [&ctx, script](const RequestReport& report) {
-            if (report.end == RequestReport::End::Failed)
-                ctx.LogError("Ошибка связи (чат): "_w + script + ": " + report.reason);
-        });
+    chat.NavigateReporting(url, [&ctx, script](const RequestReport& report) {
+        if (report.end == RequestReport::End::Failed)
+            ctx.LogError("Ошибка связи (чат): "_w + script + ": " + report.reason);
+    });
 }

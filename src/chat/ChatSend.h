@@ -5,6 +5,7 @@
 
 #include <string>
 
+class Browser;
 struct ShellContext;
 
-void SendToChat(ShellContext& ctx, const std::string& url);
+void SendToChat(Browser& chat, ShellContext& ctx, const std::string& url);

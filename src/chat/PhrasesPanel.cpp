@@ -148,8 +148,8 @@ void RepeatTimer::Apply() {
         m_timer.stop();
 }
 
-PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx)
-    : PopupPanel(parent, "PanelFr", 255, 216), m_ctx(ctx) {
+PhrasesPanel::PhrasesPanel(QWidget* parent, ShellContext& ctx, Browser& chat)
+    : PopupPanel(parent, "PanelFr", 255, 216), m_ctx(ctx), m_chat(chat) {
     auto* box = MakeGroupBox(this, "PhrasesBox", QStringLiteral("Фразы:"), 4, 2, 247, 192);
     for (int k = 0; k < kRows; ++k) {
         auto* row = new PhraseRow(box, kRowNames[k], 16 + kRowHeight * k);
@@ -238,7 +238,7 @@ void PhrasesPanel::RestoreRepeatMinutes(const StartupSnapshot& snapshot) {
 }
 
 void PhrasesPanel::SendPhrase(const std::string& text) {
-    SendToChat(m_ctx, m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
+    SendToChat(m_chat, m_ctx, m_run.Send(m_ctx.nav.CityBaseUrl(), m_chatColour, text));
     m_repeatLogin = m_login;
     m_repeatTimer->SetEnabled(true);
     m_repeatTimer->SetInterval(m_repeatMinutesField->value() * m_minuteMs);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+class Browser;
 class StartupSnapshot;
 
 class QLineEdit;
@@ -100,7 +101,7 @@ public:
     static constexpr int kRows = 10;
 
     // The editor, the palette and the repeat panel are built beside the panel on `parent`.
-    PhrasesPanel(QWidget* parent, ShellContext& ctx);
+    PhrasesPanel(QWidget* parent, ShellContext& ctx, Browser& chat);
 
     // The chat colour name every chat request carries (line 58 as of the last LoadPhrases).
     [[nodiscard]] const std::string& ChatColour() const { return m_chatColour; }
@@ -182,6 +183,7 @@ private:
     void FinishEditing();
 
     ShellContext& m_ctx;
+    Browser& m_chat;
     std::array<PhraseRow*, kRows> m_rows{};
     ClickLabel* m_repeatLabel = nullptr;
     QPushButton* m_closePhrasesButton = nullptr;

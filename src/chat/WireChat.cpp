@@ -1,5 +1,6 @@
 #include "chat/WireChat.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ShellHost.h"
@@ -16,8 +17,9 @@
 
 ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     ShellContext& ctx = host.Context();
+    Browser& chat = host.Browsers().Get(BrowserRole::Chat);
 
-    auto* phrases = new PhrasesPanel(host.PanelHost(), ctx);
+    auto* phrases = new PhrasesPanel(host.PanelHost(), ctx, chat);
     // Under its toolbar label; the editor below the panel, its palette beside the editor, the
     // repeat panel below the editor.
     host.PlacePanel(*phrases, ToolbarSlot::Phrases, QPoint(-21, 2));
@@ -52,7 +54,7 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
     LoginPanel* loginPanel = session.loginPanel;
     QObject::connect(loginPanel, &LoginPanel::LoggedIn, phrases, &PhrasesPanel::CharacterLoggedIn);
     auto* chatLog = new ChatLogSaver(
-        ctx, [loginPanel] { return loginPanel->CurrentLogin(); }, host.PanelHost());
+        ctx, chat, [loginPanel] { return loginPanel->CurrentLogin(); }, host.PanelHost());
     auto* saveChatItem =
         new QAction(QStringLiteral("Save окно чата..."), &host.Menu(MenuId::Information));
     saveChatItem->setObjectName(QStringLiteral("N39"));

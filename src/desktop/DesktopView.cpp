@@ -1,6 +1,5 @@
 #include "desktop/DesktopView.h"
 
-#include "app/BrowserPool.h"
 #include "app/Settings.h"
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
@@ -28,8 +27,8 @@ constexpr int kStatusMs = 10000;
 
 }  // namespace
 
-DesktopView::DesktopView(ShellHost& host, QWidget* w2Window)
-    : QObject(host.OwnerWindow()), m_host(host) {
+DesktopView::DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window)
+    : QObject(host.OwnerWindow()), m_host(host), m_gameView(gameView) {
     setObjectName(QStringLiteral("DesktopView"));
     ShellContext& ctx = host.Context();
     const ProgramSettings& kept = ctx.settingsModel.Program();
@@ -182,7 +181,7 @@ QString DesktopView::TakeScreenshot() {
 
 QString DesktopView::TryScreenshot() {
     m_shotPending = false;
-    QWidget* view = m_host.Context().browsers.Get(BrowserRole::GameView).View();
+    QWidget* view = m_gameView.View();
     if (!view) {
         ScreenshotFailed(QStringLiteral("нет вида игры"));
         return {};

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class Browser;
 class QAction;
 class QImage;
 class QMenu;
@@ -18,7 +19,7 @@ class DesktopView : public QObject {
     Q_OBJECT
 public:
     // `w2Window`: the window of the second browser (its zoom keys go there); may be null.
-    DesktopView(ShellHost& host, QWidget* w2Window);
+    DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window);
 
     // The one WireDesktop put on the main window; null when there is none.
     [[nodiscard]] static DesktopView* Find(const QObject* mainWindow);
@@ -60,6 +61,7 @@ private:
     QAction* AddAction(const char* name, const QString& caption);
 
     ShellHost& m_host;
+    Browser& m_gameView;
     QMenu* m_menu = nullptr;
     QAction* m_mute = nullptr;
     QStatusBar* m_status = nullptr;

@@ -36,20 +36,20 @@ std::string StartPage(const ShellContext& ctx) {
 
 DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget* w2Window) {
     ShellContext& ctx = host.Context();
-    auto* view = new DesktopView(host, w2Window);
+    Browser& game = host.Browsers().Get(BrowserRole::GameView);
+    auto* view = new DesktopView(host, game, w2Window);
 
     // Before the first login the game view shows the start page: after the configuration is
     // loaded, so the saved logins are there. Its links count only while it is shown: a game
     // page linking to the same addresses logs nobody in.
     auto shown = std::make_shared<bool>(false);
-    const auto showStartPage = [&ctx, shown] {
+    const auto showStartPage = [&ctx, &game, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
-            ctx.browsers.Get(BrowserRole::GameView).WriteDocument(page);
+            game.WriteDocument(page);
         *shown = !page.empty();
     };
     host.OnStartup(StartupPhase::AfterLoad, showStartPage);
-    Browser& game = ctx.browsers.Get(BrowserRole::GameView);
     QObject::connect(&game, &Browser::BeforeNavigate, view, [shown] { *shown = false; });
     if (LoginPanel* loginPanel = session.loginPanel) {
         // Its links name slots: after a removal the old page's links would log in the pair that

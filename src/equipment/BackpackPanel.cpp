@@ -1,5 +1,4 @@
 #include "equipment/BackpackPanel.h"
-#include "app/BrowserPool.h"
 #include "app/Controls.h"
 
 #include "app/ShellContext.h"
@@ -29,8 +28,8 @@ const char* BackpackPanel::EntryName(int k) {
     return kEntryNames[k - 1];
 }
 
-BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx)
-    : PopupPanel(parent, "PanelRuk", kWidth, kBaseHeight), m_ctx(ctx) {
+BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx, Browser& inventory)
+    : PopupPanel(parent, "PanelRuk", kWidth, kBaseHeight), m_ctx(ctx), m_inventory(inventory) {
     m_title = new QLabel(QStringLiteral("Рюкзак"), this);
     m_title->setObjectName(QStringLiteral("XPLabel14"));
     m_title->setTextFormat(Qt::PlainText);
@@ -51,8 +50,7 @@ BackpackPanel::BackpackPanel(QWidget* parent, ShellContext& ctx)
     connect(m_close, &QPushButton::clicked, this, [this] { CloseBackpack(); });
 
     // Every page WebRuk completes is read, whether or not the panel is shown.
-    connect(&m_ctx.browsers.Get(BrowserRole::Inventory), &Browser::DocumentComplete, this,
-            &BackpackPanel::ReadBackpackPageShown);
+    connect(&m_inventory, &Browser::DocumentComplete, this, &BackpackPanel::ReadBackpackPageShown);
 }
 
 void BackpackPanel::OpenBackpack() {
@@ -75,8 +73,8 @@ void BackpackPanel::RefreshBackpack() {
     Entry(2)->hide();
     Entry(3)->hide();
     // The base URL ends in "/", so the address holds two slashes; the game takes it.
-    m_ctx.browsers.Get(BrowserRole::Inventory)
-        .Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" + m_ctx.nav.CacheBusterText());
+    m_inventory.Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" +
+                         m_ctx.nav.CacheBusterText());
 }
 
 void BackpackPanel::ClearBackpackEntries() {
@@ -119,15 +117,14 @@ void BackpackPanel::LayoutBackpack() {
 }
 
 void BackpackPanel::PutOnEntry(int k) {
-    m_ctx.browsers.Get(BrowserRole::Inventory)
-        .Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
-                  m_ctx.nav.CacheBusterText());
+    m_inventory.Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
+                         m_ctx.nav.CacheBusterText());
     m_ctx.nav.PostFrame("battle.pl", "main", "battle=" + m_ctx.nav.CacheBusterText());
 }
 
 void BackpackPanel::ReadBackpackPageShown() {
     ClearBackpackEntries();
-    DocumentText(m_ctx.browsers.Get(BrowserRole::Inventory), m_backpackPageText);
+    DocumentText(m_inventory, m_backpackPageText);
     const BackpackPage page = ReadBackpackPage(m_backpackPageText);
     if (!page.hasBackpack)
         return;

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+class Browser;
 class BackpackEntry;
 class QLabel;
 class QPushButton;
@@ -22,7 +23,7 @@ public:
     static constexpr int kBaseButtonTop = 35;
     static constexpr int kStep = 16;
 
-    BackpackPanel(QWidget* parent, ShellContext& ctx);
+    BackpackPanel(QWidget* parent, ShellContext& ctx, Browser& inventory);
 
     // Toolbar "Надеть": fetches the list again, then shows the panel.
     void OpenBackpack();                              // XPLabel13Click
@@ -50,6 +51,7 @@ private:
     void PlaceButtons(int top);
 
     ShellContext& m_ctx;
+    Browser& m_inventory;
     QLabel* m_title;
     std::array<BackpackEntry*, kEntries> m_entries{};
     QPushButton* m_refresh;

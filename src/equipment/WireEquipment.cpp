@@ -1,5 +1,6 @@
 #include "equipment/WireEquipment.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ShellHost.h"
 #include "equipment/BackpackPanel.h"
@@ -7,7 +8,8 @@
 
 EquipmentFeature WireEquipment(ShellHost& host) {
     QWidget* panels = host.PanelHost();
-    auto* backpack = new BackpackPanel(panels, host.Context());
+    auto* backpack =
+        new BackpackPanel(panels, host.Context(), host.Browsers().Get(BrowserRole::Inventory));
     host.PlacePanel(*backpack, ToolbarSlot::PutOn, QPoint(-6, 2));
     auto* takeOff = new TakeOffPanel(panels, host.Context(), *backpack);
     // Right of the backpack, which can be open beside it.

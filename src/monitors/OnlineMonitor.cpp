@@ -1,6 +1,5 @@
 #include "monitors/OnlineMonitor.h"
 
-#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ShellContext.h"
@@ -34,9 +33,13 @@ QString OnlineMonitor::ItemName(int k) {
     return QStringLiteral("N%1").arg(40 + k);
 }
 
-OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* onlineLabel,
-                             Sources sources)
-    : QObject(menuParent), m_ctx(ctx), m_onlineLabel(onlineLabel), m_sources(std::move(sources)) {
+OnlineMonitor::OnlineMonitor(QWidget* menuParent, ShellContext& ctx, Browser& gameView,
+                             ClickLabel* onlineLabel, Sources sources)
+    : QObject(menuParent),
+      m_ctx(ctx),
+      m_gameView(gameView),
+      m_onlineLabel(onlineLabel),
+      m_sources(std::move(sources)) {
     m_onlineMenu = new QMenu(menuParent);
     m_onlineMenu->setObjectName(QStringLiteral("PopOn"));
     for (int k = 0; k < online::kItems; ++k) {
@@ -179,5 +182,5 @@ void OnlineMonitor::PasteOnlineTag(int k) {
 }
 
 void OnlineMonitor::PasteIntoGame() {
-    m_ctx.browsers.Get(BrowserRole::GameView).Paste();
+    m_gameView.Paste();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class Browser;
 class ClickLabel;
 class QAction;
 class QMenu;
@@ -30,7 +31,8 @@ public:
     };
 
     // `menuParent` owns the two pop-up menus; `onlineLabel` is the toolbar label.
-    OnlineMonitor(QWidget* menuParent, ShellContext& ctx, ClickLabel* onlineLabel, Sources sources);
+    OnlineMonitor(QWidget* menuParent, ShellContext& ctx, Browser& gameView,
+                  ClickLabel* onlineLabel, Sources sources);
 
     void StartOnlineCheck();
     void CheckNextAcquaintance();
@@ -67,6 +69,7 @@ private:
     void GiveUpWaitingChecks();
 
     ShellContext& m_ctx;
+    Browser& m_gameView;
     ClickLabel* m_onlineLabel;
     Sources m_sources;
     online::OnlinePass m_pass;

@@ -1,5 +1,6 @@
 #include "monitors/WireMonitors.h"
 
+#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/ConfigLines.h"
 #include "app/ProgramSettings.h"
@@ -79,8 +80,9 @@ MonitorsFeature WireMonitors(ShellHost& host, const SessionFeature& session) {
         [people](int k) { return AcquaintanceEntry(people, k); },
         [&model] { return model.Lines().checkOnline; },
         [loginPanel] { return loginPanel ? loginPanel->CurrentLogin() : std::string(); }};
-    auto* online = new OnlineMonitor(host.OwnerWindow(), ctx, &host.Toolbar(ToolbarSlot::Online),
-                                     std::move(sources));
+    auto* online =
+        new OnlineMonitor(host.OwnerWindow(), ctx, host.Browsers().Get(BrowserRole::GameView),
+                          &host.Toolbar(ToolbarSlot::Online), std::move(sources));
     host.OnStartup(StartupPhase::BeforeLoad, [online] { online->HideOnlineMenu(); });
     // The items hidden again once the restore has run to its end.
     host.OnRestore(StartupSnapshot::kEnd,

@@ -1,7 +1,6 @@
 #include "session/LoginPanel.h"
 #include "app/Controls.h"
 
-#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "app/Dialogs.h"
 #include "app/ProgramSettings.h"
@@ -38,9 +37,11 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int 
 
 }  // namespace
 
-LoginPanel::LoginPanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile)
+LoginPanel::LoginPanel(QWidget* parent, ShellContext& ctx, Browser& gameView,
+                       std::filesystem::path keyFile)
     : PopupPanel(parent, "AutorizePanel", kWidth, kHeight),
       m_ctx(ctx),
+      m_gameView(gameView),
       m_vault(std::move(keyFile)) {
     auto* box =
         MakeGroupBox(this, "XPGroupBox1", QStringLiteral("Авторизация:"), 4, 2, kWidth - 8, 72);
@@ -158,8 +159,7 @@ void LoginPanel::EnterGame(const std::string& login, const std::string& password
     // The capital's entry script, whatever city the player lives in; the game sends the
     // character on to its own city.
     std::string body = EnterGameBody(login, password);
-    m_ctx.browsers.Get(BrowserRole::GameView)
-        .Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
+    m_gameView.Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
     WipeString(body);
     m_currentLogin = login;
     emit LoggedIn(login);

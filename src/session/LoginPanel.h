@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Browser;
 struct ShellContext;
 class QAction;
 class QLineEdit;
@@ -20,7 +21,8 @@ class LoginPanel : public PopupPanel {  // AutorizePanel
     Q_OBJECT
 public:
     // `keyFile`: the user's password key (PasswordVault::DefaultKeyPath() in the program).
-    LoginPanel(QWidget* parent, ShellContext& ctx, std::filesystem::path keyFile);
+    LoginPanel(QWidget* parent, ShellContext& ctx, Browser& gameView,
+               std::filesystem::path keyFile);
 
     // The panel WireSession put on the main window's panel host; null when there is none.
     [[nodiscard]] static LoginPanel* Find(const QWidget* panelHost);
@@ -74,6 +76,7 @@ private:
     void ResetEdits();
 
     ShellContext& m_ctx;
+    Browser& m_gameView;
     PasswordVault m_vault;
     std::string m_currentLogin;
     QLineEdit* m_loginEdit;

@@ -22,8 +22,9 @@ constexpr std::string_view kLoadFailed = "Страница игры не отк�
 
 SessionFeature WireSession(ShellHost& host) {
     ShellContext& ctx = host.Context();
+    Browser& game = host.Browsers().Get(BrowserRole::GameView);
 
-    auto* loginPanel = new LoginPanel(host.PanelHost(), ctx, PasswordVault::DefaultKeyPath());
+    auto* loginPanel = new LoginPanel(host.PanelHost(), ctx, game, PasswordVault::DefaultKeyPath());
     host.PlacePanel(*loginPanel, QPoint(260, 90));  // opened from the menu
     host.AddMenuEntries(MenuPlace::Logins, loginPanel->MenuEntries());
     host.OnStartup(StartupPhase::AfterLoad, [loginPanel] { loginPanel->LoadLoginsMenu(); });
@@ -34,7 +35,6 @@ SessionFeature WireSession(ShellHost& host) {
     });
     // A game server that takes the login (or any page of the main browser) and never answers:
     // after the HTTP total time-out (the pool's) our page says so, and the error log has it.
-    Browser& game = ctx.browsers.Get(BrowserRole::GameView);
     QObject::connect(&game, &Browser::AnswerTimedOut, loginPanel, [&ctx](const std::string& url) {
         ctx.LogError(std::string(BrowserPool::kNoAnswerTitle) + ": " + url);
     });

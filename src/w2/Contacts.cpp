@@ -1,6 +1,5 @@
 #include "w2/Contacts.h"
 
-#include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "app/Controls.h"
 #include "app/GameText.h"
@@ -37,8 +36,8 @@ QAction* MakeCommand(QObject* parent, const char* item, const char* action,
 
 }  // namespace
 
-Contacts::Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent)
-    : QObject(parent), m_ctx(ctx) {
+Contacts::Contacts(ShellContext& ctx, Browser& w2, QWidget* panelHost, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_w2(w2) {
     m_editListItem = MakeCommand(this, "N06", "New", QStringLiteral("Ред. список..."));
     connect(m_editListItem, &QAction::triggered, this, [this] { OpenContactsEditor(); });
     for (int k = 1; k <= kSlots; ++k) {
@@ -117,8 +116,7 @@ std::string Contacts::ContactName(int k) const {
 void Contacts::OpenContact(int k) {
     const std::string name = ContactName(k);
     CopyPrivateTag(name);
-    m_ctx.browsers.Get(BrowserRole::W2)
-        .Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_w2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
 }
 
 void Contacts::OpenContactsEditor() {
@@ -166,8 +164,7 @@ void Contacts::FindCharacter() {
     m_characterSearch->hide();
     const std::string name = FromQString(m_characterEdit->text());
     CopyPrivateTag(name);
-    m_ctx.browsers.Get(BrowserRole::W2)
-        .Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_w2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
     emit ShowW2Requested();
 }
 

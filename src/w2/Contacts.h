@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Browser;
 class PopupPanel;
 class QAction;
 class QLineEdit;
@@ -25,7 +26,7 @@ public:
     static constexpr int kSlots = cfg::kContactCount;
 
     // The panels are put on `panelHost` (the main window's client area).
-    Contacts(ShellContext& ctx, QWidget* panelHost, QObject* parent);
+    Contacts(ShellContext& ctx, Browser& w2, QWidget* panelHost, QObject* parent);
 
     // Item 0 "Ред. список..." (action New), then the 30 contact items.
     [[nodiscard]] std::vector<QAction*> MenuEntries() const;
@@ -67,6 +68,7 @@ private:
     void BuildSearch(QWidget* host);
 
     ShellContext& m_ctx;
+    Browser& m_w2;
     QAction* m_editListItem = nullptr;
     QAction* m_findCharacterItem = nullptr;
     std::array<QAction*, kSlots> m_on{};

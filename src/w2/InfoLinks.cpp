@@ -1,6 +1,5 @@
 #include "w2/InfoLinks.h"
 
-#include "app/BrowserPool.h"
 #include "app/Controls.h"
 #include "app/ShellContext.h"
 #include "browser/Browser.h"
@@ -23,9 +22,10 @@ std::unique_ptr<QMenu> MakeSubmenu(const char* name, const QString& title) {
 
 }  // namespace
 
-InfoLinks::InfoLinks(ShellContext& ctx, QObject* parent)
+InfoLinks::InfoLinks(ShellContext& ctx, Browser& w2, QObject* parent)
     : QObject(parent),
       m_ctx(ctx),
+      m_w2(w2),
       m_forums(MakeSubmenu("N30", QStringLiteral("Форумы"))),
       m_papers(MakeSubmenu("Ufptns1", QStringLiteral("Газеты"))),
       m_clans(MakeSubmenu("N70", QStringLiteral("Кланы"))) {
@@ -35,8 +35,7 @@ InfoLinks::InfoLinks(ShellContext& ctx, QObject* parent)
         a->setProperty("action", QLatin1String(link.action));
         a->setProperty("category", QLatin1String(link.category));
         const std::string address = link.address;
-        connect(a, &QAction::triggered, this,
-                [this, address] { m_ctx.browsers.Get(BrowserRole::W2).Navigate(address); });
+        connect(a, &QAction::triggered, this, [this, address] { m_w2.Navigate(address); });
         if (QMenu* sub = Submenu(link.submenu))
             sub->addAction(a);
         else

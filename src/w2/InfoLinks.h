@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class Browser;
 class QAction;
 class QMenu;
 struct ShellContext;
@@ -13,7 +14,7 @@ struct ShellContext;
 class InfoLinks : public QObject {
     Q_OBJECT
 public:
-    InfoLinks(ShellContext& ctx, QObject* parent);
+    InfoLinks(ShellContext& ctx, Browser& w2, QObject* parent);
     ~InfoLinks() override;
 
     // `findCharacterItem` ("Найти чара..."), the submenus "Форумы", "Газеты", "Кланы", then the
@@ -26,6 +27,7 @@ public:
 
 private:
     ShellContext& m_ctx;
+    Browser& m_w2;
     std::vector<QAction*> m_actions;
     std::vector<QAction*> m_topLevel;  // in the order of the menu, after the submenus
     std::unique_ptr<QMenu> m_forums, m_papers, m_clans;  // N70: Ufptns1: N30

@@ -1,6 +1,5 @@
 #include "w2/W2Window.h"
 
-#include "app/BrowserPool.h"
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ErrorLog.h"
@@ -51,10 +50,11 @@ void SetColours(QWidget* w, const QColor& background, const QColor& text) {
 
 }  // namespace
 
-W2Window::W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
-                   QWidget* mainWindow)
+W2Window::W2Window(ShellContext& ctx, Browser& w2, Contacts& contacts, InfoLinks& links,
+                   Bd1dllFn bd1dll, QWidget* mainWindow)
     : QMainWindow(mainWindow),
       m_ctx(ctx),
+      m_w2(w2),
       m_contacts(contacts),
       m_bd1dll(std::move(bd1dll)),
       m_mainWindow(mainWindow) {
@@ -91,7 +91,7 @@ W2Window::W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1d
     auto* hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(host, 1);
-    if (QWidget* view = ctx.browsers.Get(BrowserRole::W2).View()) {
+    if (QWidget* view = w2.View()) {
         hostLayout->addWidget(view);
         view->show();
     }
@@ -102,7 +102,7 @@ W2Window::W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1d
 
     BuildMenu(contacts, links);
 
-    Browser& b = ctx.browsers.Get(BrowserRole::W2);
+    Browser& b = w2;
     connect(&b, &Browser::BeforeNavigate, this, [this] { ShowOnNavigation(); });
     connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { OpenNewWindowHere(r); });
     connect(&b, &Browser::NavigateComplete, this,
@@ -255,15 +255,15 @@ void W2Window::ShowHistory() {
 }
 
 void W2Window::LoadTypedAddress() {
-    m_ctx.browsers.Get(BrowserRole::W2).Navigate(FromQString(m_addressEdit->text()));
+    m_w2.Navigate(FromQString(m_addressEdit->text()));
 }
 
 void W2Window::GoForwardInW2() {
-    (void)m_ctx.browsers.Get(BrowserRole::W2).GoForward();
+    (void)m_w2.GoForward();
 }
 
 void W2Window::StopLoading() {
-    if (!m_ctx.browsers.Get(BrowserRole::W2).Stop())
+    if (!m_w2.Stop())
         m_ctx.LogError("Ошибка - Stop"_w);
 }
 
@@ -281,11 +281,11 @@ void W2Window::ToggleSymbolPanel() {
 
 void W2Window::PasteCarriageReturn() {
     QGuiApplication::clipboard()->setText(QStringLiteral("\r"));
-    m_ctx.browsers.Get(BrowserRole::W2).Paste();
+    m_w2.Paste();
 }
 
 void W2Window::OpenHistoryItem(int k) {
-    m_ctx.browsers.Get(BrowserRole::W2).Navigate(m_history.Url(k));
+    m_w2.Navigate(m_history.Url(k));
 }
 
 void W2Window::ToggleWindowMode() {
@@ -336,12 +336,12 @@ void W2Window::OpenNewWindowHere(NewWindowRequest& request) {
     if (url.empty())
         return;
     // After the engine has finished with its request.
-    QTimer::singleShot(0, this, [this, url] { m_ctx.browsers.Get(BrowserRole::W2).Navigate(url); });
+    QTimer::singleShot(0, this, [this, url] { m_w2.Navigate(url); });
 }
 
 void W2Window::PageArrived(const std::string& url) {
     m_addressEdit->setText(ToQString(url));
-    if (m_history.Add(url, m_ctx.browsers.Get(BrowserRole::W2).LocationName()))
+    if (m_history.Add(url, m_w2.LocationName()))
         ShowHistoryCaptions();
     RedirectBattleLog();
 }
@@ -352,11 +352,11 @@ void W2Window::RedirectBattleLog() {
         ::RedirectBattleLog(FromQString(m_addressEdit->text()), s.cities,
                             m_ctx.settingsModel.Lines().analyzer, s.shAnalyzer, s.darclanAnalyzer);
     if (!target.empty())
-        m_ctx.browsers.Get(BrowserRole::W2).Navigate(target);
+        m_w2.Navigate(target);
 }
 
 void W2Window::RebuildShownPage() {
-    const std::string page = DocumentText(m_ctx.browsers.Get(BrowserRole::W2), m_pageBuffer);
+    const std::string page = DocumentText(m_w2, m_pageBuffer);
     BuildInfoPage(page);
 }
 
@@ -410,7 +410,7 @@ void W2Window::RebuildInfoPage(const std::string& page, unsigned serial) {
     CopyPrivateTag(m_viewedNick);
 
     InfoPageInputs in;
-    in.locationUrl = m_ctx.browsers.Get(BrowserRole::W2).LocationUrl();
+    in.locationUrl = m_w2.LocationUrl();
     in.capitalBase = m_ctx.settings.cities.Capital();
     in.homeSite = m_ctx.settings.homeSite;
     in.avatarList = m_avatarList;
@@ -438,5 +438,5 @@ void W2Window::WriteRebuilt(const std::string& rebuilt) {
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
     m_pageBuffer = rebuilt;
-    m_ctx.browsers.Get(BrowserRole::W2).WriteDocument(rebuilt);
+    m_w2.WriteDocument(rebuilt);
 }

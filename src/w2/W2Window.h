@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class Browser;
 class Contacts;
 class InfoLinks;
 class PopupPanel;
@@ -28,7 +29,7 @@ class W2Window : public QMainWindow {
     Q_OBJECT
 public:
     // `mainWindow` owns W2 (W2 stays a window of its own) and is what W2 is centred on.
-    W2Window(ShellContext& ctx, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
+    W2Window(ShellContext& ctx, Browser& w2, Contacts& contacts, InfoLinks& links, Bd1dllFn bd1dll,
              QWidget* mainWindow);
 
     // "Varsel - Lite - W2".
@@ -100,6 +101,7 @@ private:
     void WriteRebuilt(const std::string& rebuilt);
 
     ShellContext& m_ctx;
+    Browser& m_w2;
     Contacts& m_contacts;
     Bd1dllFn m_bd1dll;
     QWidget* m_mainWindow;

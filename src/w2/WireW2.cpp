@@ -17,9 +17,11 @@
 
 W2Feature WireW2(ShellHost& host) {
     ShellContext& ctx = host.Context();
+    Browser& gameView = host.Browsers().Get(BrowserRole::GameView);
+    Browser& w2Browser = host.Browsers().Get(BrowserRole::W2);
     QMainWindow* window = host.OwnerWindow();
-    auto* contacts = new Contacts(ctx, host.PanelHost(), window);
-    auto* links = new InfoLinks(ctx, window);
+    auto* contacts = new Contacts(ctx, w2Browser, host.PanelHost(), window);
+    auto* links = new InfoLinks(ctx, w2Browser, window);
     // Both opened from the menus.
     host.PlacePanel(*contacts->ContactsEditor(), QPoint(180, 60));
     host.PlacePanel(*contacts->CharacterSearch(), QPoint(200, 60));
@@ -31,7 +33,7 @@ W2Feature WireW2(ShellHost& host) {
     auto bd1dll = [](const std::string& page, const char* key) {
         return int(talvik::Strength(page, key));
     };
-    auto* w2 = new W2Window(ctx, *contacts, *links, bd1dll, window);
+    auto* w2 = new W2Window(ctx, w2Browser, *contacts, *links, bd1dll, window);
     QObject::connect(contacts, &Contacts::ShowW2Requested, w2, &W2Window::ShowWindow);
     QObject::connect(contacts, &Contacts::HideW2Requested, w2, &QWidget::hide);
     QObject::connect(contacts, &Contacts::ShowMainWindowRequested, window,
@@ -43,10 +45,10 @@ W2Feature WireW2(ShellHost& host) {
             w2->ShowWindow();
     });
     // The main window's new windows go to W2 unless "Не использовать W2" is checked.
-    QObject::connect(&ctx.browsers.Get(BrowserRole::GameView), &Browser::NewWindow, w2,
-                     [&ctx](NewWindowRequest& request) {
+    QObject::connect(&gameView, &Browser::NewWindow, w2,
+                     [&ctx, &w2Browser](NewWindowRequest& request) {
                          if (!ctx.settingsModel.Lines().dontUseW2)
-                             request.openIn = &ctx.browsers.Get(BrowserRole::W2);
+                             request.openIn = &w2Browser;
                      });
     return {w2, contacts, links};
 }

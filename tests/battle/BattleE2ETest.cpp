@@ -163,15 +163,15 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
             return false;
         })) << c.rb;
         EXPECT_TRUE(WaitUntil([&] {
-            return b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl() == c.address;
+            return b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl() == c.address;
         })) << c.rb
-            << " " << b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl();
+            << " " << b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl();
     }
     // "Нет": the plain log stays in W2.
     QTest::qWait(500);
     EXPECT_EQ(b.shell.sim.RequestsTo("/capitalcity/logs.pl").size(), 1u);
     EXPECT_NE(
-        b.shell.Ctx().browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465"),
+        b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465"),
         std::string::npos);
 }
 
@@ -179,7 +179,7 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
 TEST(BattleE2E, HeldF1PostsFightApplicationsOnlyWhileHeld) {
     Battle b;
     b.shell.Form().Hotkeys().SetEnabled(true);
-    QWidget* page = b.shell.Ctx().browsers.Get(BrowserRole::GameView).View();
+    QWidget* page = b.shell.Form().Browsers().Get(BrowserRole::GameView).View();
     ASSERT_NE(page, nullptr);
     b.shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&b.shell.Form()));
@@ -241,7 +241,7 @@ TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
     Battle b;
     const std::string list = "/home/varsel/foto/all2.htm";
     b.shell.sim.Stall(list);
-    b.shell.Ctx().browsers.Get(BrowserRole::W2).Navigate(b.Base() + "inf.pl?login=Strelok");
+    b.shell.Form().Browsers().Get(BrowserRole::W2).Navigate(b.Base() + "inf.pl?login=Strelok");
     ASSERT_TRUE(b.shell.WaitForRequest(list));
     QTest::qWait(300);  // the list's request is on the wire, the page's own requests are done
     const std::size_t lookups = b.shell.sim.RequestsTo("/capitalcity/inf.pl").size();

@@ -73,7 +73,8 @@ struct Battle {
     std::string login = "Strelok";
     std::string colour = "Black";
     BattlePanel* p = new BattlePanel(
-        &f.host, *f.ctx, [this] { return login; }, [this] { return colour; });
+        &f.host, *f.ctx, f.Fake(BrowserRole::W2), f.Fake(BrowserRole::Chat),
+        [this] { return login; }, [this] { return colour; });
 };
 
 }  // namespace

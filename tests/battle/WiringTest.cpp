@@ -34,14 +34,14 @@ struct Window {
         battle = WireBattle(form, session, chat);
         form.Start();
         form.show();
-        static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView))
+        static_cast<FakeBrowser&>(form.Browsers().Get(BrowserRole::GameView))
             .SetLocation(base + "main.pl", "main");
     }
     FakeHttp& Http() { return static_cast<FakeHttp&>(form.Context().http); }
     FakeBrowser& Browser(Browser& b) { return static_cast<FakeBrowser&>(b); }
     std::vector<FakeBrowser::Request> Posts() {
         std::vector<FakeBrowser::Request> out;
-        for (const auto& r : Browser(form.Context().browsers.Get(BrowserRole::GameView)).Requests())
+        for (const auto& r : Browser(form.Browsers().Get(BrowserRole::GameView)).Requests())
             if (r.kind == Kind::Post)
                 out.push_back(r);
         return out;
@@ -87,7 +87,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
 
     panel->BattleChatBox()->setPlainText(QStringLiteral(" private [Mag] hi"));
     QTest::keyClick(panel->BattleChatBox(), Qt::Key_Return);
-    const auto& chat = w.Browser(w.form.Context().browsers.Get(BrowserRole::Chat)).Requests();
+    const auto& chat = w.Browser(w.form.Browsers().Get(BrowserRole::Chat)).Requests();
     ASSERT_EQ(chat.size(), 1u);
     EXPECT_EQ(chat[0].url, w.base + "ch.pl?color=Red&sys=&om=&lid=&text=private%20%5BMag%5D%20hi");
 
@@ -103,7 +103,7 @@ TEST(BattleWiring, TheToolbarLabelOpensThePanelForTheLoggedInCharacter) {
 // queued when it is released.
 TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     Window w;
-    FakeBrowser& gameView = w.Browser(w.form.Context().browsers.Get(BrowserRole::GameView));
+    FakeBrowser& gameView = w.Browser(w.form.Browsers().Get(BrowserRole::GameView));
     w.Hold({Qt::Key_F1}, 60);  // the poll is off: nothing
     EXPECT_TRUE(w.Posts().empty());
 

@@ -201,7 +201,7 @@ TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
     ASSERT_TRUE(c.WaitForSends(1));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return c.shell.Ctx().browsers.Get(BrowserRole::Chat).LocationUrl().find("color=") !=
+            return c.shell.Form().Browsers().Get(BrowserRole::Chat).LocationUrl().find("color=") !=
                    std::string::npos;
         },
         10000));

@@ -35,7 +35,7 @@ QColor TextColour(const QWidget* w) {
 struct PhrasesFixture : ShellFixture {
     PhrasesFixture() {
         ShowCity("capitalcity");
-        panel = new PhrasesPanel(&host, *ctx);
+        panel = new PhrasesPanel(&host, *ctx, Fake(BrowserRole::Chat));
         panel->StartValues();
         host.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
@@ -377,7 +377,7 @@ struct ChatLogFixture : ShellFixture {
     ChatLogFixture() {
         ShowCity("suncity");
         saver = new ChatLogSaver(
-            *ctx, [this] { return login; }, &host);
+            *ctx, Fake(BrowserRole::Chat), [this] { return login; }, &host);
     }
     std::filesystem::path File() const { return Dir() / "logchat.htm"; }
     std::string login;

@@ -48,11 +48,11 @@ struct Program {
         form->Start();
         form->show();
         phrases = form->PanelHost()->findChild<PhrasesPanel*>("PanelFr");
-        static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::GameView))
+        static_cast<FakeBrowser&>(form->Browsers().Get(BrowserRole::GameView))
             .SetLocation("http://127.0.0.1:1/capitalcity/index.pl", "game");
     }
     FakeBrowser& WebChat() {
-        return static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::Chat));
+        return static_cast<FakeBrowser&>(form->Browsers().Get(BrowserRole::Chat));
     }
 
     RecordingDialogs dialogs;

@@ -53,7 +53,7 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& gameView = live.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = live.Form().Browsers().Get(BrowserRole::GameView);
 
     // The start page, written before any load.
     ASSERT_TRUE(WaitUntil(
@@ -123,7 +123,7 @@ TEST(DesktopE2E, AShotWhileHiddenInTheTrayIsTheDrawnView) {
     WriteFile(xdg / "user-dirs.dirs",
               "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
     live.Start();
-    Browser& gameView = live.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = live.Form().Browsers().Get(BrowserRole::GameView);
     ASSERT_TRUE(WaitUntil(
         [&] {
             return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))

@@ -37,8 +37,8 @@ struct Program {
         form.Start();
     }
     FakeBrowser& Fake(Browser& b) { return static_cast<FakeBrowser&>(b); }
-    FakeBrowser& GameView() { return Fake(form.Context().browsers.Get(BrowserRole::GameView)); }
-    FakeBrowser& W2View() { return Fake(form.Context().browsers.Get(BrowserRole::W2)); }
+    FakeBrowser& GameView() { return Fake(form.Browsers().Get(BrowserRole::GameView)); }
+    FakeBrowser& W2View() { return Fake(form.Browsers().Get(BrowserRole::W2)); }
     QAction* Action(const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
 
     RecordingDialogs dialogs;
@@ -208,7 +208,7 @@ TEST_F(DesktopWiring, ZoomAndSoundAreKeptAcrossARestartAndW2HasItsOwnZoom) {
         p.Action("ViewMute")->trigger();
         EXPECT_DOUBLE_EQ(p.GameView().Zoom(), 1.0);
         EXPECT_FALSE(p.GameView().Muted());
-        EXPECT_FALSE(p.Fake(p.form.Context().browsers.Get(BrowserRole::Inventory)).Muted());
+        EXPECT_FALSE(p.Fake(p.form.Browsers().Get(BrowserRole::Inventory)).Muted());
         p.form.FormClose();
     }
     {
@@ -233,8 +233,9 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
     WireFeatures(form);
     form.Start();
     ShellContext& ctx = form.Context();
-    auto& gameView = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::GameView));
-    auto& w2View = static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::W2));
+    BrowserPool& browsers = form.Browsers();
+    auto& gameView = static_cast<FakeBrowser&>(browsers.Get(BrowserRole::GameView));
+    auto& w2View = static_cast<FakeBrowser&>(browsers.Get(BrowserRole::W2));
     QAction* mute = form.findChild<QAction*>(QStringLiteral("ViewMute"));
     ASSERT_NE(mute, nullptr);
     EXPECT_DOUBLE_EQ(gameView.Zoom(), 2.0);
@@ -249,7 +250,7 @@ TEST_F(DesktopWiring, TheViewsStartFromTheCommandLineAndFollowTheirSettings) {
 
     ctx.settingsModel.SetFlag(settings::key::kViewMute, false);
     EXPECT_FALSE(gameView.Muted());
-    EXPECT_FALSE(static_cast<FakeBrowser&>(ctx.browsers.Get(BrowserRole::Inventory)).Muted());
+    EXPECT_FALSE(static_cast<FakeBrowser&>(browsers.Get(BrowserRole::Inventory)).Muted());
     EXPECT_FALSE(mute->isChecked());
     ctx.settingsModel.Set(settings::key::kViewZoom, "1.1");
     EXPECT_DOUBLE_EQ(gameView.Zoom(), 1.1);

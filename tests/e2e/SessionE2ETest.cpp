@@ -54,7 +54,7 @@ int ClosedLoopbackPort() {
 TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     LiveShell shell;
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    EXPECT_NE(shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("capitalcity"),
+    EXPECT_NE(shell.Form().Browsers().Get(BrowserRole::GameView).LocationUrl().find("capitalcity"),
               std::string::npos);
     EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
     EXPECT_EQ(LoginPanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
@@ -88,10 +88,12 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
     QTest::mouseClick(panel->PasswordEdit(), Qt::LeftButton);
     bool framesetComplete = false;
     const QMetaObject::Connection watch = QObject::connect(
-        &shell.Ctx().browsers.Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
-            framesetComplete =
-                shell.Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
-                std::string::npos;
+        &shell.Form().Browsers().Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
+            framesetComplete = shell.Form()
+                                   .Browsers()
+                                   .Get(BrowserRole::GameView)
+                                   .LocationUrl()
+                                   .find("/index.pl") != std::string::npos;
         });
     QTest::keyClick(panel->PasswordEdit(), Qt::Key_Return);
     const bool loggedIn = WaitUntil([&] { return framesetComplete; }, 20000);
@@ -200,14 +202,16 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
 
     // The inventory page, read as the backpack reader reads it.
     bool complete = false;
-    QObject::connect(&shell.Ctx().browsers.Get(BrowserRole::Inventory), &Browser::DocumentComplete,
-                     [&] { complete = true; });
-    shell.Ctx()
-        .browsers.Get(BrowserRole::Inventory)
+    QObject::connect(&shell.Form().Browsers().Get(BrowserRole::Inventory),
+                     &Browser::DocumentComplete, [&] { complete = true; });
+    shell.Form()
+        .Browsers()
+        .Get(BrowserRole::Inventory)
         .Navigate(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123");
     ASSERT_TRUE(WaitUntil([&] { return complete; }, 20000));
     std::string holder;
-    const std::string page = DocumentText(shell.Ctx().browsers.Get(BrowserRole::Inventory), holder);
+    const std::string page =
+        DocumentText(shell.Form().Browsers().Get(BrowserRole::Inventory), holder);
     EXPECT_EQ(page.rfind("  <HTML", 0), 0u);
     EXPECT_NE(page.find("<!--Рюкзак-->"_w), std::string::npos);
     EXPECT_NE(page.find("Рюкзак (масса:"_w), std::string::npos);
@@ -314,7 +318,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     LiveShell shell(true, [](ProgramSettings& s) { s.httpTotalTimeout = 2; });
     shell.sim.Stall("/capitalcity/enter.pl");
     const std::string enter = shell.sim.BaseUrl("capitalcity") + "enter.pl";
-    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = shell.Form().Browsers().Get(BrowserRole::GameView);
     bool complete = false;
     QObject::connect(&gameView, &Browser::DocumentComplete, [&] { complete = true; });
     QElapsedTimer clock;
@@ -337,7 +341,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
 // and counts on that page only. A server's own error page stays as it is.
 TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     LiveShell shell;
-    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = shell.Form().Browsers().Get(BrowserRole::GameView);
     auto& engine = static_cast<WebEngineBrowser&>(gameView);
     int completed = 0;
     QObject::connect(&gameView, &Browser::DocumentComplete, [&] { ++completed; });

@@ -85,11 +85,10 @@ struct RoundTrip {
                                    f.settings,
                                    f.http,
                                    *nav,
-                                   *browsers,
                                    *f.settingsModel,
                                    f.Dir(),
                                    {}});
-        ruk = new BackpackPanel(&f.host, *ctx);
+        ruk = new BackpackPanel(&f.host, *ctx, browsers->Get(BrowserRole::Inventory));
         snyt = new TakeOffPanel(&f.host, *ctx, *ruk);
         f.host.show();
     }

@@ -168,7 +168,7 @@ TEST(EquipmentE2E, TheBackpackFillsAgainAfterItsBrowserGaveItsPageBack) {
     ASSERT_TRUE(WaitUntil([&] { return Shows(*ruk, expected); }, 20000));
 
     auto* backpackView =
-        shell.Ctx().browsers.Get(BrowserRole::Inventory).findChild<WebEngineBrowser*>();
+        shell.Form().Browsers().Get(BrowserRole::Inventory).findChild<WebEngineBrowser*>();
     ASSERT_NE(backpackView, nullptr);
     ASSERT_TRUE(WaitUntil(
         [&] {

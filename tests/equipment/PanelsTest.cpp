@@ -24,7 +24,7 @@ struct Panels {
         f.host.show();
     }
     ShellFixture f;
-    BackpackPanel* ruk = new BackpackPanel(&f.host, *f.ctx);
+    BackpackPanel* ruk = new BackpackPanel(&f.host, *f.ctx, f.Fake(BrowserRole::Inventory));
     TakeOffPanel* snyt = new TakeOffPanel(&f.host, *f.ctx, *ruk);
 };
 

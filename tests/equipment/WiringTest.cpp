@@ -27,8 +27,7 @@ TEST(EquipmentWiring, ToolbarLabelsOpenThePanels) {
     EXPECT_FALSE(ruk->isVisible());
     EXPECT_FALSE(snyt->isVisible());
 
-    auto& backpackView =
-        static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::Inventory));
+    auto& backpackView = static_cast<FakeBrowser&>(form.Browsers().Get(BrowserRole::Inventory));
     QTest::mouseClick(ToolbarLabel(form, "XPLabel13"), Qt::LeftButton);
     EXPECT_TRUE(ruk->isVisible());
     EXPECT_EQ(backpackView.Requests().size(), 1u);

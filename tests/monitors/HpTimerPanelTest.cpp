@@ -103,7 +103,6 @@ protected:
                                    c.settings,
                                    c.http,
                                    c.nav,
-                                   c.browsers,
                                    c.settingsModel,
                                    c.programDir,
                                    {}});

@@ -155,7 +155,7 @@ TEST(MonitorsE2E, ALoginFindsTheOnlineAcquaintanceAndItsTagIsPasted) {
     EXPECT_LT(percent, 0.3);
 
     // The chat field of the game page has the focus; choosing the name pastes the tag there.
-    Browser& gameView = shell.Ctx().browsers.Get(BrowserRole::GameView);
+    Browser& gameView = shell.Form().Browsers().Get(BrowserRole::GameView);
     const QString field =
         QStringLiteral("frames['main'].document.querySelector('input[name=text]')");
     ASSERT_TRUE(WaitUntil(

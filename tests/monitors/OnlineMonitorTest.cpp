@@ -25,7 +25,7 @@ protected:
     OnlineMonitorTest() {
         f.ShowCity("angelscity");  // the checks go to the capital all the same
         label = new ClickLabel(&f.host, "XPLabel7", QStringLiteral("Знакомых OnLine - 0"));
-        monitor = new OnlineMonitor(&f.host, *f.ctx, label,
+        monitor = new OnlineMonitor(&f.host, *f.ctx, f.Fake(BrowserRole::GameView), label,
                                     {[this](int k) {
                                          const auto it = entries.find(k);
                                          return it == entries.end() ? std::string() : it->second;

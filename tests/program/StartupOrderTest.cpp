@@ -51,7 +51,7 @@ std::vector<std::string> RestorableLines() {
 }
 
 FakeBrowser& WebB(MainWindow& form) {
-    return static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
+    return static_cast<FakeBrowser&>(form.Browsers().Get(BrowserRole::GameView));
 }
 
 struct StartedShown {

@@ -30,7 +30,7 @@ class AutorizePanelTest : public ::testing::Test {
 protected:
     AutorizePanelTest() {
         f.host.show();
-        panel = new LoginPanel(&f.host, *f.ctx, KeyFile());
+        panel = new LoginPanel(&f.host, *f.ctx, f.Fake(BrowserRole::GameView), KeyFile());
         panel->AttachMenu(&loginsMenu);
         panel->LoadLoginsMenu();
         QObject::connect(panel, &LoginPanel::CloseRequested, [this] { ++closeCalls; });
@@ -356,7 +356,8 @@ TEST_F(AutorizePanelTest, ARemovalThatCannotBeStoredKeepsThePair) {
 
 TEST_F(AutorizePanelTest, WithoutAKeyNothingIsSavedOrSent) {
     std::ofstream(f.Dir() / "nokey") << "x";
-    auto* blocked = new LoginPanel(&f.host, *f.ctx, f.Dir() / "nokey" / "key");
+    auto* blocked =
+        new LoginPanel(&f.host, *f.ctx, f.Fake(BrowserRole::GameView), f.Dir() / "nokey" / "key");
     const auto lines = f.config.Lines();
     blocked->SaveLogin("hero", "secret-pw");
     EXPECT_TRUE(f.gameView.Requests().empty());

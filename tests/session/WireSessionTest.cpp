@@ -70,7 +70,7 @@ TEST(WireSession, MenuToolbarAndStartUpReachThePanels) {
     EXPECT_FALSE(removeItems[1]->isVisible());
     EXPECT_EQ(removeItems[2]->text(), QStringLiteral("other"));
 
-    auto& gameView = static_cast<FakeBrowser&>(form.Context().browsers.Get(BrowserRole::GameView));
+    auto& gameView = static_cast<FakeBrowser&>(form.Browsers().Get(BrowserRole::GameView));
     firstSavedLogin->trigger();
     ASSERT_EQ(gameView.Requests().size(), 1u);
     EXPECT_EQ(gameView.Requests()[0].url, form.Context().settings.cities.Capital() + "enter.pl");

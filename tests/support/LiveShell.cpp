@@ -86,9 +86,9 @@ bool LiveShell::LoginFromPanel(const std::string& login, const std::string& pass
     // request record afterwards sees none of them arrive late.
     bool framesetComplete = false;
     const QMetaObject::Connection watch = QObject::connect(
-        &Ctx().browsers.Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
+        &Form().Browsers().Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
             framesetComplete =
-                Ctx().browsers.Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
+                Form().Browsers().Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
                 std::string::npos;
         });
     const bool ok =

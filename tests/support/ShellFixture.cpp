@@ -99,8 +99,8 @@ ShellFixture::ShellFixture()
         new SettingsPanel(&host, *settingsModel, config, [this] { return ctx->StoreConfig(); });
     browsers = std::make_unique<BrowserPool>([this](BrowserRole role) { return &Fake(role); });
     browsers->FollowSettings(*settingsModel);
-    ctx.reset(new ShellContext{config, *errorLog, dialogs, settings, http, nav, *browsers,
-                               *settingsModel, Dir()});
+    ctx.reset(
+        new ShellContext{config, *errorLog, dialogs, settings, http, nav, *settingsModel, Dir()});
 }
 
 FakeBrowser& ShellFixture::Fake(BrowserRole role) {

@@ -66,6 +66,7 @@ std::vector<std::string> ExpectedSummaryLines(const GameSim& sim, const std::str
 TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     ctx.config.Write(15, "Лучник"_gt);
     shell.Form().findChild<Contacts*>()->LoadContactsMenu();
     W2Window* w2 = shell.Form().findChild<W2Window*>();
@@ -89,7 +90,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     std::string live;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            live = LiveMarkup(ctx.browsers.Get(BrowserRole::W2));
+            live = LiveMarkup(browsers.Get(BrowserRole::W2));
             return live.find(std::string(kRebuiltMarker)) != std::string::npos;
         },
         20000));
@@ -109,7 +110,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     EXPECT_EQ(live.find("refresh.gif"), std::string::npos);
     EXPECT_NE(live.find("/home/varsel/foto/av002.gif"), std::string::npos) << cp1251::ToUtf8(live);
     // The written document keeps the page's address.
-    EXPECT_NE(ctx.browsers.Get(BrowserRole::W2).LocationUrl().find("/capitalcity/inf.pl?login="),
+    EXPECT_NE(browsers.Get(BrowserRole::W2).LocationUrl().find("/capitalcity/inf.pl?login="),
               std::string::npos);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
@@ -129,6 +130,7 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
 TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
     LiveShell shell;
     ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     const std::string leak = shell.sim.Origin() + "/leak";
     const std::string avatar = shell.sim.HomeUrl() + "/varsel/foto/av002.gif";
     shell.sim.AvatarFragment("av002", "<IMG src=\"" + avatar +
@@ -156,13 +158,13 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
     std::string live;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            live = LiveMarkup(ctx.browsers.Get(BrowserRole::W2));
+            live = LiveMarkup(browsers.Get(BrowserRole::W2));
             return live.find(std::string(kRebuiltMarker)) != std::string::npos;
         },
         20000));
     ASSERT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
     // The avatar image is shown (loaded, with its size).
-    auto& engine = static_cast<WebEngineBrowser&>(ctx.browsers.Get(BrowserRole::W2));
+    auto& engine = static_cast<WebEngineBrowser&>(browsers.Get(BrowserRole::W2));
     const QString shown =
         QStringLiteral(
             "Array.from(document.images).some(i => i.src === '%1' && i.complete && "
@@ -192,18 +194,18 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
 
 TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     LiveShell shell;
-    ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     const std::string sun = shell.sim.BaseUrl("suncity");
     const std::string log = sun + "logs.pl?log=281937465";
 
     shell.Form().Settings()->AnalyzerButton(1)->setChecked(true);  // SH
-    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(2)->setChecked(true);  // Darclan
-    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
     const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
     EXPECT_EQ(Param(darclan, "Log"), sun + "logs.pl?log=281937465");
@@ -211,7 +213,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(3)->setChecked(true);  // the game's own analysis
-    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (const auto& r : shell.sim.RequestsTo("/suncity/logs.pl"))
@@ -228,7 +230,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(4)->setChecked(true);  // "Нет"
-    ctx.browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(log);
     ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
     QTest::qWait(1000);
     EXPECT_EQ(shell.sim.RequestsTo("/suncity/logs.pl").size(), 1u);
@@ -236,35 +238,35 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
 TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     LiveShell shell;
-    ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     shell.Form().Settings()->AnalyzerButton(4)->setChecked(
         true);  // no analyzer: the log stays in W2
     W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
     ASSERT_TRUE(w2->SelfMode());
     // Strelok's page links the battle log with target=_blank.
-    ctx.browsers.Get(BrowserRole::W2)
+    browsers.Get(BrowserRole::W2)
         .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "Strelok"; }, 20000));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return LiveMarkup(ctx.browsers.Get(BrowserRole::W2))
-                       .find(std::string(kRebuiltMarker)) != std::string::npos;
+            return LiveMarkup(browsers.Get(BrowserRole::W2)).find(std::string(kRebuiltMarker)) !=
+                   std::string::npos;
         },
         20000));
     EXPECT_TRUE(w2->LastStatusText().empty());  // no link was hovered
     shell.sim.Reset();
     std::vector<std::string> asked;
-    QObject::connect(&ctx.browsers.Get(BrowserRole::W2), &Browser::NewWindow,
+    QObject::connect(&browsers.Get(BrowserRole::W2), &Browser::NewWindow,
                      [&](NewWindowRequest& r) { asked.push_back(r.url); });
-    auto& engine = static_cast<WebEngineBrowser&>(ctx.browsers.Get(BrowserRole::W2));
+    auto& engine = static_cast<WebEngineBrowser&>(browsers.Get(BrowserRole::W2));
     engine.Page()->runJavaScript(
         QStringLiteral("document.querySelector('a[target=_blank][href*=\"logs.pl\"]').click()"));
     ASSERT_TRUE(shell.WaitForRequest("/capitalcity/logs.pl"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/capitalcity/logs.pl")[0], "log"), "281937465");
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return ctx.browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465") !=
+            return browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465") !=
                    std::string::npos;
         },
         15000));
@@ -274,22 +276,22 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
 
 TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     LiveShell shell;
-    ShellContext& ctx = shell.Ctx();
+    BrowserPool& browsers = shell.Form().Browsers();
     W2Window* w2 = shell.Form().findChild<W2Window*>();
     ASSERT_NE(w2, nullptr);
     HotkeyTimer& poll = shell.Form().Hotkeys();
-    ctx.browsers.Get(BrowserRole::GameView)
+    browsers.Get(BrowserRole::GameView)
         .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return ctx.browsers.Get(BrowserRole::GameView).LocationUrl().find("inf.pl") !=
+            return browsers.Get(BrowserRole::GameView).LocationUrl().find("inf.pl") !=
                    std::string::npos;
         },
         20000));
     shell.Form().Settings()->UseEscForW2Check()->setChecked(true);  // "Использовать Esc для W2"
     shell.Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shell.Form()));
-    ctx.browsers.Get(BrowserRole::GameView).View()->setFocus();
+    browsers.Get(BrowserRole::GameView).View()->setFocus();
 
     // A tap: W2 opens on the first poll and takes the focus, so the release goes to W2 — before
     // the engine hands the press it did not use back to the game view's parents.

@@ -73,12 +73,12 @@ struct W2Fixture : ShellFixture {
     // `w2Geometry`: what settings.ini keeps of W2's size and position.
     explicit W2Fixture(const std::string& w2Geometry = {}) {
         settings.w2Geometry = w2Geometry;
-        contacts = new Contacts(*ctx, &host, &host);
-        links = new InfoLinks(*ctx, &host);
+        contacts = new Contacts(*ctx, Fake(BrowserRole::W2), &host, &host);
+        links = new InfoLinks(*ctx, Fake(BrowserRole::W2), &host);
         contacts->AddTo(&contactsMenu);
         links->AddTo(&infoMenu, contacts->FindCharacterItem());
         w2 = std::make_unique<W2Window>(
-            *ctx, *contacts, *links,
+            *ctx, Fake(BrowserRole::W2), *contacts, *links,
             [](const std::string& page, const char* key) {
                 // A small calculator: the price of one helmet when the page shows it.
                 return std::string(key) == "mani" && page.find("i/helmet4.gif") != page.npos ? 23

@@ -41,7 +41,7 @@ struct Program {
         form->Start();
     }
     FakeBrowser& W2View() {
-        return static_cast<FakeBrowser&>(form->Context().browsers.Get(BrowserRole::W2));
+        return static_cast<FakeBrowser&>(form->Browsers().Get(BrowserRole::W2));
     }
     W2Window* W2() { return form->findChild<W2Window*>(); }
 
@@ -136,13 +136,13 @@ TEST(WireW2, TabThatOpensW2LeavesNoHotkeyPollRunning) {
 TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
-    ShellContext& ctx = p.form->Context();
+    BrowserPool& browsers = p.form->Browsers();
     NewWindowRequest toW2{"http://x/", nullptr, false};
-    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(toW2);
-    EXPECT_EQ(toW2.openIn, &ctx.browsers.Get(BrowserRole::W2));
+    emit browsers.Get(BrowserRole::GameView).NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &browsers.Get(BrowserRole::W2));
     p.form->Settings()->DontUseW2Check()->setChecked(true);
     NewWindowRequest own{"http://x/", nullptr, false};
-    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
+    emit browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     EXPECT_FALSE(own.cancel);
 }
@@ -152,13 +152,14 @@ TEST(WireW2, NewWindowsFollowTheDontUseW2Setting) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
     ShellContext& ctx = p.form->Context();
+    BrowserPool& browsers = p.form->Browsers();
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, true);
     EXPECT_TRUE(p.form->Settings()->DontUseW2Check()->isChecked());
     NewWindowRequest own{"http://x/", nullptr, false};
-    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(own);
+    emit browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, false);
     NewWindowRequest toW2{"http://x/", nullptr, false};
-    emit ctx.browsers.Get(BrowserRole::GameView).NewWindow(toW2);
-    EXPECT_EQ(toW2.openIn, &ctx.browsers.Get(BrowserRole::W2));
+    emit browsers.Get(BrowserRole::GameView).NewWindow(toW2);
+    EXPECT_EQ(toW2.openIn, &browsers.Get(BrowserRole::W2));
 }
