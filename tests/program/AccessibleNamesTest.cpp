@@ -2,8 +2,7 @@
 // caption as its accessible name: screen readers and window-driving tests find controls by it.
 // Every captioned button, check box, radio button and label is wide enough for its caption.
 #include "app/MainWindow.h"
-#include "program/Composition.h"
-#include "support/ShellFixture.h"
+#include "support/WiredProgram.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -16,10 +15,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -80,12 +77,7 @@ std::optional<std::pair<int, int>> CaptionRoomAndWidth(QWidget* w, const QString
 }  // namespace
 
 TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
-    QTemporaryDir tmp;
-    ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
-    RecordingDialogs dialogs;
-    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
-    WireFeatures(form);
-    form.Start();
+    WiredProgram program;
 
     int checked = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -106,5 +98,4 @@ TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
         }
     }
     EXPECT_GT(checked, 50);  // the panels of every feature were really walked
-    ::unsetenv("XDG_CONFIG_HOME");
 }

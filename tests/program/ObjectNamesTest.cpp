@@ -1,16 +1,12 @@
 // Within each window the wired program makes, no two controls, actions, menus or timers share an
 // object name: tests, accessibility tools and a search for a control's name each find one thing.
 #include "app/MainWindow.h"
-#include "program/Composition.h"
-#include "support/ShellFixture.h"
+#include "support/WiredProgram.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QWidget>
-
-#include <cstdlib>
 
 namespace {
 
@@ -30,12 +26,7 @@ QWidget* WindowOf(const QObject* o) {
 }  // namespace
 
 TEST(ObjectNames, UniqueWithinEveryWindowOfTheWiredProgram) {
-    QTemporaryDir tmp;
-    ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
-    RecordingDialogs dialogs;
-    MainWindow form(FakeShellServices(tmp.path().toStdString(), dialogs));
-    WireFeatures(form);
-    form.Start();
+    WiredProgram program;
 
     int windows = 0, named = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -61,5 +52,4 @@ TEST(ObjectNames, UniqueWithinEveryWindowOfTheWiredProgram) {
     }
     EXPECT_GE(windows, 2);  // the main window and W2
     EXPECT_GT(named, 200);  // the panels of every feature were really walked
-    ::unsetenv("XDG_CONFIG_HOME");
 }
