@@ -8,6 +8,14 @@ QString MenuCaption(const QString& text) {
     return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+void BringToFront(QWidget& window) {
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void UseClassicFont(QWidget* window) {
     QFont f = window->font();
     f.setPointSizeF(8);

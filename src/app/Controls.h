@@ -13,6 +13,9 @@ class QWidget;
 // The panels' geometry is the classic one, laid out for an 8-point interface font.
 void UseClassicFont(QWidget* window);
 
+// Back from minimised, shown, raised and active.
+void BringToFront(QWidget& window);
+
 // A push button with the given object name, caption and geometry.
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& caption, int x,
                         int y, int w, int h);

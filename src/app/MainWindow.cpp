@@ -493,11 +493,7 @@ void MainWindow::ToggleAboutPanel() {
 }
 
 void MainWindow::RestoreFromTray() {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
     if (m_tray != nullptr && m_tray->isVisible())
         ToggleTrayIcon();
 }

@@ -216,11 +216,7 @@ void W2Window::FormCreate() {
 }
 
 void W2Window::ShowWindow() {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
 }
 
 void W2Window::showEvent(QShowEvent* event) {
