@@ -42,6 +42,23 @@ QWebEnginePage* PageOf(Browser& browser) {
     return static_cast<WebEngineBrowser&>(browser).Page();
 }
 
+// Screenshots go into the test's folder: the desktop's pictures folder, as the user's dirs say.
+void PicturesInTheTestFolder(LiveShell& live) {
+    const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
+    WriteFile(xdg / "user-dirs.dirs",
+              "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
+}
+
+bool StartPageShown(Browser& gameView) {
+    return WaitUntil(
+        [&] {
+            return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("Сохранённые логины"));
+        },
+        15000);
+}
+
 TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     LiveShell live(false);
     // The saved demo login, its password protected with the test user's key.
@@ -49,20 +66,12 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     lines[0] = "demo";
     lines[1] = PasswordVault(PasswordVault::DefaultKeyPath()).Protect("demo");
     WriteFile(live.Dir() / "config.ex", config_base64::Pack(ConfigStore::JoinPlain(lines)));
-    const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
-    WriteFile(xdg / "user-dirs.dirs",
-              "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
+    PicturesInTheTestFolder(live);
     live.Start();
     Browser& gameView = live.Form().Browsers().Get(BrowserRole::GameView);
 
     // The start page, written before any load.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))
-                .toString()
-                .contains(QStringLiteral("Сохранённые логины"));
-        },
-        15000));
+    ASSERT_TRUE(StartPageShown(gameView));
     const QString text = RunJs(gameView, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(text.contains(QStringLiteral("Авторизация → Другой..."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("demo")));
@@ -119,18 +128,10 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
 // the shot is the drawn view, never a flat image reported as saved.
 TEST(DesktopE2E, AShotWhileHiddenInTheTrayIsTheDrawnView) {
     LiveShell live(false);
-    const fs::path xdg = std::getenv("XDG_CONFIG_HOME");
-    WriteFile(xdg / "user-dirs.dirs",
-              "XDG_PICTURES_DIR=\"" + (live.Dir() / "pics").string() + "\"\n");
+    PicturesInTheTestFolder(live);
     live.Start();
     Browser& gameView = live.Form().Browsers().Get(BrowserRole::GameView);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return RunJs(gameView, QStringLiteral("document.body ? document.body.innerText : ''"))
-                .toString()
-                .contains(QStringLiteral("Сохранённые логины"));
-        },
-        15000));
+    ASSERT_TRUE(StartPageShown(gameView));
     WaitUntil([] { return false; }, 500);  // drawn at least once
 
     live.Form().HideToTray();
