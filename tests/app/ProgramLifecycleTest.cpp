@@ -118,6 +118,16 @@ bool WaitFor(const std::function<bool()>& ready) {
     return ready();
 }
 
+// In a forked child: what `socket` answers within 5 s goes on into `pipe`; false when it could
+// not go on.
+bool PassOnAnswer(int socket, int pipe) {
+    pollfd in{socket, POLLIN, 0};
+    char buffer[64];
+    ssize_t n = 0;
+    return !(::poll(&in, 1, 5000) == 1 && (n = ::read(socket, buffer, sizeof buffer)) > 0 &&
+             ::write(pipe, buffer, std::size_t(n)) != n);
+}
+
 // Another user's process (nobody's) listening on `path`, as one that took the name first: it
 // claims to have raised a window to whoever connects, and passes on through the pipe it returns
 // the bytes it was sent. Needs root, to become that user.
@@ -147,11 +157,7 @@ Impostor ListenAsAnotherUser(const fs::path& path) {
         const int client = ::accept(fd, nullptr, nullptr);
         if (::write(client, "raised\n", 7) != 7)
             _exit(3);
-        pollfd in{client, POLLIN, 0};
-        char buffer[64];
-        ssize_t n = 0;
-        if (::poll(&in, 1, 5000) == 1 && (n = ::read(client, buffer, sizeof buffer)) > 0 &&
-            ::write(pipeFds[1], buffer, std::size_t(n)) != n)
+        if (!PassOnAnswer(client, pipeFds[1]))
             _exit(4);
         _exit(0);
     }
@@ -177,11 +183,7 @@ std::string AnswerToAnotherUser(const fs::path& path) {
             _exit(1);
         if (::write(fd, "raise\n", 6) != 6)
             _exit(2);
-        pollfd in{fd, POLLIN, 0};
-        char buffer[64];
-        ssize_t n = 0;
-        if (::poll(&in, 1, 5000) == 1 && (n = ::read(fd, buffer, sizeof buffer)) > 0 &&
-            ::write(pipeFds[1], buffer, std::size_t(n)) != n)
+        if (!PassOnAnswer(fd, pipeFds[1]))
             _exit(3);
         _exit(0);
     }
