@@ -35,6 +35,9 @@
 
 namespace {
 
+// How long the start-up waits for the window's first paint before it wires the features anyway.
+constexpr int kWireUnpaintedAfterMs = 300;
+
 // Keeps each panel it watches inside its parent when it is shown in a shown window: a panel placed
 // by its opener, or dragged, in a window made smaller since.
 class PanelKeeper : public QObject {
@@ -363,14 +366,35 @@ void MainWindow::StartShown(std::function<void()> wireFeatures) {
     if (!FormCreateToConfig())
         return;
     show();
-    // Posted only now: the warning's own loop must not run it before the window shows.
-    QTimer::singleShot(0, this, [this, wire = std::move(wireFeatures)] {
-        if (m_closed)
-            return;  // ended (by a signal) before the event loop got here
-        if (wire)
-            wire();
-        FormCreateRest();
-    });
+    // Begun only now: the warning's own loop must not run it before the window shows. The rest
+    // (some tens of milliseconds: the features, the start page, the restore) waits for the first
+    // paint, so the window is drawn before it; a window that is never drawn (minimised, covered)
+    // gets it after a moment all the same.
+    auto rest =
+        std::make_shared<std::function<void()>>([this, wire = std::move(wireFeatures)]() mutable {
+            if (m_closed || m_wiring)
+                return;  // ended (by a signal) before the event loop got here, or begun already
+            m_wiring = true;
+            if (wire)
+                wire();
+            FormCreateRest();
+        });
+    struct FirstPaintWatcher : QObject {
+        std::shared_ptr<std::function<void()>> then;
+        FirstPaintWatcher(QObject* parent, std::shared_ptr<std::function<void()>> next)
+            : QObject(parent), then(std::move(next)) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                // After this paint has reached the screen: the posted call runs once the
+                // window's whole update is done.
+                QTimer::singleShot(0, parent(), [next = then] { (*next)(); });
+                deleteLater();
+            }
+            return false;
+        }
+    };
+    m_toolbar->installEventFilter(new FirstPaintWatcher(m_toolbar, rest));
+    QTimer::singleShot(kWireUnpaintedAfterMs, this, [rest] { (*rest)(); });
 }
 
 bool MainWindow::FormCreateToConfig() {

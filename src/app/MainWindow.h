@@ -160,5 +160,6 @@ private:
     bool m_inClose = false;  // FormClose is running (only an open box lets events in then)
     int m_exitStatus = 0;
     bool m_started = false;
+    bool m_wiring = false;  // the features are being wired or were
     bool m_startupDone = false;
 };

@@ -63,15 +63,28 @@ struct StartedShown {
     ~StartedShown() { ::unsetenv("XDG_CONFIG_HOME"); }
     [[nodiscard]] fs::path Dir() const { return tmp.path().toStdString(); }
     void Start() {
+        struct PaintSeen : QObject {
+            bool* seen;
+            PaintSeen(QObject* parent, bool* flag) : QObject(parent), seen(flag) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    *seen = true;
+                return false;
+            }
+        };
+        form->installEventFilter(new PaintSeen(form.get(), &painted));
         form->StartShown([this] {
             wiredWhileVisible = form->isVisible();
+            wiredAfterPaint = painted;
             WireFeatures(*form);
         });
     }
 
     QTemporaryDir tmp;
     std::unique_ptr<MainWindow> form;
+    bool painted = false;
     bool wiredWhileVisible = false;
+    bool wiredAfterPaint = false;
 };
 
 }  // namespace
@@ -98,6 +111,7 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
 
     ASSERT_TRUE(WaitUntil([&] { return form.StartupDone(); }, 5000));
     EXPECT_TRUE(p.wiredWhileVisible);
+    EXPECT_TRUE(p.wiredAfterPaint);  // the window was drawn before the features were wired
     ASSERT_NE(form.findChild<QSystemTrayIcon*>(), nullptr);
     EXPECT_FALSE(form.Tray()->isVisible());
     EXPECT_NE(form.AboutPanel(), nullptr);
