@@ -46,7 +46,7 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     const auto showStartPage = [&ctx, &game, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
-            game.WriteDocument(page);
+            game.WriteDocument(cp1251::Text::FromBytes(page));
         *shown = !page.empty();
     };
     host.OnStartup(StartupPhase::AfterLoad, showStartPage);
@@ -59,11 +59,11 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
                 showStartPage();
         });
         QObject::connect(&game, &Browser::LocalLinkClicked, loginPanel,
-                         [loginPanel, shown](const std::string& url) {
+                         [loginPanel, shown](const cp1251::Text& url) {
                              if (!*shown)
                                  return;
                              const desktop::StartLink link =
-                                 desktop::ParseStartLink(Browser::kLocalLinkPrefix, url);
+                                 desktop::ParseStartLink(Browser::kLocalLinkPrefix, url.bytes());
                              if (link.kind == desktop::StartLink::Kind::Saved)
                                  loginPanel->EnterWithSavedLogin(link.slot);  // as N01..N05 do
                              else if (link.kind == desktop::StartLink::Kind::New)

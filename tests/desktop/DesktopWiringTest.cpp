@@ -84,12 +84,15 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     ASSERT_NE(loginPanel, nullptr);
     EXPECT_FALSE(loginPanel->isVisible());
     p.form.show();
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/new")));
     EXPECT_TRUE(loginPanel->isVisible());
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/9")));
     EXPECT_TRUE(p.GameView().Requests().empty());
     // A saved login's link enters the game as its menu item does.
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     ASSERT_EQ(p.GameView().Requests().size(), 1u);
     EXPECT_EQ(p.GameView().Requests()[0].kind, FakeBrowser::Kind::Post);
     EXPECT_EQ(p.GameView().Requests()[0].url,
@@ -97,7 +100,8 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     EXPECT_EQ(p.GameView().Requests()[0].body, "login=hero&psw=plain%20pw");
     // Once the game shows (the login's post navigated), a page's link to the same address is
     // no login.
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     EXPECT_EQ(p.GameView().Requests().size(), 1u);
 }
 
@@ -118,7 +122,8 @@ TEST_F(DesktopWiring, RemovingASavedLoginWritesTheStartPageAgain) {
     EXPECT_EQ(page.find("login/2\""), std::string::npos);
 
     p.GameView().ClearRequests();
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     ASSERT_EQ(p.GameView().Requests().size(), 1u);
     EXPECT_EQ(p.GameView().Requests()[0].body, "login=other&psw=pw2");
     // Once the game shows, a removal writes no page over it.
