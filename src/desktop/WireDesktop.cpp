@@ -13,8 +13,11 @@
 #include "session/SavedLogins.h"
 #include "session/WireSession.h"
 
+#include <QAction>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <memory>
 
 namespace {
@@ -37,7 +40,13 @@ std::string StartPage(const ShellContext& ctx) {
 DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget* w2Window) {
     ShellContext& ctx = host.Context();
     Browser& game = host.Browsers().Get(BrowserRole::GameView);
-    auto* view = new DesktopView(host, game, w2Window);
+    auto* view = new DesktopView(
+        ctx,
+        {host.OwnerWindow(), [&host] { return host.Tray(); }, [&host] { host.ShowMainWindow(); }},
+        game, w2Window);
+    host.AddMenuEntries(MenuPlace::ViewMenu, {view->Menu()->menuAction()});
+    if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
+        tray->contextMenu()->addMenu(view->Menu());
 
     // Before the first login the game view shows the start page: after the configuration is
     // loaded, so the saved logins are there. Its links count only while it is shown: a game

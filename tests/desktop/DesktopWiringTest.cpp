@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
+#include "app/ShellHost.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "desktop/DesktopView.h"
@@ -26,6 +27,7 @@
 
 #include <sys/stat.h>
 #include <cstdlib>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -289,6 +291,29 @@ TEST_F(DesktopWiring, NewFilesOfTheProgramAreOwnerOnlyAnOldSettingsFileKeepsItsR
     const QSettings file(QString::fromStdString((dir / "settings.ini").string()),
                          QSettings::IniFormat);
     EXPECT_EQ(file.value("view/zoom").toString(), QStringLiteral("1.25"));
+}
+
+// The view menu is handed its window, the services and the game view, not the whole host (which
+// would reach every browser): it works on those alone.
+static_assert(!std::is_constructible_v<DesktopView, ShellHost&, Browser&, QWidget*>);
+
+TEST(DesktopView, WorksOnItsWindowTheServicesAndTheGameViewAlone) {
+    ShellFixture f;
+    QMainWindow window;
+    int broughtBack = 0;
+    DesktopView view(*f.ctx, {&window, [] { return nullptr; }, [&] { ++broughtBack; }}, f.gameView,
+                     nullptr);
+    EXPECT_EQ(view.parent(), &window);
+    ASSERT_NE(view.Menu(), nullptr);
+    view.ZoomGame(+1);
+    EXPECT_GT(f.settingsModel->Program().viewZoom, 1.0);
+    view.SetMuted(true);
+    EXPECT_TRUE(f.settingsModel->Program().viewMute);
+    // A hidden window is asked back before the shot; the fake game view has nothing to grab.
+    EXPECT_TRUE(view.TakeScreenshot().isEmpty());
+    EXPECT_EQ(broughtBack, 1);
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Снимок экрана не сохранён: нет вида игры"));
 }
 
 // Without a view there is nothing to grab: the log and the status line say so.
