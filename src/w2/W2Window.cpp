@@ -281,7 +281,7 @@ void W2Window::PasteCarriageReturn() {
 }
 
 void W2Window::OpenHistoryItem(int k) {
-    m_w2.Navigate(cp1251::Text::FromBytes(m_history.Url(k)));
+    m_w2.Navigate(m_history.Url(k));
 }
 
 void W2Window::ToggleWindowMode() {
@@ -337,7 +337,7 @@ void W2Window::OpenNewWindowHere(NewWindowRequest& request) {
 
 void W2Window::PageArrived(const cp1251::Text& url) {
     m_addressEdit->setText(ToQString(url));
-    if (m_history.Add(url.bytes(), m_w2.LocationName().bytes()))
+    if (m_history.Add(url, m_w2.LocationName()))
         ShowHistoryCaptions();
     RedirectBattleLog();
 }

@@ -281,7 +281,7 @@ TEST(W2Window, HistoryShiftsAndCaptions) {
     EXPECT_EQ(back->actions()[0]->text(), QStringLiteral("page 11"));
     EXPECT_EQ(back->actions()[6]->text(), QStringLiteral("page 5"));
     EXPECT_EQ(back->actions()[9]->text(), ToQString(exact50));  // "http://h/1" dropped out
-    EXPECT_EQ(w.History().Url(9), "http://h/2");
+    EXPECT_EQ(w.History().Url(9), "http://h/2"_gt);
     for (QAction* a : back->actions())
         EXPECT_TRUE(a->isVisible());
 
