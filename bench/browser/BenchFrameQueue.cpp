@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         WebEngineBrowser b(profile);
         bool complete = false;
         QObject::connect(&b, &Browser::DocumentComplete, [&] { complete = true; });
-        b.Navigate(site.Origin() + "/");
+        b.Navigate(cp1251::Text::FromBytes(site.Origin() + "/"));
         if (!RunUntil([&] { return complete; }, 20000)) {
             std::fprintf(stderr, "the frameset did not load\n");
             return 1;
@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
                                                           "/room.html?level102=" + n,
                                                           "/list.html?online=" + n};
                 const auto start = Clock::now();
-                b.NavigateFrame("main", targets[0].substr(1));
-                b.NavigateFrame("main", targets[1].substr(1));
-                b.NavigateFrame("online", targets[2].substr(1));
+                b.NavigateFrame("main"_gt, cp1251::Text::FromBytes(targets[0].substr(1)));
+                b.NavigateFrame("main"_gt, cp1251::Text::FromBytes(targets[1].substr(1)));
+                b.NavigateFrame("online"_gt, cp1251::Text::FromBytes(targets[2].substr(1)));
                 std::vector<Clock::time_point> at(3);
                 if (!RunUntil([&] { return site.Arrived(targets[2], at[2]); }, 30000) ||
                     !site.Arrived(targets[0], at[0]) || !site.Arrived(targets[1], at[1]) ||

@@ -57,7 +57,7 @@ void Fail(const char* what) {
 bool Load(Browser& b, const std::string& url) {
     bool complete = false;
     const auto c = QObject::connect(&b, &Browser::DocumentComplete, [&] { complete = true; });
-    b.Navigate(url);
+    b.Navigate(cp1251::Text::FromBytes(url));
     const bool ok = WaitUntil([&] { return complete; }, 20000);
     QObject::disconnect(c);
     return ok;

@@ -74,7 +74,8 @@ void BrowserPool::SetZoom(BrowserRole role, double factor) {
 void BrowserPool::SetAnswerTimeout(int ms) {
     for (const BrowserRoleRow& row : kRoles)
         if (row.answerTimeout)
-            Get(row.role).SetAnswerTimeout(ms, std::string(BrowserPool::kNoAnswerTitle));
+            Get(row.role).SetAnswerTimeout(
+                ms, cp1251::Text::FromBytes(std::string(BrowserPool::kNoAnswerTitle)));
 }
 
 void BrowserPool::FollowSettings(const Settings& settings) {

@@ -254,7 +254,8 @@ void MainWindow::BuildToolbar() {
     m_toolbar->installEventFilter(new ResizeWatcher(this, m_menuStrip, m_toolbarLabels));
 
     connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this, [this] {
-        m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
+        m_browsers->Get(BrowserRole::W2)
+            .Navigate(cp1251::Text::FromBytes(m_services.settings.homeSite + "/varsel/"));
     });
 }
 
@@ -298,7 +299,8 @@ void MainWindow::BuildAboutPanel() {
     connect(closeLabel, &ClickLabel::clicked, m_aboutPanel, &QWidget::hide);
     connect(link, &ClickLabel::clicked, this, [this] {
         m_aboutPanel->hide();
-        m_browsers->Get(BrowserRole::W2).Navigate(m_services.settings.homeSite + "/varsel/");
+        m_browsers->Get(BrowserRole::W2)
+            .Navigate(cp1251::Text::FromBytes(m_services.settings.homeSite + "/varsel/"));
     });
 }
 

@@ -228,7 +228,7 @@ void BattlePanel::OpenFighterInfo(QListWidget* list) {
     if (item == nullptr)
         return;
     const std::string name = EntryName(FromQString(item->text()));
-    m_w2.Navigate(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name));
+    m_w2.Navigate(cp1251::Text::FromBytes(CharacterInfoUrl(m_ctx.nav.CityBaseUrl(), name)));
 }
 
 void BattlePanel::OpenSecondTeamFighter() {
@@ -278,5 +278,5 @@ void BattlePanel::OpenBattleLog() {
         BattleLogLink(m_ctx.settingsModel.Lines().analyzer, m_ctx.nav.CityBaseUrl(), m_battleId,
                       {s.shAnalyzer, s.darclanAnalyzer});
     if (!url.empty())
-        m_w2.Navigate(url);
+        m_w2.Navigate(cp1251::Text::FromBytes(url));
 }

@@ -49,11 +49,11 @@ void FightApplications::KeyHeld(int qtKey) {
     gate.waiting = true;
     gate.since.start();
     const unsigned serial = ++gate.serial;
-    const std::string body =
-        FightApplicationBody(kLevels[std::size_t(slot)].level, m_ctx.nav.CacheBusterText());
+    const cp1251::Text body = cp1251::Text::FromBytes(
+        FightApplicationBody(kLevels[std::size_t(slot)].level, m_ctx.nav.CacheBusterText()));
     QPointer<FightApplications> self(this);
-    m_gameView.PostReporting(m_ctx.nav.CityBaseUrl() + "zayavka.pl", "main", body,
-                             [self, slot, serial](const RequestReport&) {
+    m_gameView.PostReporting(cp1251::Text::FromBytes(m_ctx.nav.CityBaseUrl() + "zayavka.pl"),
+                             "main"_gt, body, [self, slot, serial](const RequestReport&) {
                                  if (self)
                                      self->Reported(slot, serial);
                              });

@@ -15,13 +15,13 @@ void ReportLater(Browser* browser, RequestDone done) {
 
 }  // namespace
 
-void Browser::NavigateReporting(const std::string& url, RequestDone done) {
+void Browser::NavigateReporting(const cp1251::Text& url, RequestDone done) {
     Navigate(url);
     ReportLater(this, std::move(done));
 }
 
-void Browser::PostReporting(const std::string& url, const std::string& frame,
-                            const std::string& body, RequestDone done) {
+void Browser::PostReporting(const cp1251::Text& url, const cp1251::Text& frame,
+                            const cp1251::Text& body, RequestDone done) {
     Post(url, frame, body);
     ReportLater(this, std::move(done));
 }

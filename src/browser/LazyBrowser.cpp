@@ -29,14 +29,14 @@ Browser& LazyBrowser::Real() {
     return *m_real;
 }
 
-void LazyBrowser::SetAnswerTimeout(int ms, const std::string& title) {
+void LazyBrowser::SetAnswerTimeout(int ms, const cp1251::Text& title) {
     m_answerTimeoutMs = ms;
     m_noAnswerTitle = title;
     if (m_real != nullptr)
         m_real->SetAnswerTimeout(ms, title);
 }
 
-void LazyBrowser::SetFailurePage(const std::string& title) {
+void LazyBrowser::SetFailurePage(const cp1251::Text& title) {
     m_failureTitle = title;
     if (m_real != nullptr)
         m_real->SetFailurePage(title);
@@ -60,40 +60,41 @@ void LazyBrowser::SetIdleRelease(int ms) {
         m_real->SetIdleRelease(ms);
 }
 
-void LazyBrowser::Navigate(const std::string& url) {
+void LazyBrowser::Navigate(const cp1251::Text& url) {
     Real().Navigate(url);
 }
 
-void LazyBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
+void LazyBrowser::NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) {
     Real().NavigateFrame(frame, url);
 }
 
-void LazyBrowser::Post(const std::string& url, const std::string& frame, const std::string& body) {
+void LazyBrowser::Post(const cp1251::Text& url, const cp1251::Text& frame,
+                       const cp1251::Text& body) {
     Real().Post(url, frame, body);
 }
 
-void LazyBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+void LazyBrowser::NavigateReporting(const cp1251::Text& url, RequestDone done) {
     Real().NavigateReporting(url, std::move(done));
 }
 
-void LazyBrowser::PostReporting(const std::string& url, const std::string& frame,
-                                const std::string& body, RequestDone done) {
+void LazyBrowser::PostReporting(const cp1251::Text& url, const cp1251::Text& frame,
+                                const cp1251::Text& body, RequestDone done) {
     Real().PostReporting(url, frame, body, std::move(done));
 }
 
-std::string LazyBrowser::LocationUrl() const {
-    return m_real != nullptr ? m_real->LocationUrl() : std::string();
+cp1251::Text LazyBrowser::LocationUrl() const {
+    return m_real != nullptr ? m_real->LocationUrl() : cp1251::Text();
 }
 
-std::string LazyBrowser::LocationName() const {
-    return m_real != nullptr ? m_real->LocationName() : std::string();
+cp1251::Text LazyBrowser::LocationName() const {
+    return m_real != nullptr ? m_real->LocationName() : cp1251::Text();
 }
 
-std::string LazyBrowser::DocumentMarkup() const {
-    return m_real != nullptr ? m_real->DocumentMarkup() : std::string();
+cp1251::Text LazyBrowser::DocumentMarkup() const {
+    return m_real != nullptr ? m_real->DocumentMarkup() : cp1251::Text();
 }
 
-void LazyBrowser::WriteDocument(const std::string& html) {
+void LazyBrowser::WriteDocument(const cp1251::Text& html) {
     Real().WriteDocument(html);
 }
 

@@ -15,25 +15,26 @@ public:
     // it gets `idleReleaseMs` (see SetIdleRelease).
     explicit LazyBrowser(Factory make, QObject* parent = nullptr, int idleReleaseMs = 0);
 
-    void Navigate(const std::string& url) override;
-    void NavigateFrame(const std::string& frame, const std::string& url) override;
-    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
-    void NavigateReporting(const std::string& url, RequestDone done) override;
-    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+    void Navigate(const cp1251::Text& url) override;
+    void NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) override;
+    void Post(const cp1251::Text& url, const cp1251::Text& frame,
+              const cp1251::Text& body) override;
+    void NavigateReporting(const cp1251::Text& url, RequestDone done) override;
+    void PostReporting(const cp1251::Text& url, const cp1251::Text& frame, const cp1251::Text& body,
                        RequestDone done) override;
     // Before the first request: no document, as a fresh engine page has none.
-    [[nodiscard]] std::string LocationUrl() const override;
-    [[nodiscard]] std::string LocationName() const override;
-    [[nodiscard]] std::string DocumentMarkup() const override;
-    void WriteDocument(const std::string& html) override;
+    [[nodiscard]] cp1251::Text LocationUrl() const override;
+    [[nodiscard]] cp1251::Text LocationName() const override;
+    [[nodiscard]] cp1251::Text DocumentMarkup() const override;
+    void WriteDocument(const cp1251::Text& html) override;
     // Before the first request: nothing to go forward to, nothing to stop or paste into.
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
     [[nodiscard]] QWidget* View() override;
     // Kept for the real browser until it is made.
-    void SetAnswerTimeout(int ms, const std::string& title) override;
-    void SetFailurePage(const std::string& title) override;
+    void SetAnswerTimeout(int ms, const cp1251::Text& title) override;
+    void SetFailurePage(const cp1251::Text& title) override;
     void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
     void SetIdleRelease(int ms) override;
@@ -46,8 +47,8 @@ private:
     Factory m_make;
     Browser* m_real = nullptr;
     int m_answerTimeoutMs = 0;
-    std::string m_noAnswerTitle;
-    std::string m_failureTitle;
+    cp1251::Text m_noAnswerTitle;
+    cp1251::Text m_failureTitle;
     double m_zoom = 1.0;
     bool m_muted = false;
     int m_idleReleaseMs = 0;

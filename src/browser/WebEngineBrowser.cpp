@@ -77,7 +77,7 @@ QString JsString(const QString& s) {
     return out;
 }
 
-QString JsUrl(const std::string& url) {
+QString JsUrl(const cp1251::Text& url) {
     return JsString(QString::fromLatin1(EncodeEngineUrl(url)));
 }
 
@@ -87,44 +87,45 @@ QByteArray RetryLink() {
 }
 
 // Why a top-level load failed, in words for the player.
-std::string FailureReason(const QWebEngineLoadingInfo& info) {
+cp1251::Text FailureReason(const QWebEngineLoadingInfo& info) {
     const int code = info.errorCode();
     switch (info.errorDomain()) {
         case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-            return "сервер ответил ошибкой "_w + std::to_string(code) + " без страницы"_w;
+            return "сервер ответил ошибкой "_gt + cp1251::Text::FromBytes(std::to_string(code)) +
+                   " без страницы"_gt;
         case QWebEngineLoadingInfo::CertificateErrorDomain:
-            return "сертификат сервера не прошёл проверку"_w;
+            return "сертификат сервера не прошёл проверку"_gt;
         case QWebEngineLoadingInfo::DnsErrorDomain:
-            return "адрес сервера не найден"_w;
+            return "адрес сервера не найден"_gt;
         default:
             break;
     }
     // The engine's network error numbers.
     switch (code) {
         case -102:
-            return "сервер отказал в соединении"_w;
+            return "сервер отказал в соединении"_gt;
         case -105:
         case -137:
-            return "адрес сервера не найден"_w;
+            return "адрес сервера не найден"_gt;
         case -118:
-            return "время ожидания соединения истекло"_w;
+            return "время ожидания соединения истекло"_gt;
         case -100:
         case -101:
-            return "соединение прервано"_w;
+            return "соединение прервано"_gt;
         case -324:
-            return "сервер закрыл соединение, ничего не ответив"_w;
+            return "сервер закрыл соединение, ничего не ответив"_gt;
         case -106:
-            return "нет подключения к сети"_w;
+            return "нет подключения к сети"_gt;
         case -109:
-            return "сервер недоступен"_w;
+            return "сервер недоступен"_gt;
         case -312:
-            return "браузер не открывает адреса на этом порту"_w;
+            return "браузер не открывает адреса на этом порту"_gt;
         default:
             break;
     }
     if (code <= -200 && code > -300)
-        return "сертификат сервера не прошёл проверку"_w;
-    return "ошибка связи ("_w + std::to_string(code) + ")";
+        return "сертификат сервера не прошёл проверку"_gt;
+    return cp1251::Text::FromBytes("ошибка связи ("_w + std::to_string(code) + ")");
 }
 
 // How long after a discard the engine has freed the page's objects in this process.
@@ -193,13 +194,13 @@ QWebEngineProfile* MakeBrowserProfile(const QString& storageDir, QObject* parent
     return profile;
 }
 
-QByteArray EncodeEngineUrl(const std::string& url) {
+QByteArray EncodeEngineUrl(const cp1251::Text& url) {
     const std::string escaped =
-        text::PercentEscape(url, [](unsigned char b) { return b > 0x20 && b < 0x7F; });
+        text::PercentEscape(url.bytes(), [](unsigned char b) { return b > 0x20 && b < 0x7F; });
     return QByteArray(escaped.data(), qsizetype(escaped.size()));
 }
 
-std::string DecodeEngineUrl(const QByteArray& encoded) {
+cp1251::Text DecodeEngineUrl(const QByteArray& encoded) {
     std::string out;
     out.reserve(std::size_t(encoded.size()));
     for (qsizetype i = 0; i < encoded.size(); ++i) {
@@ -216,7 +217,7 @@ std::string DecodeEngineUrl(const QByteArray& encoded) {
         }
         out += encoded[i];
     }
-    return out;
+    return cp1251::Text::FromBytes(std::move(out));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -356,7 +357,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
     });
     connect(m_page, &QWebEnginePage::newWindowRequested, this, &WebEngineBrowser::OnNewWindow);
     connect(m_page, &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChanged(FromQString(url)); });
+            [this](const QString& url) { emit StatusTextChanged(TextFromQString(url)); });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
@@ -423,11 +424,11 @@ void WebEngineBrowser::ReleaseIdlePage() {
         QTimer::singleShot(kTrimAfterDiscardMs, &ReturnFreedMemory);
 }
 
-void WebEngineBrowser::Navigate(const std::string& url) {
+void WebEngineBrowser::Navigate(const cp1251::Text& url) {
     NavigateReporting(url, {});
 }
 
-void WebEngineBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+void WebEngineBrowser::NavigateReporting(const cp1251::Text& url, RequestDone done) {
     Touch();
     ForgetPost();
     TopLoadIssued(std::move(done));  // before the load, which may report its start at once
@@ -464,13 +465,13 @@ void WebEngineBrowser::ReleaseFrameCalls() {
     m_heldReports.clear();
 }
 
-void WebEngineBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
+void WebEngineBrowser::NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) {
     QueueFrameCall(QStringLiteral("window.varselFrames.navigate(%1, %2);")
                        .arg(JsString(ToQString(frame)), JsUrl(url)));
 }
 
-void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
-                            const std::string& body) {
+void WebEngineBrowser::Post(const cp1251::Text& url, const cp1251::Text& frame,
+                            const cp1251::Text& body) {
     if (frame.empty()) {
         PostReporting(url, frame, body, {});
         return;
@@ -478,14 +479,14 @@ void WebEngineBrowser::Post(const std::string& url, const std::string& frame,
     QueueFrameCall(FramePostCall(url, frame, body, {}));
 }
 
-void WebEngineBrowser::PostReporting(const std::string& url, const std::string& frame,
-                                     const std::string& body, RequestDone done) {
+void WebEngineBrowser::PostReporting(const cp1251::Text& url, const cp1251::Text& frame,
+                                     const cp1251::Text& body, RequestDone done) {
     if (frame.empty()) {
         // The whole page: exactly the body bytes, as an ordinary form post.
         QWebEngineHttpRequest request(QUrl::fromEncoded(EncodeEngineUrl(url), QUrl::TolerantMode),
                                       QWebEngineHttpRequest::Post);
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        request.setPostData(QByteArray(body.data(), qsizetype(body.size())));
+        request.setPostData(QByteArray(body.bytes().data(), qsizetype(body.size())));
         Touch();
         ForgetPost();
         m_postedUrl = request.url();
@@ -503,10 +504,10 @@ void WebEngineBrowser::PostReporting(const std::string& url, const std::string& 
 }
 
 // Into a frame: a form of the pairs; the engine encodes the values in Windows-1251 again.
-QString WebEngineBrowser::FramePostCall(const std::string& url, const std::string& frame,
-                                        const std::string& body, const QString& report) const {
+QString WebEngineBrowser::FramePostCall(const cp1251::Text& url, const cp1251::Text& frame,
+                                        const cp1251::Text& body, const QString& report) const {
     QString fields = QStringLiteral("[");
-    for (const text::FormPair& pair : text::ParseForm(body)) {
+    for (const text::FormPair& pair : text::ParseForm(body.bytes())) {
         if (fields.size() > 1)
             fields += QLatin1Char(',');
         fields += QStringLiteral("[%1,%2]").arg(JsString(ToQString(pair.name)),
@@ -545,7 +546,7 @@ void WebEngineBrowser::OnFrameReport(const QString& idAndEnd) {
     if (end == u"answered")
         report.end = RequestReport::End::Answered;
     else if (end == u"timeout")
-        report = {RequestReport::End::Failed, "no answer within 5 s"};
+        report = {RequestReport::End::Failed, "no answer within 5 s"_gt};
     else
         report.end = RequestReport::End::Dropped;
     RequestDone done = std::move(it->second.done);
@@ -575,15 +576,15 @@ void WebEngineBrowser::DropFrameReports() {
     }
 }
 
-std::string WebEngineBrowser::LocationUrl() const {
+cp1251::Text WebEngineBrowser::LocationUrl() const {
     return DecodeEngineUrl(m_page->url().toEncoded());
 }
 
-std::string WebEngineBrowser::LocationName() const {
-    return FromQString(m_page->title());
+cp1251::Text WebEngineBrowser::LocationName() const {
+    return TextFromQString(m_page->title());
 }
 
-void WebEngineBrowser::WriteDocument(const std::string& html) {
+void WebEngineBrowser::WriteDocument(const cp1251::Text& html) {
     if (Discarded())
         return;  // no document to write into
     // document.write has no size limit (setHtml goes through a data URL of at most 2 MB); the
@@ -591,7 +592,7 @@ void WebEngineBrowser::WriteDocument(const std::string& html) {
     m_written = true;
     m_ownPageShown = false;
     ForgetPost();
-    m_markup = ToLegacyMarkup(html);
+    m_markup = cp1251::Text::FromBytes(ToLegacyMarkup(html.bytes()));
     Touch();
     m_page->runJavaScript(QStringLiteral("document.open();document.write(%1);document.close();")
                               .arg(JsString(ToQString(html))),
@@ -618,7 +619,7 @@ void WebEngineBrowser::Paste() {
     m_page->triggerAction(QWebEnginePage::Paste);
 }
 
-void WebEngineBrowser::SetAnswerTimeout(int ms, const std::string& title) {
+void WebEngineBrowser::SetAnswerTimeout(int ms, const cp1251::Text& title) {
     m_answerTimer->setInterval(std::max(ms, 0));
     m_noAnswerTitle = ToQString(title);
     if (ms <= 0)
@@ -646,13 +647,13 @@ void WebEngineBrowser::OnDocumentCreated() {
         EndReplacement();
 }
 
-void WebEngineBrowser::SetFailurePage(const std::string& title) {
+void WebEngineBrowser::SetFailurePage(const cp1251::Text& title) {
     m_failureTitle = ToQString(title);
 }
 
 // At the address that failed, as the engine's own error pages are; every outside text escaped.
 void WebEngineBrowser::ShowOwnPage(const QString& title, const QUrl& url,
-                                   const std::string& reason) {
+                                   const cp1251::Text& reason) {
     m_failedUrl = url;
     m_ownPageComing = true;
     const QString address = ToQString(DecodeEngineUrl(url.toEncoded()));
@@ -691,11 +692,11 @@ void WebEngineBrowser::Retry() {
 void WebEngineBrowser::OnNoAnswer() {
     if (!m_replacing || !m_page->isLoading())
         return;
-    const std::string url = DecodeEngineUrl(m_loadingUrl.toEncoded());
-    EndTopReport({RequestReport::End::Failed, FromQString(m_noAnswerTitle)});
+    const cp1251::Text url = DecodeEngineUrl(m_loadingUrl.toEncoded());
+    EndTopReport({RequestReport::End::Failed, TextFromQString(m_noAnswerTitle)});
     const int seconds = (m_answerTimer->interval() + 999) / 1000;
     ShowOwnPage(m_noAnswerTitle, m_loadingUrl,
-                "нет ответа за "_w + std::to_string(seconds) + " с"_w);
+                "нет ответа за "_gt + cp1251::Text::FromBytes(std::to_string(seconds)) + " с"_gt);
     emit AnswerTimedOut(url);
 }
 
@@ -720,12 +721,13 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     if (m_topLoadStarted) {
         const int code = info.errorCode();
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && code >= 400)
-            EndTopReport({RequestReport::End::Failed, "HTTP " + std::to_string(code)});
+            EndTopReport({RequestReport::End::Failed,
+                          cp1251::Text::FromBytes("HTTP " + std::to_string(code))});
         else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             EndTopReport(
                 {RequestReport::End::Failed,
-                 FromQString(info.errorString().isEmpty() ? QStringLiteral("error %1").arg(code)
-                                                          : info.errorString())});
+                 TextFromQString(info.errorString().isEmpty() ? QStringLiteral("error %1").arg(code)
+                                                              : info.errorString())});
         else
             EndTopReport({RequestReport::End::Answered, {}});
     }
@@ -737,7 +739,7 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     // A failure the engine would show its own page for; a server's error page stays.
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_failureTitle.isEmpty() &&
         (info.isErrorPage() || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)) {
-        const std::string reason = FailureReason(info);
+        const cp1251::Text reason = FailureReason(info);
         ShowOwnPage(m_failureTitle, info.url(), reason);
         emit LoadFailed(DecodeEngineUrl(info.url().toEncoded()), reason);
         return;
@@ -753,7 +755,8 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         kWorld, [self, serial](const QVariant& result) {
             if (!self || serial != self->m_readSerial || self->m_written)
                 return;
-            self->m_markup = ToLegacyMarkup(FromQString(result.toString()));
+            self->m_markup =
+                cp1251::Text::FromBytes(ToLegacyMarkup(FromQString(result.toString())));
             emit self->DocumentComplete();
         });
 }

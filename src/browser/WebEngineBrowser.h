@@ -77,24 +77,25 @@ public:
     explicit WebEngineBrowser(QWebEngineProfile* profile, QObject* parent = nullptr);
     ~WebEngineBrowser() override;
 
-    void Navigate(const std::string& url) override;
-    void NavigateFrame(const std::string& frame, const std::string& url) override;
-    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
-    void NavigateReporting(const std::string& url, RequestDone done) override;
-    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+    void Navigate(const cp1251::Text& url) override;
+    void NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) override;
+    void Post(const cp1251::Text& url, const cp1251::Text& frame,
+              const cp1251::Text& body) override;
+    void NavigateReporting(const cp1251::Text& url, RequestDone done) override;
+    void PostReporting(const cp1251::Text& url, const cp1251::Text& frame, const cp1251::Text& body,
                        RequestDone done) override;
-    [[nodiscard]] std::string LocationUrl() const override;
-    [[nodiscard]] std::string LocationName() const override;
-    [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
-    void WriteDocument(const std::string& html) override;
+    [[nodiscard]] cp1251::Text LocationUrl() const override;
+    [[nodiscard]] cp1251::Text LocationName() const override;
+    [[nodiscard]] cp1251::Text DocumentMarkup() const override { return m_markup; }
+    void WriteDocument(const cp1251::Text& html) override;
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
     [[nodiscard]] QWidget* View() override;
     void SetZoomFactor(double factor) override;
     void SetAudioMuted(bool muted) override;
-    void SetAnswerTimeout(int ms, const std::string& title) override;
-    void SetFailurePage(const std::string& title) override;
+    void SetAnswerTimeout(int ms, const cp1251::Text& title) override;
+    void SetFailurePage(const cp1251::Text& title) override;
     void SetIdleRelease(int ms) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
@@ -109,7 +110,7 @@ private:
     void OnDocumentCreated();
     void OnNoAnswer();
     // Our page in place of the load of `url` that failed for `reason`, at that address.
-    void ShowOwnPage(const QString& title, const QUrl& url, const std::string& reason);
+    void ShowOwnPage(const QString& title, const QUrl& url, const cp1251::Text& reason);
     void Retry();
     void ForgetPost();
     void RunFrameQueue(const QString& call);
@@ -119,8 +120,8 @@ private:
     void BeginReplacement();
     void EndReplacement();
     // The frame queue call of a post; `report` names the report token ("" for none).
-    [[nodiscard]] QString FramePostCall(const std::string& url, const std::string& frame,
-                                        const std::string& body, const QString& report) const;
+    [[nodiscard]] QString FramePostCall(const cp1251::Text& url, const cp1251::Text& frame,
+                                        const cp1251::Text& body, const QString& report) const;
     // A top-level load is issued: the reported one before it, if any, is over.
     void TopLoadIssued(RequestDone done);
     void EndTopReport(RequestReport report);
@@ -137,7 +138,7 @@ private:
     EnginePage* m_page;
     std::unique_ptr<Interceptor> m_interceptor;
     std::vector<QPointer<QWebEngineView>> m_ownWindows;  // windows opened for the engine
-    std::string m_markup;
+    cp1251::Text m_markup;
     bool m_written = false;  // the document is one WriteDocument wrote
     unsigned m_readSerial = 0;
     // A top-level load has started and its document does not exist yet.
@@ -172,5 +173,5 @@ private:
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX
 // of their Windows-1251 value, everything else as it is. `DecodeEngineUrl` is its inverse.
-[[nodiscard]] QByteArray EncodeEngineUrl(const std::string& url);
-[[nodiscard]] std::string DecodeEngineUrl(const QByteArray& encoded);
+[[nodiscard]] QByteArray EncodeEngineUrl(const cp1251::Text& url);
+[[nodiscard]] cp1251::Text DecodeEngineUrl(const QByteArray& encoded);

@@ -15,7 +15,8 @@ ChatLogSaver::ChatLogSaver(ShellContext& ctx, Browser& chat,
 
 void ChatLogSaver::SaveChatWindow() {
     m_chatSaveRequested = true;
-    m_chat.Navigate(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText()));
+    m_chat.Navigate(
+        cp1251::Text::FromBytes(ChatShowUrl(m_ctx.nav.CityBaseUrl(), m_ctx.nav.CacheBusterText())));
 }
 
 void ChatLogSaver::SaveShownChatPage() {

@@ -2,7 +2,6 @@
 
 #include "app/Settings.h"
 #include "app/ShellContext.h"
-#include "app/ShellHost.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
@@ -27,14 +26,12 @@ constexpr int kStatusMs = 10000;
 
 }  // namespace
 
-DesktopView::DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window)
-    : QObject(host.OwnerWindow()), m_host(host), m_gameView(gameView) {
+DesktopView::DesktopView(ShellContext& ctx, DesktopWindow window, Browser& gameView,
+                         QWidget* w2Window)
+    : QObject(window.window), m_ctx(ctx), m_window(std::move(window)), m_gameView(gameView) {
     setObjectName(QStringLiteral("DesktopView"));
-    ShellContext& ctx = host.Context();
     const ProgramSettings& kept = ctx.settingsModel.Program();
-
-    QMainWindow* window = host.OwnerWindow();
-    m_menu = new QMenu(QStringLiteral("Вид"), window);
+    m_menu = new QMenu(QStringLiteral("Вид"), m_window.window);
     m_menu->setObjectName(QStringLiteral("NView"));
     QAction* in = AddAction("ViewZoomIn", QStringLiteral("Увеличить"));
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -58,11 +55,8 @@ DesktopView::DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window)
     // follows its setting, whoever sets it.
     connect(&ctx.settingsModel, &Settings::Changed, this, [this](const QString& key) {
         if (key == QLatin1String(settings::key::kViewMute.data()))
-            m_mute->setChecked(m_host.Context().settingsModel.Program().viewMute);
+            m_mute->setChecked(m_ctx.settingsModel.Program().viewMute);
     });
-    host.AddMenuEntries(MenuPlace::ViewMenu, {m_menu->menuAction()});
-    if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
-        tray->contextMenu()->addMenu(m_menu);
 
     // W2 has its own zoom on the same keys.
     if (w2Window) {
@@ -87,7 +81,7 @@ DesktopView::DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window)
     }
 
     // The status line shows only while it has something to say.
-    m_status = window->statusBar();
+    m_status = m_window.window->statusBar();
     m_status->setObjectName(QStringLiteral("ViewStatus"));
     m_status->setSizeGripEnabled(false);
     m_status->hide();
@@ -108,34 +102,34 @@ QAction* DesktopView::AddAction(const char* name, const QString& caption) {
 }
 
 void DesktopView::ZoomGame(int direction) {
-    Settings& model = m_host.Context().settingsModel;
+    Settings& model = m_ctx.settingsModel;
     model.SetZoom(settings::key::kViewZoom,
                   direction == 0 ? 1.0 : desktop::StepZoom(GameZoom(), direction));
     ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(GameZoom() * 100)));
 }
 
 void DesktopView::ZoomSecondWindow(int direction) {
-    Settings& model = m_host.Context().settingsModel;
+    Settings& model = m_ctx.settingsModel;
     model.SetZoom(settings::key::kW2Zoom,
                   direction == 0 ? 1.0 : desktop::StepZoom(W2Zoom(), direction));
 }
 
 void DesktopView::SetMuted(bool muted) {
-    m_host.Context().settingsModel.SetFlag(settings::key::kViewMute, muted);
+    m_ctx.settingsModel.SetFlag(settings::key::kViewMute, muted);
     m_mute->setChecked(muted);
     ShowStatus(muted ? QStringLiteral("Звук игры выключен") : QStringLiteral("Звук игры включён"));
 }
 
 double DesktopView::GameZoom() const {
-    return m_host.Context().settingsModel.Program().viewZoom;
+    return m_ctx.settingsModel.Program().viewZoom;
 }
 
 double DesktopView::W2Zoom() const {
-    return m_host.Context().settingsModel.Program().w2Zoom;
+    return m_ctx.settingsModel.Program().w2Zoom;
 }
 
 bool DesktopView::Muted() const {
-    return m_host.Context().settingsModel.Program().viewMute;
+    return m_ctx.settingsModel.Program().viewMute;
 }
 
 QString DesktopView::ScreenshotFolder() {
@@ -172,10 +166,11 @@ bool IsFlat(const QImage& image) {
 QString DesktopView::TakeScreenshot() {
     if (m_shotPending)
         return {};  // the shot on its way reports
-    QMainWindow* window = m_host.OwnerWindow();
+    QMainWindow* window = m_window.window;
     m_shotClock.start();
     if (!window->isVisible() || window->isMinimized())
-        m_host.ShowMainWindow();  // back from the tray or minimised, so the engine draws
+        if (m_window.showMainWindow)
+            m_window.showMainWindow();  // back from the tray or minimised, so the engine draws
     return TryScreenshot();
 }
 
@@ -186,7 +181,7 @@ QString DesktopView::TryScreenshot() {
         ScreenshotFailed(QStringLiteral("нет вида игры"));
         return {};
     }
-    QMainWindow* window = m_host.OwnerWindow();
+    QMainWindow* window = m_window.window;
     const bool shown = window->isVisible() && !window->isMinimized() && view->isVisible();
     const QImage image = shown ? view->grab().toImage() : QImage();
     if (shown && !IsFlat(image))
@@ -202,7 +197,7 @@ QString DesktopView::TryScreenshot() {
 }
 
 void DesktopView::ScreenshotFailed(const QString& why) {
-    m_host.Context().LogError("Снимок экрана не сохранён: "_w + FromQString(why));
+    m_ctx.LogError("Снимок экрана не сохранён: "_w + FromQString(why));
     ShowStatus(QStringLiteral("Снимок экрана не сохранён: ") + why);
     emit ScreenshotDone(QString());
 }
@@ -216,7 +211,7 @@ QString DesktopView::SaveScreenshot(const QImage& image) {
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = base + QStringLiteral("-%1.png").arg(n);
     if (!QDir().mkpath(folder) || !image.save(path, "PNG")) {
-        m_host.Context().LogError("Снимок экрана не сохранён: "_w + FromQString(path));
+        m_ctx.LogError("Снимок экрана не сохранён: "_w + FromQString(path));
         ShowStatus(QStringLiteral("Снимок экрана не сохранён: ") + path);
         emit ScreenshotDone(QString());
         return {};
@@ -227,8 +222,8 @@ QString DesktopView::SaveScreenshot(const QImage& image) {
 }
 
 void DesktopView::ShowStatus(const QString& text) {
-    QSystemTrayIcon* tray = m_host.Tray();
-    if (tray && tray->isVisible() && !m_host.OwnerWindow()->isVisible() &&
+    QSystemTrayIcon* tray = m_window.tray ? m_window.tray() : nullptr;
+    if (tray && tray->isVisible() && !m_window.window->isVisible() &&
         QSystemTrayIcon::supportsMessages()) {
         tray->showMessage(QStringLiteral("Varsel - Lite"), text, QSystemTrayIcon::Information,
                           kStatusMs);

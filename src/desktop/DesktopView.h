@@ -7,19 +7,32 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Browser;
 class QAction;
 class QImage;
+class QMainWindow;
 class QMenu;
 class QStatusBar;
+class QSystemTrayIcon;
 class QWidget;
-class ShellHost;
+struct ShellContext;
+
+// What the view menu needs of the main window, and no more: the window (its parent, its status
+// line, whether it is drawn), its tray icon and the way back to the front.
+struct DesktopWindow {
+    QMainWindow* window = nullptr;
+    std::function<QSystemTrayIcon*()> tray;  // made on the first call; null without a tray
+    std::function<void()> showMainWindow;    // back from the tray or minimised
+};
 
 class DesktopView : public QObject {
     Q_OBJECT
 public:
-    // `w2Window`: the window of the second browser (its zoom keys go there); may be null.
-    DesktopView(ShellHost& host, Browser& gameView, QWidget* w2Window);
+    // `w2Window`: the window of the second browser (its zoom keys go there); may be null. The
+    // menu is the wiring's to place (Menu()).
+    DesktopView(ShellContext& ctx, DesktopWindow window, Browser& gameView, QWidget* w2Window);
 
     // The one WireDesktop put on the main window; null when there is none.
     [[nodiscard]] static DesktopView* Find(const QObject* mainWindow);
@@ -60,7 +73,8 @@ private:
 
     QAction* AddAction(const char* name, const QString& caption);
 
-    ShellHost& m_host;
+    ShellContext& m_ctx;
+    DesktopWindow m_window;
     Browser& m_gameView;
     QMenu* m_menu = nullptr;
     QAction* m_mute = nullptr;

@@ -13,8 +13,11 @@
 #include "session/SavedLogins.h"
 #include "session/WireSession.h"
 
+#include <QAction>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <memory>
 
 namespace {
@@ -37,7 +40,13 @@ std::string StartPage(const ShellContext& ctx) {
 DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget* w2Window) {
     ShellContext& ctx = host.Context();
     Browser& game = host.Browsers().Get(BrowserRole::GameView);
-    auto* view = new DesktopView(host, game, w2Window);
+    auto* view = new DesktopView(
+        ctx,
+        {host.OwnerWindow(), [&host] { return host.Tray(); }, [&host] { host.ShowMainWindow(); }},
+        game, w2Window);
+    host.AddMenuEntries(MenuPlace::ViewMenu, {view->Menu()->menuAction()});
+    if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
+        tray->contextMenu()->addMenu(view->Menu());
 
     // Before the first login the game view shows the start page: after the configuration is
     // loaded, so the saved logins are there. Its links count only while it is shown: a game
@@ -46,7 +55,7 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
     const auto showStartPage = [&ctx, &game, shown] {
         const std::string page = StartPage(ctx);
         if (!page.empty())
-            game.WriteDocument(page);
+            game.WriteDocument(cp1251::Text::FromBytes(page));
         *shown = !page.empty();
     };
     host.OnStartup(StartupPhase::AfterLoad, showStartPage);
@@ -59,11 +68,11 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
                 showStartPage();
         });
         QObject::connect(&game, &Browser::LocalLinkClicked, loginPanel,
-                         [loginPanel, shown](const std::string& url) {
+                         [loginPanel, shown](const cp1251::Text& url) {
                              if (!*shown)
                                  return;
                              const desktop::StartLink link =
-                                 desktop::ParseStartLink(Browser::kLocalLinkPrefix, url);
+                                 desktop::ParseStartLink(Browser::kLocalLinkPrefix, url.bytes());
                              if (link.kind == desktop::StartLink::Kind::Saved)
                                  loginPanel->EnterWithSavedLogin(link.slot);  // as N01..N05 do
                              else if (link.kind == desktop::StartLink::Kind::New)

@@ -73,8 +73,8 @@ void BackpackPanel::RefreshBackpack() {
     Entry(2)->hide();
     Entry(3)->hide();
     // The base URL ends in "/", so the address holds two slashes; the game takes it.
-    m_inventory.Navigate(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" +
-                         m_ctx.nav.CacheBusterText());
+    m_inventory.Navigate(cp1251::Text::FromBytes(m_ctx.nav.CityBaseUrl() + "/main.pl?edit=1&" +
+                                                 m_ctx.nav.CacheBusterText()));
 }
 
 void BackpackPanel::ClearBackpackEntries() {
@@ -117,9 +117,10 @@ void BackpackPanel::LayoutBackpack() {
 }
 
 void BackpackPanel::PutOnEntry(int k) {
-    m_inventory.Navigate(m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" +
-                         m_ctx.nav.CacheBusterText());
-    m_ctx.nav.PostFrame("battle.pl", "main", "battle=" + m_ctx.nav.CacheBusterText());
+    m_inventory.Navigate(cp1251::Text::FromBytes(
+        m_ctx.nav.CityBaseUrl() + Entry(k)->PutOnAddress() + "&" + m_ctx.nav.CacheBusterText()));
+    m_ctx.nav.PostFrame("battle.pl"_gt, "main"_gt,
+                        cp1251::Text::FromBytes("battle=" + m_ctx.nav.CacheBusterText()));
 }
 
 void BackpackPanel::ReadBackpackPageShown() {

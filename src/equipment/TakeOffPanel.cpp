@@ -47,9 +47,9 @@ void TakeOffPanel::TakeOffAll() {
 }
 
 void TakeOffPanel::TakeOff(const std::string& address) {
-    m_ctx.nav.NavigateFrame("main", address);
+    m_ctx.nav.NavigateFrame("main"_gt, cp1251::Text::FromBytes(address));
     // Right after, without waiting for the take-off page.
-    m_ctx.nav.PostFrame("main.pl", "main", "top=Вернуться"_w);
+    m_ctx.nav.PostFrame("main.pl"_gt, "main"_gt, "top=Вернуться"_gt);
     if (!m_backpack.isHidden())
         m_backpack.RefreshBackpack();
 }

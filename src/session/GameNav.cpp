@@ -4,26 +4,26 @@
 #include "session/CacheBuster.h"
 
 std::string GameNav::CityBaseUrl() const {
-    return CityBaseUrlFor(m_gameView.LocationUrl(), m_cities);
+    return CityBaseUrlFor(m_gameView.LocationUrl().bytes(), m_cities);
 }
 
-void GameNav::NavigateFrame(const std::string& frame, const std::string& address) {
+void GameNav::NavigateFrame(const cp1251::Text& frame, const cp1251::Text& address) {
     m_gameView.NavigateFrame(frame, address);
 }
 
-void GameNav::PostFrame(const std::string& script, const std::string& frame,
-                        const std::string& body) {
-    m_gameView.Post(CityBaseUrl() + script, frame, body);
+void GameNav::PostFrame(const cp1251::Text& script, const cp1251::Text& frame,
+                        const cp1251::Text& body) {
+    m_gameView.Post(cp1251::Text::FromBytes(CityBaseUrl()) + script, frame, body);
 }
 
 std::string DocumentText(const Browser& browser, std::string& holder) {
     holder.clear();
-    const std::string markup = browser.DocumentMarkup();
+    const cp1251::Text markup = browser.DocumentMarkup();
     if (markup.empty())
         return {};
     holder.reserve(markup.size() + 4);
     holder += "  ";
-    holder += markup;
+    holder += markup.bytes();
     holder += "\r\n";
     return holder;
 }

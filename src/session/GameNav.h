@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/CityTable.h"
+#include "common/Cp1251Text.h"
 #include "session/CacheBuster.h"
 #include "session/CityResolution.h"
 
@@ -15,12 +16,13 @@ public:
     GameNav(Browser& gameView, const CityTable& cities, CacheBuster& cacheBuster)
         : m_gameView(gameView), m_cities(cities), m_cacheBuster(cacheBuster) {}
 
-    // Base URL of the city the main browser shows; empty when it shows no game page.
+    // Base URL of the city the main browser shows; empty when it shows no game page. The bytes,
+    // for the cores that build addresses on it: an address of the city table, plain ASCII.
     [[nodiscard]] std::string CityBaseUrl() const;
     // `address` is relative to the game host ("battle.pl?" + number), never absolute.
-    void NavigateFrame(const std::string& frame, const std::string& address);
+    void NavigateFrame(const cp1251::Text& frame, const cp1251::Text& address);
     // Posts `body` to CityBaseUrl() + `script` into `frame`; the body goes as it is.
-    void PostFrame(const std::string& script, const std::string& frame, const std::string& body);
+    void PostFrame(const cp1251::Text& script, const cp1251::Text& frame, const cp1251::Text& body);
     [[nodiscard]] std::string CacheBusterText() { return m_cacheBuster.Next(); }
 
     [[nodiscard]] const CityTable& Cities() const { return m_cities; }

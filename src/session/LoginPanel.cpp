@@ -158,9 +158,10 @@ void LoginPanel::EnterGame(const std::string& login, const std::string& password
     }
     // The capital's entry script, whatever city the player lives in; the game sends the
     // character on to its own city.
-    std::string body = EnterGameBody(login, password);
-    m_gameView.Post(m_ctx.settings.cities.Capital() + "enter.pl", "", body);
-    WipeString(body);
+    cp1251::Text body = cp1251::Text::FromBytes(EnterGameBody(login, password));
+    m_gameView.Post(cp1251::Text::FromBytes(m_ctx.settings.cities.Capital() + "enter.pl"), {},
+                    body);
+    body.Wipe();
     m_currentLogin = login;
     emit LoggedIn(login);
 }

@@ -103,7 +103,8 @@ void MapPanel::ToggleNewcomersPanel() {
 }
 
 void MapPanel::GoToBattle() {
-    m_ctx.nav.NavigateFrame("main", "battle.pl?" + m_ctx.nav.CacheBusterText());
+    m_ctx.nav.NavigateFrame("main"_gt,
+                            cp1251::Text::FromBytes("battle.pl?" + m_ctx.nav.CacheBusterText()));
 }
 
 void MapPanel::WalkRoute(const MapRoute& route) {
@@ -113,9 +114,11 @@ void MapPanel::WalkRoute(const MapRoute& route) {
     for (const MapStep& step : route.Steps()) {
         const MapRequest r = BuildMapRequest(step, cacheBuster);
         if (r.kind == MapRequest::Kind::PostFrame)
-            m_ctx.nav.PostFrame(r.script, r.frame, r.data);
+            m_ctx.nav.PostFrame(cp1251::Text::FromBytes(r.script), cp1251::Text::FromBytes(r.frame),
+                                cp1251::Text::FromBytes(r.data));
         else
-            m_ctx.nav.NavigateFrame(r.frame, r.data);
+            m_ctx.nav.NavigateFrame(cp1251::Text::FromBytes(r.frame),
+                                    cp1251::Text::FromBytes(r.data));
     }
     if (route.closes)
         ToggleMapPanel();

@@ -35,15 +35,16 @@ SessionFeature WireSession(ShellHost& host) {
     });
     // A game server that takes the login (or any page of the main browser) and never answers:
     // after the HTTP total time-out (the pool's) our page says so, and the error log has it.
-    QObject::connect(&game, &Browser::AnswerTimedOut, loginPanel, [&ctx](const std::string& url) {
-        ctx.LogError(std::string(BrowserPool::kNoAnswerTitle) + ": " + url);
+    QObject::connect(&game, &Browser::AnswerTimedOut, loginPanel, [&ctx](const cp1251::Text& url) {
+        ctx.LogError(std::string(BrowserPool::kNoAnswerTitle) + ": " + url.bytes());
     });
     // Refused, unknown host, certificate, an error status without a page: our page, not the
     // engine's English one, and one line of the error log.
-    game.SetFailurePage(std::string(kLoadFailed));
+    game.SetFailurePage(cp1251::Text::FromBytes(std::string(kLoadFailed)));
     QObject::connect(&game, &Browser::LoadFailed, loginPanel,
-                     [&ctx](const std::string& url, const std::string& reason) {
-                         ctx.LogError(std::string(kLoadFailed) + ": " + url + " (" + reason + ")");
+                     [&ctx](const cp1251::Text& url, const cp1251::Text& reason) {
+                         ctx.LogError(std::string(kLoadFailed) + ": " + url.bytes() + " (" +
+                                      reason.bytes() + ")");
                      });
 
     auto* map = new MapPanel(host.PanelHost(), ctx);

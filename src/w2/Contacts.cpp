@@ -116,7 +116,7 @@ std::string Contacts::ContactName(int k) const {
 void Contacts::OpenContact(int k) {
     const std::string name = ContactName(k);
     CopyPrivateTag(name);
-    m_w2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_w2.Navigate(cp1251::Text::FromBytes(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name)));
 }
 
 void Contacts::OpenContactsEditor() {
@@ -164,7 +164,7 @@ void Contacts::FindCharacter() {
     m_characterSearch->hide();
     const std::string name = FromQString(m_characterEdit->text());
     CopyPrivateTag(name);
-    m_w2.Navigate(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name));
+    m_w2.Navigate(cp1251::Text::FromBytes(CharacterInfoUrl(m_ctx.settings.cities.Capital(), name)));
     emit ShowW2Requested();
 }
 

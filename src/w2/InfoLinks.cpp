@@ -34,7 +34,7 @@ InfoLinks::InfoLinks(ShellContext& ctx, Browser& w2, QObject* parent)
         a->setObjectName(QLatin1String(link.item));
         a->setProperty("action", QLatin1String(link.action));
         a->setProperty("category", QLatin1String(link.category));
-        const std::string address = link.address;
+        const cp1251::Text address = cp1251::Text::FromBytes(link.address);
         connect(a, &QAction::triggered, this, [this, address] { m_w2.Navigate(address); });
         if (QMenu* sub = Submenu(link.submenu))
             sub->addAction(a);

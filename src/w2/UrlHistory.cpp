@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-bool UrlHistory::Add(const std::string& url, const std::string& caption) {
+bool UrlHistory::Add(const cp1251::Text& url, const cp1251::Text& caption) {
     if (std::find(m_urls.begin(), m_urls.end(), url) != m_urls.end())
         return false;
     std::move_backward(m_urls.begin(), m_urls.end() - 1, m_urls.end());
@@ -13,7 +13,8 @@ bool UrlHistory::Add(const std::string& url, const std::string& caption) {
 }
 
 void UrlHistory::RefreshHistoryMenu() {
-    for (std::string& c : m_captions)
+    // Bytes are characters in Windows-1251.
+    for (cp1251::Text& c : m_captions)
         if (c.size() > 50)
-            c = c.substr(0, 47) + "...";
+            c = cp1251::Text::FromBytes(c.bytes().substr(0, 47) + "...");
 }

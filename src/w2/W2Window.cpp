@@ -106,10 +106,10 @@ W2Window::W2Window(ShellContext& ctx, Browser& w2, Contacts& contacts, InfoLinks
     connect(&b, &Browser::BeforeNavigate, this, [this] { ShowOnNavigation(); });
     connect(&b, &Browser::NewWindow, this, [this](NewWindowRequest& r) { OpenNewWindowHere(r); });
     connect(&b, &Browser::NavigateComplete, this,
-            [this](const std::string& url) { PageArrived(url); });
+            [this](const cp1251::Text& url) { PageArrived(url); });
     connect(&b, &Browser::DocumentComplete, this, [this] { RebuildShownPage(); });
     connect(&b, &Browser::StatusTextChanged, this,
-            [this](const std::string& t) { KeepStatusText(t); });
+            [this](const cp1251::Text& t) { KeepStatusText(t); });
 
     FormCreate();
 }
@@ -251,7 +251,7 @@ void W2Window::ShowHistory() {
 }
 
 void W2Window::LoadTypedAddress() {
-    m_w2.Navigate(FromQString(m_addressEdit->text()));
+    m_w2.Navigate(TextFromQString(m_addressEdit->text()));
 }
 
 void W2Window::GoForwardInW2() {
@@ -318,7 +318,7 @@ void W2Window::ShowOnNavigation() {
     ShowWindow();
 }
 
-void W2Window::KeepStatusText(const std::string& text) {
+void W2Window::KeepStatusText(const cp1251::Text& text) {
     m_lastStatusText = text;
 }
 
@@ -328,14 +328,14 @@ void W2Window::OpenNewWindowHere(NewWindowRequest& request) {
     request.cancel = true;
     request.openIn = nullptr;
     // The address the engine asked for; the status text is only a fallback (it may be stale).
-    const std::string url = request.url.empty() ? m_lastStatusText : request.url;
+    const cp1251::Text url = request.url.empty() ? m_lastStatusText : request.url;
     if (url.empty())
         return;
     // After the engine has finished with its request.
     QTimer::singleShot(0, this, [this, url] { m_w2.Navigate(url); });
 }
 
-void W2Window::PageArrived(const std::string& url) {
+void W2Window::PageArrived(const cp1251::Text& url) {
     m_addressEdit->setText(ToQString(url));
     if (m_history.Add(url, m_w2.LocationName()))
         ShowHistoryCaptions();
@@ -348,7 +348,7 @@ void W2Window::RedirectBattleLog() {
         ::RedirectBattleLog(FromQString(m_addressEdit->text()), s.cities,
                             m_ctx.settingsModel.Lines().analyzer, s.shAnalyzer, s.darclanAnalyzer);
     if (!target.empty())
-        m_w2.Navigate(target);
+        m_w2.Navigate(cp1251::Text::FromBytes(target));
 }
 
 void W2Window::RebuildShownPage() {
@@ -406,7 +406,7 @@ void W2Window::RebuildInfoPage(const std::string& page, unsigned serial) {
     CopyPrivateTag(m_viewedNick);
 
     InfoPageInputs in;
-    in.locationUrl = m_w2.LocationUrl();
+    in.locationUrl = m_w2.LocationUrl().bytes();
     in.capitalBase = m_ctx.settings.cities.Capital();
     in.homeSite = m_ctx.settings.homeSite;
     in.avatarList = m_avatarList;
@@ -434,5 +434,5 @@ void W2Window::WriteRebuilt(const std::string& rebuilt) {
     // A copy goes to the browser: an engine that reports the written document at once reads the
     // page into Memo1 again while it is being written.
     m_pageBuffer = rebuilt;
-    m_w2.WriteDocument(rebuilt);
+    m_w2.WriteDocument(cp1251::Text::FromBytes(rebuilt));
 }

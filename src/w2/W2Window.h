@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/Cp1251.h"
+#include "common/Cp1251Text.h"
 #include "w2/InfoPage.h"
 #include "w2/UrlHistory.h"
 
@@ -50,9 +51,9 @@ public:
     void OpenHistoryItem(int k);
     void ShowOnNavigation();                            // WebB2BeforeNavigate2
     void OpenNewWindowHere(NewWindowRequest& request);  // WebB2NewWindow2
-    void PageArrived(const std::string& url);           // WebB2NavigateComplete2
+    void PageArrived(const cp1251::Text& url);          // WebB2NavigateComplete2
     void RebuildShownPage();                            // WebB2DocumentComplete
-    void KeepStatusText(const std::string& text);       // WebB2StatusTextChange
+    void KeepStatusText(const cp1251::Text& text);      // WebB2StatusTextChange
 
     void RefreshHistoryMenu();
     void ToggleWindowMode();
@@ -66,7 +67,7 @@ public:
     [[nodiscard]] bool InfoPageFetching() const { return m_infoFetches > 0; }
 
     [[nodiscard]] bool SelfMode() const { return m_selfMode; }
-    [[nodiscard]] const std::string& LastStatusText() const { return m_lastStatusText; }
+    [[nodiscard]] const cp1251::Text& LastStatusText() const { return m_lastStatusText; }
     [[nodiscard]] const UrlHistory& History() const { return m_history; }
     [[nodiscard]] const std::string& ViewedNick() const { return m_viewedNick; }
     [[nodiscard]] const std::string& AvatarList() const { return m_avatarList; }
@@ -116,7 +117,7 @@ private:
     bool m_selfMode = true;
     bool m_placed = false;
     bool m_shown = false;
-    std::string m_lastStatusText;
+    cp1251::Text m_lastStatusText;
     UrlHistory m_history;
     std::string m_viewedNick;
     std::string m_avatarList;

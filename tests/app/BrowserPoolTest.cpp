@@ -43,7 +43,7 @@ struct Pool {
         if (auto* fake = qobject_cast<FakeBrowser*>(&b))
             return *fake;
         if (b.findChild<FakeBrowser*>() == nullptr)
-            b.Navigate("http://127.0.0.1/first.pl");
+            b.Navigate("http://127.0.0.1/first.pl"_gt);
         return *b.findChild<FakeBrowser*>();
     }
 

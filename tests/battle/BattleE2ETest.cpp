@@ -163,16 +163,21 @@ TEST(BattleE2E, TheBattleLogLinkOpensTheChosenAnalyzer) {
             return false;
         })) << c.rb;
         EXPECT_TRUE(WaitUntil([&] {
-            return b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl() == c.address;
+            return b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl().bytes() ==
+                   c.address;
         })) << c.rb
             << " " << b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl();
     }
     // "Нет": the plain log stays in W2.
     QTest::qWait(500);
     EXPECT_EQ(b.shell.sim.RequestsTo("/capitalcity/logs.pl").size(), 1u);
-    EXPECT_NE(
-        b.shell.Form().Browsers().Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465"),
-        std::string::npos);
+    EXPECT_NE(b.shell.Form()
+                  .Browsers()
+                  .Get(BrowserRole::W2)
+                  .LocationUrl()
+                  .bytes()
+                  .find("logs.pl?log=281937465"),
+              std::string::npos);
 }
 
 // Held, F1 repeats at the rate the game answers; released, at most the post on its way follows.
@@ -241,7 +246,10 @@ TEST(BattleE2E, AStalledAvatarListHoldsUpNoLookup) {
     Battle b;
     const std::string list = "/home/varsel/foto/all2.htm";
     b.shell.sim.Stall(list);
-    b.shell.Form().Browsers().Get(BrowserRole::W2).Navigate(b.Base() + "inf.pl?login=Strelok");
+    b.shell.Form()
+        .Browsers()
+        .Get(BrowserRole::W2)
+        .Navigate(cp1251::Text::FromBytes(b.Base() + "inf.pl?login=Strelok"));
     ASSERT_TRUE(b.shell.WaitForRequest(list));
     QTest::qWait(300);  // the list's request is on the wire, the page's own requests are done
     const std::size_t lookups = b.shell.sim.RequestsTo("/capitalcity/inf.pl").size();

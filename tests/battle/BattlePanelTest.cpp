@@ -295,7 +295,7 @@ TEST(BattlePanel, SelectionTagsSendingAndTheFightersPage) {
               kBase + "ch.pl?color=Black&sys=&om=&lid=&text=two%20lines");
     // A send that fails is one line of the error log.
     EXPECT_TRUE(b.f.chatView.EndOldest());
-    EXPECT_TRUE(b.f.chatView.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    EXPECT_TRUE(b.f.chatView.EndOldest({RequestReport::End::Failed, "HTTP 500"_gt}));
     ASSERT_EQ(b.f.errorLog->Lines().size(), 1u);
     EXPECT_NE(b.f.errorLog->Lines()[0].find("Ошибка связи (чат): "_w + kBase + "ch.pl: HTTP 500"),
               std::string::npos);

@@ -116,7 +116,7 @@ TEST(BattleWiring, AHeldFunctionKeyPostsAgainOnceItsLastPostHasGone) {
     // Answered, or failed: the next tick posts again, with a fresh number.
     ASSERT_TRUE(gameView.EndOldest());
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 2; }));
-    ASSERT_TRUE(gameView.EndOldest({RequestReport::End::Failed, "HTTP 500"}));
+    ASSERT_TRUE(gameView.EndOldest({RequestReport::End::Failed, "HTTP 500"_gt}));
     ASSERT_TRUE(WaitUntil([&] { return w.Posts().size() == 3; }));
     QTest::qWait(60);
     EXPECT_EQ(w.Posts().size(), 3u);

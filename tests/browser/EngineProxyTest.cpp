@@ -35,9 +35,9 @@ TEST(EngineProxy, PagesOfANameNobodyResolvesComeThroughTheProxy) {
     {
         WebEngineBrowser browser(profile);
         QSignalSpy done(&browser, &Browser::DocumentComplete);
-        browser.Navigate("http://capitalcity.proxied.example/main.pl?edit=1");
+        browser.Navigate("http://capitalcity.proxied.example/main.pl?edit=1"_gt);
         ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; }, 20000));
-        EXPECT_NE(browser.DocumentMarkup().find("proxied"), std::string::npos)
+        EXPECT_NE(browser.DocumentMarkup().bytes().find("proxied"), std::string::npos)
             << browser.DocumentMarkup();
     }
     delete profile;

@@ -7,7 +7,50 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
+
+// What crosses the browser interface is game text: a UTF-8 std::string or literal handed to it,
+// or a handler that takes its text as a std::string, does not compile.
+using Text = cp1251::Text;
+using RequestDone = std::function<void(const RequestReport&)>;
+static_assert(std::is_invocable_v<decltype(&Browser::Navigate), Browser&, Text>);
+static_assert(!std::is_invocable_v<decltype(&Browser::Navigate), Browser&, std::string>);
+static_assert(!std::is_invocable_v<decltype(&Browser::Navigate), Browser&, const char*>);
+static_assert(std::is_invocable_v<decltype(&Browser::NavigateFrame), Browser&, Text, Text>);
+static_assert(!std::is_invocable_v<decltype(&Browser::NavigateFrame), Browser&, const char*, Text>);
+static_assert(!std::is_invocable_v<decltype(&Browser::NavigateFrame), Browser&, Text, std::string>);
+static_assert(std::is_invocable_v<decltype(&Browser::Post), Browser&, Text, Text, Text>);
+static_assert(!std::is_invocable_v<decltype(&Browser::Post), Browser&, std::string, Text, Text>);
+static_assert(!std::is_invocable_v<decltype(&Browser::Post), Browser&, Text, Text, std::string>);
+static_assert(!std::is_invocable_v<decltype(&Browser::NavigateReporting), Browser&, std::string,
+                                   RequestDone>);
+static_assert(!std::is_invocable_v<decltype(&Browser::PostReporting), Browser&, Text, const char*,
+                                   Text, RequestDone>);
+static_assert(!std::is_invocable_v<decltype(&Browser::WriteDocument), Browser&, std::string>);
+static_assert(
+    !std::is_invocable_v<decltype(&Browser::SetAnswerTimeout), Browser&, int, const char*>);
+static_assert(!std::is_invocable_v<decltype(&Browser::SetFailurePage), Browser&, std::string>);
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const Browser&>().LocationUrl()), std::string>);
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const Browser&>().LocationName()), std::string>);
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const Browser&>().DocumentMarkup()), std::string>);
+static_assert(std::is_same_v<decltype(NewWindowRequest::url), Text>);
+static_assert(std::is_same_v<decltype(RequestReport::reason), Text>);
+static_assert(!std::is_assignable_v<Text&, std::string>);
+static_assert(!std::is_convertible_v<const Text&, const std::string&>);
+// The signals carry game text, so a handler of `const std::string&` cannot take them.
+using OneText = void (Browser::*)(const Text&);
+static_assert(std::is_same_v<decltype(&Browser::BeforeNavigate), OneText>);
+static_assert(std::is_same_v<decltype(&Browser::NavigateComplete), OneText>);
+static_assert(std::is_same_v<decltype(&Browser::StatusTextChanged), OneText>);
+static_assert(std::is_same_v<decltype(&Browser::LocalLinkClicked), OneText>);
+static_assert(std::is_same_v<decltype(&Browser::AnswerTimedOut), OneText>);
+static_assert(
+    std::is_same_v<decltype(&Browser::LoadFailed), void (Browser::*)(const Text&, const Text&)>);
+static_assert(!std::is_invocable_v<void (*)(const std::string&), const Text&>);
 
 namespace {
 
@@ -24,9 +67,9 @@ struct Made {
 TEST(LazyBrowser, QueriesBeforeTheFirstRequestBuildNothing) {
     Made made;
     LazyBrowser lazy(made.Factory());
-    EXPECT_EQ(lazy.LocationUrl(), "");
-    EXPECT_EQ(lazy.LocationName(), "");
-    EXPECT_EQ(lazy.DocumentMarkup(), "");
+    EXPECT_EQ(lazy.LocationUrl(), ""_gt);
+    EXPECT_EQ(lazy.LocationName(), ""_gt);
+    EXPECT_EQ(lazy.DocumentMarkup(), ""_gt);
     EXPECT_FALSE(lazy.GoForward());
     EXPECT_TRUE(lazy.Stop());
     lazy.Paste();
@@ -38,10 +81,10 @@ TEST(LazyBrowser, QueriesBeforeTheFirstRequestBuildNothing) {
 TEST(LazyBrowser, EveryKindOfRequestBuildsOneBrowserAndReachesIt) {
     using Kind = FakeBrowser::Kind;
     const std::vector<std::pair<const char*, std::function<void(Browser&)>>> firsts = {
-        {"navigate", [](Browser& b) { b.Navigate("http://127.0.0.1/ch.pl"); }},
-        {"frame", [](Browser& b) { b.NavigateFrame("main", "main.pl"); }},
-        {"post", [](Browser& b) { b.Post("http://127.0.0.1/enter.pl", "", "a=1"); }},
-        {"write", [](Browser& b) { b.WriteDocument("<p>x</p>"); }},
+        {"navigate", [](Browser& b) { b.Navigate("http://127.0.0.1/ch.pl"_gt); }},
+        {"frame", [](Browser& b) { b.NavigateFrame("main"_gt, "main.pl"_gt); }},
+        {"post", [](Browser& b) { b.Post("http://127.0.0.1/enter.pl"_gt, ""_gt, "a=1"_gt); }},
+        {"write", [](Browser& b) { b.WriteDocument("<p>x</p>"_gt); }},
     };
     for (const auto& [what, first] : firsts) {
         Made made;
@@ -54,7 +97,7 @@ TEST(LazyBrowser, EveryKindOfRequestBuildsOneBrowserAndReachesIt) {
         EXPECT_EQ(real.objectName(), QStringLiteral("WebRuk")) << what;
         ASSERT_EQ(real.Requests().size(), 1u) << what;
 
-        lazy.Navigate("http://127.0.0.1/main.pl?edit=1");
+        lazy.Navigate("http://127.0.0.1/main.pl?edit=1"_gt);
         lazy.GoForward();
         lazy.Stop();
         lazy.Paste();
@@ -76,7 +119,7 @@ TEST(LazyBrowser, MuteSetBeforeTheFirstRequestHoldsForTheRealBrowser) {
     LazyBrowser lazy(made.Factory());
     lazy.SetAudioMuted(true);
     EXPECT_FALSE(lazy.Made());
-    lazy.Navigate("http://127.0.0.1/ch.pl");
+    lazy.Navigate("http://127.0.0.1/ch.pl"_gt);
     ASSERT_EQ(made.browsers.size(), 1u);
     EXPECT_TRUE(made.browsers[0]->Muted());
     lazy.SetAudioMuted(false);
@@ -88,7 +131,7 @@ TEST(LazyBrowser, ZoomSetBeforeTheFirstRequestHoldsForTheRealBrowser) {
     Made made;
     LazyBrowser lazy(made.Factory());
     lazy.SetZoomFactor(1.5);
-    lazy.Navigate("http://127.0.0.1/ch.pl");
+    lazy.Navigate("http://127.0.0.1/ch.pl"_gt);
     ASSERT_EQ(made.browsers.size(), 1u);
     EXPECT_DOUBLE_EQ(made.browsers[0]->Zoom(), 1.5);
     lazy.SetZoomFactor(0.75);
@@ -100,42 +143,43 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
     LazyBrowser lazy(made.Factory());
     std::vector<std::string> seen;
     QObject::connect(&lazy, &Browser::BeforeNavigate,
-                     [&](const std::string& url) { seen.push_back("before " + url); });
+                     [&](const cp1251::Text& url) { seen.push_back("before " + url.bytes()); });
     QObject::connect(&lazy, &Browser::NavigateComplete,
-                     [&](const std::string& url) { seen.push_back("navigated " + url); });
-    QObject::connect(&lazy, &Browser::DocumentComplete,
-                     [&] { seen.push_back("complete " + lazy.DocumentMarkup().substr(0, 6)); });
+                     [&](const cp1251::Text& url) { seen.push_back("navigated " + url.bytes()); });
+    QObject::connect(&lazy, &Browser::DocumentComplete, [&] {
+        seen.push_back("complete " + lazy.DocumentMarkup().bytes().substr(0, 6));
+    });
     QObject::connect(&lazy, &Browser::StatusTextChanged,
-                     [&](const std::string& text) { seen.push_back("status " + text); });
+                     [&](const cp1251::Text& text) { seen.push_back("status " + text.bytes()); });
     QObject::connect(&lazy, &Browser::NewWindow, [&](NewWindowRequest& request) {
-        seen.push_back("window " + request.url);
+        seen.push_back("window " + request.url.bytes());
         request.cancel = true;
     });
     QObject::connect(&lazy, &Browser::AnswerTimedOut,
-                     [&](const std::string& url) { seen.push_back("no answer " + url); });
+                     [&](const cp1251::Text& url) { seen.push_back("no answer " + url.bytes()); });
     QObject::connect(&lazy, &Browser::LoadFailed,
-                     [&](const std::string& url, const std::string& reason) {
-                         seen.push_back("failed " + url + " " + reason);
+                     [&](const cp1251::Text& url, const cp1251::Text& reason) {
+                         seen.push_back("failed " + url.bytes() + " " + reason.bytes());
                      });
-    lazy.SetAnswerTimeout(3000, "none");
-    lazy.SetFailurePage("failed");
+    lazy.SetAnswerTimeout(3000, "none"_gt);
+    lazy.SetFailurePage("failed"_gt);
 
-    lazy.Navigate("http://127.0.0.1/main.pl");
+    lazy.Navigate("http://127.0.0.1/main.pl"_gt);
     FakeBrowser& real = *made.browsers.at(0);
     EXPECT_EQ(real.AnswerTimeoutMs(), 3000);  // set before the browser existed
     EXPECT_EQ(real.NoAnswerTitle(), "none");
     EXPECT_EQ(real.FailureTitle(), "failed");
     real.SetLocation("http://127.0.0.1/main.pl", "inventory");
     real.CompleteDocument("<html><body>x</body></html>");
-    emit real.StatusTextChanged("link");
-    NewWindowRequest request{"http://127.0.0.1/popup.pl"};
+    emit real.StatusTextChanged("link"_gt);
+    NewWindowRequest request{"http://127.0.0.1/popup.pl"_gt};
     emit real.NewWindow(request);
-    emit real.AnswerTimedOut("http://127.0.0.1/enter.pl");
-    emit real.LoadFailed("http://127.0.0.1:9/", "refused");
+    emit real.AnswerTimedOut("http://127.0.0.1/enter.pl"_gt);
+    emit real.LoadFailed("http://127.0.0.1:9/"_gt, "refused"_gt);
 
     EXPECT_TRUE(request.cancel);  // the handler's answer reached the real browser
-    EXPECT_EQ(lazy.LocationUrl(), "http://127.0.0.1/main.pl");
-    EXPECT_EQ(lazy.LocationName(), "inventory");
+    EXPECT_EQ(lazy.LocationUrl(), "http://127.0.0.1/main.pl"_gt);
+    EXPECT_EQ(lazy.LocationName(), "inventory"_gt);
     EXPECT_EQ(seen,
               (std::vector<std::string>{
                   "before http://127.0.0.1/main.pl", "navigated http://127.0.0.1/main.pl",

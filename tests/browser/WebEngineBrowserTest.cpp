@@ -65,8 +65,12 @@ protected:
 
     // Logs in through enter.pl into the whole browser: the frameset of the capital.
     bool EnterGame(WebEngineBrowser& b) {
-        return Load(b, [&] { b.Post(m_sim.BaseUrl() + "enter.pl", "", "login=demo&psw=demo"); }) &&
-               b.LocationUrl().find("index.pl") != std::string::npos;
+        return Load(b,
+                    [&] {
+                        b.Post(cp1251::Text::FromBytes(m_sim.BaseUrl() + "enter.pl"), ""_gt,
+                               "login=demo&psw=demo"_gt);
+                    }) &&
+               b.LocationUrl().bytes().find("index.pl") != std::string::npos;
     }
 
     std::vector<nlohmann::json> Requests(const std::string& script) const {
@@ -110,21 +114,22 @@ TEST_F(WebEngineBrowserTest, TopPostSendsTheExactBodyAndReportsTheLoad) {
     EXPECT_EQ(Utf8(enter[0]["body"]), "login=demo&psw=demo");
     EXPECT_EQ(Utf8(enter[0]["contentType"]), "application/x-www-form-urlencoded");
     ASSERT_GE(before.count(), 1);
-    EXPECT_EQ(before.first().at(0).value<std::string>(), m_sim.BaseUrl() + "enter.pl");
+    EXPECT_EQ(before.first().at(0).value<cp1251::Text>().bytes(), m_sim.BaseUrl() + "enter.pl");
     ASSERT_GE(navigated.count(), 1);
-    EXPECT_EQ(navigated.last().at(0).value<std::string>(), b.LocationUrl());
-    EXPECT_EQ(b.LocationName().rfind("Бойцовский клуб"_w, 0), 0u);
+    EXPECT_EQ(navigated.last().at(0).value<cp1251::Text>(), b.LocationUrl());
+    EXPECT_EQ(b.LocationName().bytes().rfind("Бойцовский клуб"_w, 0), 0u);
     // The frameset document, frames not included.
-    EXPECT_EQ(b.DocumentMarkup().rfind("<HTML>", 0), 0u);
-    EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    EXPECT_EQ(b.DocumentMarkup().bytes().rfind("<HTML>", 0), 0u);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("<FRAME name=main"), std::string::npos);
     EXPECT_FALSE(b.GoForward());
 }
 
 TEST_F(WebEngineBrowserTest, DocumentMarkupIsTheLegacyFormOfThePage) {
     WebEngineBrowser& b = NewBrowser();
     ASSERT_TRUE(EnterGame(b));
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "main.pl?edit=1&77"); }));
-    const std::string page = b.DocumentMarkup();
+    ASSERT_TRUE(Load(
+        b, [&] { b.Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "main.pl?edit=1&77")); }));
+    const std::string page = b.DocumentMarkup().bytes();
     for (const std::string& m :
          {"<!--Рюкзак-->"_w, "Рюкзак (масса:"_w, "</B>"_w, "надеть"_w, "</FONT><BR>"_w, "amp;n="_w,
           "<A href=\"/encicl/object/"_w, "_blank>"_w, "</A>"_w, "</TBODY></TABLE>"_w})
@@ -134,23 +139,24 @@ TEST_F(WebEngineBrowserTest, DocumentMarkupIsTheLegacyFormOfThePage) {
 
     // A Windows-1251 address reaches the server as those bytes and reads back the same.
     const std::string inf = m_sim.BaseUrl() + "inf.pl?login=Лучник"_w;
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(inf); }));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(inf)); }));
     const auto reqs = Requests("inf.pl");
     ASSERT_FALSE(reqs.empty());
     EXPECT_EQ(Utf8(reqs.back()["query"]), "login=%CB%F3%F7%ED%E8%EA");
-    EXPECT_EQ(b.LocationUrl(), inf);
-    EXPECT_NE(b.DocumentMarkup().find("<TITLE>Информация о Лучник</TITLE>"_w), std::string::npos);
-    EXPECT_EQ(b.LocationName(), "Информация о Лучник"_w);
+    EXPECT_EQ(b.LocationUrl().bytes(), inf);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("<TITLE>Информация о Лучник</TITLE>"_w),
+              std::string::npos);
+    EXPECT_EQ(b.LocationName(), "Информация о Лучник"_gt);
 }
 
 TEST_F(WebEngineBrowserTest, FrameRequestsReachTheServerInOrder) {
     WebEngineBrowser& b = NewBrowser();
     ASSERT_TRUE(EnterGame(b));
     m_sim.Reset();
-    b.NavigateFrame("main", "main.pl?edit=1&101");
-    b.NavigateFrame("main", "main.pl?edit=1&102");
-    b.NavigateFrame("online", "ch.pl?online=1&n=&103");
-    b.NavigateFrame("main", "main.pl?edit=1&104");
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&101"_gt);
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&102"_gt);
+    b.NavigateFrame("online"_gt, "ch.pl?online=1&n=&103"_gt);
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&104"_gt);
     ASSERT_TRUE(WaitUntil(
         [&] { return Requests("main.pl").size() >= 3 && !Requests("ch.pl").empty(); }, 20000));
     std::vector<std::string> mainQueries;
@@ -173,7 +179,7 @@ TEST_F(WebEngineBrowserTest, FrameRequestsReachTheServerInOrder) {
         },
         10000));
     // Frame loads are not the top document's.
-    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+    EXPECT_NE(b.LocationUrl().bytes().find("index.pl"), std::string::npos);
 }
 
 // A frame whose answer never comes holds the queue only until the time-out.
@@ -182,8 +188,8 @@ TEST_F(WebEngineBrowserTest, AStalledFrameDoesNotHoldTheQueue) {
     ASSERT_TRUE(EnterGame(b));
     m_sim.Reset();
     m_sim.Fault("/capitalcity/main.pl", 30000);
-    b.NavigateFrame("main", "main.pl?edit=1&201");
-    b.NavigateFrame("online", "ch.pl?online=1&n=&202");
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&201"_gt);
+    b.NavigateFrame("online"_gt, "ch.pl?online=1&n=&202"_gt);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 15000));
@@ -197,7 +203,8 @@ TEST_F(WebEngineBrowserTest, FramePostCarriesWindows1251Values) {
     WebEngineBrowser& b = NewBrowser();
     ASSERT_TRUE(EnterGame(b));
     m_sim.Reset();
-    b.Post(m_sim.BaseUrl() + "main.pl", "main", "edit=1&top=Вернуться&t=a%26b+c&w=%C8"_w);
+    b.Post(cp1251::Text::FromBytes(m_sim.BaseUrl() + "main.pl"), "main"_gt,
+           "edit=1&top=Вернуться&t=a%26b+c&w=%C8"_gt);
     ASSERT_TRUE(WaitUntil([&] { return !Requests("main.pl").empty(); }, 15000));
     const auto r = Requests("main.pl").front();
     EXPECT_EQ(Utf8(r["method"]), "POST");
@@ -208,7 +215,7 @@ TEST_F(WebEngineBrowserTest, FramePostCarriesWindows1251Values) {
     EXPECT_EQ(Utf8(params[1][1]), "Вернуться");
     EXPECT_EQ(Utf8(params[2][1]), "a&b c");
     EXPECT_EQ(Utf8(params[3][1]), "И");
-    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
+    EXPECT_NE(b.LocationUrl().bytes().find("index.pl"), std::string::npos);
 }
 
 TEST_F(WebEngineBrowserTest, NewWindowGoesWhereTheHandlerSays) {
@@ -218,7 +225,7 @@ TEST_F(WebEngineBrowserTest, NewWindowGoesWhereTheHandlerSays) {
     enum class Answer { HandOver, Cancel, Engine } answer = Answer::HandOver;
     std::string asked;
     QObject::connect(&main, &Browser::NewWindow, [&](NewWindowRequest& req) {
-        asked = req.url;
+        asked = req.url.bytes();
         if (answer == Answer::HandOver)
             req.openIn = &w2;
         if (answer == Answer::Cancel)
@@ -228,8 +235,8 @@ TEST_F(WebEngineBrowserTest, NewWindowGoesWhereTheHandlerSays) {
 
     ASSERT_TRUE(Load(w2, [&] { Eval(main, open.arg(1)); }));
     EXPECT_EQ(asked, m_sim.BaseUrl() + "inf.pl?login=demo&1");
-    EXPECT_EQ(w2.LocationUrl(), m_sim.BaseUrl() + "inf.pl?login=demo&1");
-    EXPECT_NE(w2.DocumentMarkup().find("<TITLE>Информация о demo"_w), std::string::npos);
+    EXPECT_EQ(w2.LocationUrl().bytes(), m_sim.BaseUrl() + "inf.pl?login=demo&1");
+    EXPECT_NE(w2.DocumentMarkup().bytes().find("<TITLE>Информация о demo"_w), std::string::npos);
 
     const auto windowsBefore = QApplication::topLevelWidgets().size();
     answer = Answer::Cancel;
@@ -253,38 +260,39 @@ TEST_F(WebEngineBrowserTest, WriteDocumentReplacesALargePageInPlaceWithoutACompl
     WebEngineBrowser& b = NewBrowser();
     ASSERT_TRUE(EnterGame(b));
     const std::string url = m_sim.BaseUrl() + "inf.pl?login=demo";
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(url); }));
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(url)); }));
 
     std::string html = "<HTML><HEAD><TITLE>Информация о demo</TITLE></HEAD><BODY>"_w;
     while (html.size() < 3'000'000)
         html += "<P>Строка текста &amp; \"кавычки\" \\ </P>\r\n"_w;
     html += "<DIV id=last>Конец</DIV></BODY></HTML>"_w;
     QSignalSpy complete(&b, &Browser::DocumentComplete);
-    b.WriteDocument(html);
+    b.WriteDocument(cp1251::Text::FromBytes(html));
     ASSERT_TRUE(WaitUntil(
         [&] { return Eval(b, "(document.getElementById('last') || {}).textContent") == "Конец"; },
         20000));
     EXPECT_GT(Eval(b, "String(document.body.innerHTML.length)").toLongLong(), 2'500'000);
     EXPECT_EQ(Eval(b, "String(document.querySelectorAll('p').length)").toLongLong(),
               qlonglong(std::count(html.begin(), html.end(), '\n')));
-    EXPECT_EQ(b.LocationUrl(), url);
-    EXPECT_NE(b.DocumentMarkup().find("<DIV id=last>Конец</DIV>"_w), std::string::npos);
+    EXPECT_EQ(b.LocationUrl().bytes(), url);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("<DIV id=last>Конец</DIV>"_w), std::string::npos);
     WaitUntil([] { return false; }, 2000);
     EXPECT_EQ(complete.count(), 0);
 
     // The next real load is reported again.
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(url + "&2"); }));
-    EXPECT_EQ(b.DocumentMarkup().find("<DIV id=last>"), std::string::npos);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(url + "&2")); }));
+    EXPECT_EQ(b.DocumentMarkup().bytes().find("<DIV id=last>"), std::string::npos);
 }
 
 // Error answers and unreachable servers complete like any page (the readers find no markers).
 TEST_F(WebEngineBrowserTest, ErrorPagesCompleteToo) {
     WebEngineBrowser& b = NewBrowser();
     QSignalSpy navigated(&b, &Browser::NavigateComplete);
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.Origin() + "/nowhere.pl"); }));
-    EXPECT_EQ(b.LocationUrl(), m_sim.Origin() + "/nowhere.pl");
-    EXPECT_EQ(b.DocumentMarkup().rfind("<HTML", 0), 0u);
-    ASSERT_TRUE(Load(b, [&] { b.Navigate("http://127.0.0.1:1/closed.pl"); }));
+    ASSERT_TRUE(
+        Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(m_sim.Origin() + "/nowhere.pl")); }));
+    EXPECT_EQ(b.LocationUrl().bytes(), m_sim.Origin() + "/nowhere.pl");
+    EXPECT_EQ(b.DocumentMarkup().bytes().rfind("<HTML", 0), 0u);
+    ASSERT_TRUE(Load(b, [&] { b.Navigate("http://127.0.0.1:1/closed.pl"_gt); }));
     EXPECT_EQ(navigated.count(), 2);
     EXPECT_TRUE(b.Stop());
 }
@@ -293,7 +301,8 @@ TEST_F(WebEngineBrowserTest, PasteGoesIntoTheFocusedField) {
     WebEngineBrowser& b = NewBrowser();
     b.View()->resize(600, 400);
     b.View()->show();
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl()); }));  // the login form
+    ASSERT_TRUE(
+        Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl())); }));  // the login form
     QApplication::clipboard()->setText(QString::fromUtf8("private [Тёмный Рыцарь] "));
     ASSERT_EQ(Eval(b,
                    "var i = document.querySelector('input[name=login]'); i.focus(); "
@@ -313,10 +322,11 @@ TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
     b.View()->resize(600, 400);
     b.View()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b.View()));
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "inf.pl?login=demo"); }));
+    ASSERT_TRUE(Load(
+        b, [&] { b.Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "inf.pl?login=demo")); }));
     b.WriteDocument(
         "<html><body style='margin:0'><a id=l href='/inf.pl?login=Гоблин' "
-        "style='display:block;width:300px;height:100px'>x</a></body></html>"_w);
+        "style='display:block;width:300px;height:100px'>x</a></body></html>"_gt);
     ASSERT_TRUE(WaitUntil([&] { return Eval(b, "document.getElementById('l') ? 1 : 0") == "1"; }));
     QSignalSpy status(&b, &Browser::StatusTextChanged);
     QWidget* target = b.View()->focusProxy() ? b.View()->focusProxy() : b.View();
@@ -325,7 +335,8 @@ TEST_F(WebEngineBrowserTest, StatusTextFollowsTheHoveredLink) {
         WaitUntil([&] { return !status.isEmpty(); }, 250);
     }
     ASSERT_FALSE(status.isEmpty());
-    EXPECT_NE(status.last().at(0).value<std::string>().find("inf.pl?login="), std::string::npos);
+    EXPECT_NE(status.last().at(0).value<cp1251::Text>().bytes().find("inf.pl?login="),
+              std::string::npos);
 }
 
 // Frame documents are asked for past the cache; the page's images are not.
@@ -353,9 +364,9 @@ TEST_F(WebEngineBrowserTest, FrameDocumentsBypassTheCache) {
     const std::string origin = "http://127.0.0.1:" + std::to_string(port);
 
     WebEngineBrowser& b = NewBrowser();
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(origin + "/"); }));
-    b.NavigateFrame("main", "b.html");
-    b.NavigateFrame("main", "b.html");
+    ASSERT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(origin + "/")); }));
+    b.NavigateFrame("main"_gt, "b.html"_gt);
+    b.NavigateFrame("main"_gt, "b.html"_gt);
     const auto count = [&](const std::string& path) {
         std::lock_guard<std::mutex> hold(lock);
         return std::count_if(seen.begin(), seen.end(),
@@ -402,22 +413,24 @@ TEST_F(WebEngineBrowserTest, AFailedLoadEndsInOurPageAndRetryAsksAgain) {
     const std::string title = "Страница игры не открылась"_w;
 
     WebEngineBrowser& b = NewBrowser();
-    b.SetFailurePage(title);
+    b.SetFailurePage(cp1251::Text::FromBytes(title));
     QSignalSpy failed(&b, &Browser::LoadFailed);
-    EXPECT_TRUE(Load(b, [&] { b.Navigate(origin + "/empty"); }));
+    EXPECT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(origin + "/empty")); }));
     EXPECT_EQ(failed.count(), 1);
-    EXPECT_EQ(b.LocationName(), title);
-    EXPECT_EQ(b.LocationUrl(), origin + "/empty");
-    EXPECT_NE(b.DocumentMarkup().find("500"), std::string::npos);
-    EXPECT_TRUE(Load(b, [&] { b.Navigate(origin + "/own"); }));
+    EXPECT_EQ(b.LocationName().bytes(), title);
+    EXPECT_EQ(b.LocationUrl().bytes(), origin + "/empty");
+    EXPECT_NE(b.DocumentMarkup().bytes().find("500"), std::string::npos);
+    EXPECT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(origin + "/own")); }));
     EXPECT_EQ(failed.count(), 1);
-    EXPECT_NE(b.DocumentMarkup().find("the server's own"), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("the server's own"), std::string::npos);
 
-    EXPECT_TRUE(Load(b, [&] { b.Post(origin + "/enter.pl", "", "login=demo&psw=x"); }));
+    EXPECT_TRUE(Load(b, [&] {
+        b.Post(cp1251::Text::FromBytes(origin + "/enter.pl"), ""_gt, "login=demo&psw=x"_gt);
+    }));
     EXPECT_EQ(failed.count(), 2);
-    EXPECT_EQ(b.LocationName(), title);
+    EXPECT_EQ(b.LocationName().bytes(), title);
     EXPECT_TRUE(Load(b, [&] { b.Page()->runJavaScript("document.querySelector('a').click()"); }));
-    EXPECT_NE(b.DocumentMarkup().find("welcome"), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("welcome"), std::string::npos);
     EXPECT_EQ(failed.count(), 2);
     server.stop();
     thread.join();
@@ -444,9 +457,13 @@ TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
     };
     const std::string base = m_sim.BaseUrl();
     const Case cases[] = {
-        {"login post", "enter.pl", [&] { b.Post(base + "enter.pl", "", "login=demo&psw=demo"); },
+        {"login post", "enter.pl",
+         [&] {
+             b.Post(cp1251::Text::FromBytes(base + "enter.pl"), ""_gt, "login=demo&psw=demo"_gt);
+         },
          true},
-        {"Navigate", "index.pl", [&] { b.Navigate(base + "index.pl"); }, true},
+        {"Navigate", "index.pl", [&] { b.Navigate(cp1251::Text::FromBytes(base + "index.pl")); },
+         true},
         {"reload in the page", "index.pl",
          [&] {
              QSignalSpy started(b.Page(), &QWebEnginePage::loadingChanged);
@@ -454,7 +471,8 @@ TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
              WaitUntil([&] { return started.count() > 0; });
          },
          true},
-        {"page without frames", "inf.pl", [&] { b.Navigate(base + "inf.pl?login=demo"); }, false},
+        {"page without frames", "inf.pl",
+         [&] { b.Navigate(cp1251::Text::FromBytes(base + "inf.pl?login=demo")); }, false},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -466,8 +484,8 @@ TEST_F(WebEngineBrowserTest, FrameRequestsDuringATopLoadGoIntoTheNewPage) {
         m_sim.Fault("/capitalcity/" + c.slowScript, 700);
         QSignalSpy done(&b, &Browser::DocumentComplete);
         c.start();
-        b.NavigateFrame("main", "main.pl?" + mainQuery);
-        b.NavigateFrame("online", "ch.pl?" + onlineQuery);
+        b.NavigateFrame("main"_gt, cp1251::Text::FromBytes("main.pl?" + mainQuery));
+        b.NavigateFrame("online"_gt, cp1251::Text::FromBytes("ch.pl?" + onlineQuery));
         ASSERT_TRUE(WaitUntil([&] { return done.count() > 0; }, 15000));
         m_sim.ClearFaults();
         const auto position = [&](const std::string& path, const std::string& query) {
@@ -511,9 +529,9 @@ TEST_F(WebEngineBrowserTest, QueuedFrameRequestsDoNotWaitForImages) {
     m_sim.Reset();
     QElapsedTimer clock;
     clock.start();
-    b.NavigateFrame("main", "main.pl?edit=1&301");  // the inventory, with its items' images
-    b.NavigateFrame("main", "main.pl?edit=1&302");
-    b.NavigateFrame("online", "ch.pl?online=1&n=&303");  // the list, with its icons
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&301"_gt);  // the inventory, with its items' images
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&302"_gt);
+    b.NavigateFrame("online"_gt, "ch.pl?online=1&n=&303"_gt);  // the list, with its icons
     ASSERT_TRUE(WaitUntil([&] { return !Requests("ch.pl").empty(); }, 20000));
     const qint64 took = clock.elapsed();
     const auto mains = Requests("main.pl");
@@ -536,21 +554,22 @@ TEST_F(WebEngineBrowserTest, QueuedFrameRequestsDoNotWaitForImages) {
 // answered is never replaced, however long its images take; frame loads have no time-out.
 TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
     WebEngineBrowser& b = NewBrowser();
-    b.SetAnswerTimeout(1500, "Сервер игры не отвечает"_w);
+    b.SetAnswerTimeout(1500, "Сервер игры не отвечает"_gt);
     QSignalSpy timedOut(&b, &Browser::AnswerTimedOut);
     QSignalSpy navigated(&b, &Browser::NavigateComplete);
     m_sim.Stall("/capitalcity/enter.pl");
     const std::string url = m_sim.BaseUrl() + "enter.pl";
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(Load(b, [&] { b.Post(url, "", "login=demo&psw=demo"); }));
+    ASSERT_TRUE(
+        Load(b, [&] { b.Post(cp1251::Text::FromBytes(url), ""_gt, "login=demo&psw=demo"_gt); }));
     EXPECT_GE(clock.elapsed(), 1400);
     ASSERT_EQ(timedOut.count(), 1);
-    EXPECT_EQ(timedOut[0][0].value<std::string>(), url);
-    EXPECT_NE(b.DocumentMarkup().find("Сервер игры не отвечает"_w), std::string::npos);
-    EXPECT_NE(b.DocumentMarkup().find(url), std::string::npos);
-    EXPECT_EQ(b.LocationName(), "Сервер игры не отвечает"_w);
-    EXPECT_EQ(b.LocationUrl(), url);
+    EXPECT_EQ(timedOut[0][0].value<cp1251::Text>().bytes(), url);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("Сервер игры не отвечает"_w), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().bytes().find(url), std::string::npos);
+    EXPECT_EQ(b.LocationName(), "Сервер игры не отвечает"_gt);
+    EXPECT_EQ(b.LocationUrl().bytes(), url);
     EXPECT_EQ(navigated.count(), 1);
     m_sim.ClearFaults();
 
@@ -560,25 +579,25 @@ TEST_F(WebEngineBrowserTest, ATopLoadWithNoAnswerEndsInOurPage) {
     m_sim.Stall("/capitalcity/i/*");
     const std::string inventory = m_sim.BaseUrl() + "main.pl?edit=1&401";
     QSignalSpy complete(&b, &Browser::DocumentComplete);
-    b.Navigate(inventory);
+    b.Navigate(cp1251::Text::FromBytes(inventory));
     ASSERT_TRUE(WaitUntil([&] { return HeldImages() > 0; }, 10000));
     WaitUntil([] { return false; }, 2500);
     EXPECT_EQ(timedOut.count(), 1);
     EXPECT_EQ(complete.count(), 0);
-    EXPECT_EQ(b.LocationUrl(), inventory);
+    EXPECT_EQ(b.LocationUrl().bytes(), inventory);
     m_sim.ClearFaults();
     ASSERT_TRUE(WaitUntil([&] { return complete.count() > 0; }, 15000));
-    EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("<!--Рюкзак-->"_w), std::string::npos);
     EXPECT_EQ(timedOut.count(), 1);
 
     // A frame request that is never answered: the frameset stays, nothing is reported.
     ASSERT_TRUE(EnterGame(b));
     m_sim.Stall("/capitalcity/main.pl");
-    b.NavigateFrame("main", "main.pl?edit=1&402");
+    b.NavigateFrame("main"_gt, "main.pl?edit=1&402"_gt);
     WaitUntil([] { return false; }, 3000);
     EXPECT_EQ(timedOut.count(), 1);
-    EXPECT_NE(b.LocationUrl().find("index.pl"), std::string::npos);
-    EXPECT_NE(b.DocumentMarkup().find("<FRAME name=main"), std::string::npos);
+    EXPECT_NE(b.LocationUrl().bytes().find("index.pl"), std::string::npos);
+    EXPECT_NE(b.DocumentMarkup().bytes().find("<FRAME name=main"), std::string::npos);
     m_sim.ClearFaults();
     b.Stop();
 }
@@ -597,24 +616,27 @@ TEST_F(WebEngineBrowserTest, ReportsSayHowEachRequestEnded) {
 
     // Top-level loads: answered, an error status, a refused connection.
     m_sim.Fault("/capitalcity/logs.pl", 0, 500);
-    b.NavigateReporting(m_sim.BaseUrl() + "inf.pl?login=demo", into("page"));
+    b.NavigateReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "inf.pl?login=demo"),
+                        into("page"));
     ASSERT_TRUE(ended("page"));
-    b.NavigateReporting(m_sim.BaseUrl() + "logs.pl?log=1", into("status"));
+    b.NavigateReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "logs.pl?log=1"), into("status"));
     ASSERT_TRUE(ended("status"));
-    b.NavigateReporting("http://127.0.0.1:1/closed.pl", into("refused"));
+    b.NavigateReporting("http://127.0.0.1:1/closed.pl"_gt, into("refused"));
     ASSERT_TRUE(ended("refused"));
     m_sim.ClearFaults();
     EXPECT_EQ(reports["page"][0].end, End::Answered);
     EXPECT_EQ(reports["status"][0].end, End::Failed);
-    EXPECT_EQ(reports["status"][0].reason, "HTTP 500");
+    EXPECT_EQ(reports["status"][0].reason, "HTTP 500"_gt);
     EXPECT_EQ(reports["refused"][0].end, End::Failed);
     EXPECT_FALSE(reports["refused"][0].reason.empty());
 
     // One that another load overtakes is dropped; the other is answered.
     m_sim.Fault("/capitalcity/inf.pl", 3000);
-    b.NavigateReporting(m_sim.BaseUrl() + "inf.pl?login=Strelok", into("overtaken"));
+    b.NavigateReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "inf.pl?login=Strelok"),
+                        into("overtaken"));
     ASSERT_TRUE(WaitUntil([&] { return !Requests("inf.pl").empty(); }, 10000));
-    b.NavigateReporting(m_sim.BaseUrl() + "main.pl?edit=1&1", into("after"));
+    b.NavigateReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "main.pl?edit=1&1"),
+                        into("after"));
     ASSERT_TRUE(ended("after"));
     WaitUntil([] { return false; }, 500);  // its document's reading too
     EXPECT_TRUE(ended("overtaken", 1000));
@@ -623,15 +645,19 @@ TEST_F(WebEngineBrowserTest, ReportsSayHowEachRequestEnded) {
 
     // Frame posts: answered; no such frame; a page replaced while the post waits.
     ASSERT_TRUE(EnterGame(b)) << b.LocationUrl();
-    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=1", into("post"));
-    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "nowhere", "level=fiz&tmp=2", into("lost"));
+    b.PostReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "zayavka.pl"), "main"_gt,
+                    "level=fiz&tmp=1"_gt, into("post"));
+    b.PostReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "zayavka.pl"), "nowhere"_gt,
+                    "level=fiz&tmp=2"_gt, into("lost"));
     ASSERT_TRUE(ended("post"));
     ASSERT_TRUE(ended("lost"));
     EXPECT_EQ(reports["post"][0].end, End::Answered);
     EXPECT_EQ(reports["lost"][0].end, End::Dropped);
     m_sim.Stall("/capitalcity/zayavka.pl");
-    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=3", into("stalled"));
-    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=4", into("behind"));
+    b.PostReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "zayavka.pl"), "main"_gt,
+                    "level=fiz&tmp=3"_gt, into("stalled"));
+    b.PostReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "zayavka.pl"), "main"_gt,
+                    "level=fiz&tmp=4"_gt, into("behind"));
     ASSERT_TRUE(WaitUntil([&] { return !Requests("zayavka.pl").empty(); }, 10000));
     ASSERT_TRUE(EnterGame(b));
     ASSERT_TRUE(ended("stalled", 2000));
@@ -640,7 +666,8 @@ TEST_F(WebEngineBrowserTest, ReportsSayHowEachRequestEnded) {
     EXPECT_EQ(reports["behind"][0].end, End::Dropped);
 
     // A stalled frame post is given up after the queue's wait, and said so.
-    b.PostReporting(m_sim.BaseUrl() + "zayavka.pl", "main", "level=fiz&tmp=5", into("waited"));
+    b.PostReporting(cp1251::Text::FromBytes(m_sim.BaseUrl() + "zayavka.pl"), "main"_gt,
+                    "level=fiz&tmp=5"_gt, into("waited"));
     ASSERT_TRUE(ended("waited", 10000));
     EXPECT_EQ(reports["waited"][0].end, End::Failed);
     b.Stop();
@@ -657,7 +684,8 @@ TEST_F(WebEngineBrowserTest, AnIdleBrowserGivesItsPageBackAndServesItsNextReques
     using State = QWebEnginePage::LifecycleState;
     WebEngineBrowser& b = NewBrowser();
     ASSERT_TRUE(EnterGame(b));
-    ASSERT_TRUE(Load(b, [&] { b.Navigate(m_sim.BaseUrl() + "main.pl?edit=1&501"); }));
+    ASSERT_TRUE(Load(
+        b, [&] { b.Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "main.pl?edit=1&501")); }));
     std::vector<State> states;
     QObject::connect(b.Page(), &QWebEnginePage::lifecycleStateChanged,
                      [&states](State s) { states.push_back(s); });
@@ -680,13 +708,13 @@ TEST_F(WebEngineBrowserTest, AnIdleBrowserGivesItsPageBackAndServesItsNextReques
         EXPECT_TRUE(asked.empty()) << n << " " << m_sim.Requests().dump();
         EXPECT_EQ(complete.count(), 0) << n;
         EXPECT_EQ(navigated.count(), 0) << n;
-        EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos) << n;
+        EXPECT_NE(b.DocumentMarkup().bytes().find("<!--Рюкзак-->"_w), std::string::npos) << n;
 
         const std::string next = m_sim.BaseUrl() + "main.pl?edit=1&" + std::to_string(n);
-        ASSERT_TRUE(Load(b, [&] { b.Navigate(next); })) << n;
+        ASSERT_TRUE(Load(b, [&] { b.Navigate(cp1251::Text::FromBytes(next)); })) << n;
         EXPECT_EQ(b.Page()->lifecycleState(), State::Active) << n;
-        EXPECT_EQ(b.LocationUrl(), next);
-        EXPECT_NE(b.DocumentMarkup().find("<!--Рюкзак-->"_w), std::string::npos) << n;
+        EXPECT_EQ(b.LocationUrl().bytes(), next);
+        EXPECT_NE(b.DocumentMarkup().bytes().find("<!--Рюкзак-->"_w), std::string::npos) << n;
         const auto pages = Requests("main.pl");
         ASSERT_EQ(pages.size(), 1u) << n;
         EXPECT_EQ(Utf8(pages[0]["query"]), "edit=1&" + std::to_string(n));

@@ -201,8 +201,12 @@ TEST(ChatE2E, SaveChatWindowWritesTheChatAlone) {
     ASSERT_TRUE(c.WaitForSends(1));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return c.shell.Form().Browsers().Get(BrowserRole::Chat).LocationUrl().find("color=") !=
-                   std::string::npos;
+            return c.shell.Form()
+                       .Browsers()
+                       .Get(BrowserRole::Chat)
+                       .LocationUrl()
+                       .bytes()
+                       .find("color=") != std::string::npos;
         },
         10000));
     QTest::qWait(500);  // the phrase's answer page completes before the save is asked for

@@ -300,7 +300,7 @@ TEST(PhrasesPanel, AFailedSendIsLogged) {
     f.panel->SendPhrase("второй"_w);
     f.panel->SendPhrase("третий"_w);
     ASSERT_EQ(f.chatView.Unreported(), 3u);
-    f.chatView.EndOldest({RequestReport::End::Failed, "net::ERR_CONNECTION_REFUSED"});
+    f.chatView.EndOldest({RequestReport::End::Failed, "net::ERR_CONNECTION_REFUSED"_gt});
     f.chatView.EndOldest({RequestReport::End::Dropped, {}});
     f.chatView.EndOldest();
     const auto& lines = f.errorLog->Lines();

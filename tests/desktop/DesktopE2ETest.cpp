@@ -88,7 +88,8 @@ TEST(DesktopE2E, StartPageLogsInZoomAndSoundStayAndTheScreenshotIsTheView) {
     RunJs(gameView, QStringLiteral("document.querySelector('a[href$=\"login/1\"]').click()"));
     ASSERT_TRUE(live.WaitForRequest("/capitalcity/enter.pl"));
     ASSERT_TRUE(WaitUntil(
-        [&] { return gameView.LocationUrl().find("/index.pl") != std::string::npos; }, 20000));
+        [&] { return gameView.LocationUrl().bytes().find("/index.pl") != std::string::npos; },
+        20000));
     EXPECT_DOUBLE_EQ(PageOf(gameView)->zoomFactor(), 1.25);
     EXPECT_TRUE(PageOf(gameView)->isAudioMuted());
     // The page is laid out at the zoom: its CSS width is the view's width over the factor.

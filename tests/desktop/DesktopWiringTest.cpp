@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramSettingsFile.h"
 #include "app/Settings.h"
+#include "app/ShellHost.h"
 #include "browser/Browser.h"
 #include "common/Cp1251.h"
 #include "desktop/DesktopView.h"
@@ -26,6 +27,7 @@
 
 #include <sys/stat.h>
 #include <cstdlib>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 
@@ -84,12 +86,15 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     ASSERT_NE(loginPanel, nullptr);
     EXPECT_FALSE(loginPanel->isVisible());
     p.form.show();
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/new");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/new")));
     EXPECT_TRUE(loginPanel->isVisible());
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/9");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/9")));
     EXPECT_TRUE(p.GameView().Requests().empty());
     // A saved login's link enters the game as its menu item does.
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     ASSERT_EQ(p.GameView().Requests().size(), 1u);
     EXPECT_EQ(p.GameView().Requests()[0].kind, FakeBrowser::Kind::Post);
     EXPECT_EQ(p.GameView().Requests()[0].url,
@@ -97,7 +102,8 @@ TEST_F(DesktopWiring, TheStartPageListsTheSavedLoginsAndItsLinksLogIn) {
     EXPECT_EQ(p.GameView().Requests()[0].body, "login=hero&psw=plain%20pw");
     // Once the game shows (the login's post navigated), a page's link to the same address is
     // no login.
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     EXPECT_EQ(p.GameView().Requests().size(), 1u);
 }
 
@@ -118,7 +124,8 @@ TEST_F(DesktopWiring, RemovingASavedLoginWritesTheStartPageAgain) {
     EXPECT_EQ(page.find("login/2\""), std::string::npos);
 
     p.GameView().ClearRequests();
-    emit p.GameView().LocalLinkClicked(std::string(Browser::kLocalLinkPrefix) + "login/1");
+    emit p.GameView().LocalLinkClicked(
+        cp1251::Text::FromBytes(Browser::kLocalLinkPrefix + std::string("login/1")));
     ASSERT_EQ(p.GameView().Requests().size(), 1u);
     EXPECT_EQ(p.GameView().Requests()[0].body, "login=other&psw=pw2");
     // Once the game shows, a removal writes no page over it.
@@ -284,6 +291,29 @@ TEST_F(DesktopWiring, NewFilesOfTheProgramAreOwnerOnlyAnOldSettingsFileKeepsItsR
     const QSettings file(QString::fromStdString((dir / "settings.ini").string()),
                          QSettings::IniFormat);
     EXPECT_EQ(file.value("view/zoom").toString(), QStringLiteral("1.25"));
+}
+
+// The view menu is handed its window, the services and the game view, not the whole host (which
+// would reach every browser): it works on those alone.
+static_assert(!std::is_constructible_v<DesktopView, ShellHost&, Browser&, QWidget*>);
+
+TEST(DesktopView, WorksOnItsWindowTheServicesAndTheGameViewAlone) {
+    ShellFixture f;
+    QMainWindow window;
+    int broughtBack = 0;
+    DesktopView view(*f.ctx, {&window, [] { return nullptr; }, [&] { ++broughtBack; }}, f.gameView,
+                     nullptr);
+    EXPECT_EQ(view.parent(), &window);
+    ASSERT_NE(view.Menu(), nullptr);
+    view.ZoomGame(+1);
+    EXPECT_GT(f.settingsModel->Program().viewZoom, 1.0);
+    view.SetMuted(true);
+    EXPECT_TRUE(f.settingsModel->Program().viewMute);
+    // A hidden window is asked back before the shot; the fake game view has nothing to grab.
+    EXPECT_TRUE(view.TakeScreenshot().isEmpty());
+    EXPECT_EQ(broughtBack, 1);
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Снимок экрана не сохранён: нет вида игры"));
 }
 
 // Without a view there is nothing to grab: the log and the status line say so.

@@ -54,7 +54,12 @@ int ClosedLoopbackPort() {
 TEST(SessionE2E, LoginFromThePanelShowsTheCityFrameset) {
     LiveShell shell;
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
-    EXPECT_NE(shell.Form().Browsers().Get(BrowserRole::GameView).LocationUrl().find("capitalcity"),
+    EXPECT_NE(shell.Form()
+                  .Browsers()
+                  .Get(BrowserRole::GameView)
+                  .LocationUrl()
+                  .bytes()
+                  .find("capitalcity"),
               std::string::npos);
     EXPECT_EQ(shell.Ctx().nav.CityBaseUrl(), shell.sim.BaseUrl("capitalcity"));
     EXPECT_EQ(LoginPanel::Find(shell.Form().PanelHost())->CurrentLogin(), "demo");
@@ -93,6 +98,7 @@ TEST(SessionE2E, TypedLoginSurvivesAClickAndARemovedPairLeavesTheFile) {
                                    .Browsers()
                                    .Get(BrowserRole::GameView)
                                    .LocationUrl()
+                                   .bytes()
                                    .find("/index.pl") != std::string::npos;
         });
     QTest::keyClick(panel->PasswordEdit(), Qt::Key_Return);
@@ -195,7 +201,7 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     LiveShell shell;
     ASSERT_TRUE(shell.LoginFromPanel("demo", "demo"));
     shell.sim.Reset();
-    shell.Ctx().nav.PostFrame("main.pl", "main", "top=Вернуться"_w);
+    shell.Ctx().nav.PostFrame("main.pl"_gt, "main"_gt, "top=Вернуться"_gt);
     ASSERT_TRUE(
         WaitUntil([&] { return !Posts(shell.sim, "/capitalcity/main.pl").empty(); }, 15000));
     EXPECT_EQ(Param(Posts(shell.sim, "/capitalcity/main.pl")[0], "top"), "Вернуться");
@@ -207,7 +213,7 @@ TEST(SessionE2E, PostIntoMainCarriesCyrillicIntactAndPagesReadInLegacyForm) {
     shell.Form()
         .Browsers()
         .Get(BrowserRole::Inventory)
-        .Navigate(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123");
+        .Navigate(cp1251::Text::FromBytes(shell.Ctx().nav.CityBaseUrl() + "/main.pl?edit=1&123"));
     ASSERT_TRUE(WaitUntil([&] { return complete; }, 20000));
     std::string holder;
     const std::string page =
@@ -326,7 +332,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
     ASSERT_TRUE(shell.EnterFromPanel("demo", "demo"));
     ASSERT_TRUE(WaitUntil([&] { return complete; }, 15000));
     EXPECT_GE(clock.elapsed(), 1900);
-    const std::string page = gameView.DocumentMarkup();
+    const std::string page = gameView.DocumentMarkup().bytes();
     EXPECT_NE(page.find("Сервер игры не отвечает"_w), std::string::npos) << cp1251::ToUtf8(page);
     EXPECT_NE(page.find(enter), std::string::npos);
     const auto& log = shell.Ctx().errorLog.Lines();
@@ -347,7 +353,7 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     QObject::connect(&gameView, &Browser::DocumentComplete, [&] { ++completed; });
     const auto load = [&](const std::string& url) {
         const int before = completed;
-        gameView.Navigate(url);
+        gameView.Navigate(cp1251::Text::FromBytes(url));
         return WaitUntil([&] { return completed > before; }, 20000);
     };
     const auto& log = shell.Ctx().errorLog.Lines();
@@ -368,8 +374,8 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
         SCOPED_TRACE(c.url);
         const std::size_t lines = log.size();
         ASSERT_TRUE(load(c.url));
-        const std::string page = gameView.DocumentMarkup();
-        EXPECT_EQ(gameView.LocationName(), title);
+        const std::string page = gameView.DocumentMarkup().bytes();
+        EXPECT_EQ(gameView.LocationName().bytes(), title);
         for (const std::string& part : {title, c.reason, "Повторить"_w})
             EXPECT_NE(page.find(part), std::string::npos) << cp1251::ToUtf8(page);
         EXPECT_EQ(page.find("<B>"), std::string::npos) << cp1251::ToUtf8(page);
@@ -389,7 +395,7 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     engine.Page()->runJavaScript(QStringLiteral("document.querySelector('a').click()"));
     ASSERT_TRUE(shell.WaitForRequest("/capitalcity/inf.pl"));
     ASSERT_TRUE(WaitUntil([&] { return completed > before; }, 20000));
-    EXPECT_EQ(gameView.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(gameView.DocumentMarkup().bytes().find(title), std::string::npos);
     EXPECT_EQ(log.size(), lines);
 
     // The same link in a game page does nothing.
@@ -403,7 +409,7 @@ TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     // An error status with the server's page: that page, no line.
     shell.sim.Fault("/capitalcity/main.pl", 0, 500);
     ASSERT_TRUE(load(shell.sim.BaseUrl("capitalcity") + "main.pl"));
-    EXPECT_EQ(gameView.DocumentMarkup().find(title), std::string::npos);
+    EXPECT_EQ(gameView.DocumentMarkup().bytes().find(title), std::string::npos);
     EXPECT_EQ(log.size(), lines);
     shell.sim.ClearFaults();
 }

@@ -25,24 +25,34 @@ public:
     EmulatorBrowser(const GameSim& sim, std::string cookie, std::string location)
         : m_sim(sim), m_cookie(std::move(cookie)), m_location(std::move(location)) {}
 
-    void Navigate(const std::string& url) override { Complete(m_sim.Get(Url(url), m_cookie)); }
-    void NavigateFrame(const std::string&, const std::string& url) override {
-        Complete(m_sim.Get(Base() + url, m_cookie));
+    void Navigate(const cp1251::Text& url) override {
+        Complete(m_sim.Get(Url(url.bytes()), m_cookie));
     }
-    void Post(const std::string& url, const std::string&, const std::string& body) override {
-        Complete(m_sim.Post(Url(url), body, m_cookie));
+    void NavigateFrame(const cp1251::Text&, const cp1251::Text& url) override {
+        Complete(m_sim.Get(Base() + url.bytes(), m_cookie));
     }
-    [[nodiscard]] std::string LocationUrl() const override { return m_location; }
-    [[nodiscard]] std::string LocationName() const override { return m_location; }
-    [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
-    void WriteDocument(const std::string& html) override { m_markup = ToLegacyMarkup(html); }
+    void Post(const cp1251::Text& url, const cp1251::Text&, const cp1251::Text& body) override {
+        Complete(m_sim.Post(Url(url.bytes()), body.bytes(), m_cookie));
+    }
+    [[nodiscard]] cp1251::Text LocationUrl() const override {
+        return cp1251::Text::FromBytes(m_location);
+    }
+    [[nodiscard]] cp1251::Text LocationName() const override {
+        return cp1251::Text::FromBytes(m_location);
+    }
+    [[nodiscard]] cp1251::Text DocumentMarkup() const override {
+        return cp1251::Text::FromBytes(m_markup);
+    }
+    void WriteDocument(const cp1251::Text& html) override {
+        m_markup = ToLegacyMarkup(html.bytes());
+    }
     bool GoForward() override { return false; }
     bool Stop() override { return true; }
     void Paste() override {}
     void SetZoomFactor(double) override {}
     void SetAudioMuted(bool) override {}
-    void SetAnswerTimeout(int, const std::string&) override {}
-    void SetFailurePage(const std::string&) override {}
+    void SetAnswerTimeout(int, const cp1251::Text&) override {}
+    void SetFailurePage(const cp1251::Text&) override {}
     void SetIdleRelease(int) override {}
 
 private:

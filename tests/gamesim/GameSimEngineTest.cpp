@@ -42,8 +42,11 @@ protected:
     bool Enter(const std::string& login, const std::string& password) {
         const std::string body = "login=" + text::PercentEncode(cp1251::FromUtf8(login)) +
                                  "&psw=" + text::PercentEncode(password);
-        return Load([&] { m_browser->Post(m_sim.BaseUrl() + "enter.pl", "", body); }) &&
-               m_browser->LocationUrl().find("/index.pl") != std::string::npos;
+        return Load([&] {
+                   m_browser->Post(cp1251::Text::FromBytes(m_sim.BaseUrl() + "enter.pl"), ""_gt,
+                                   cp1251::Text::FromBytes(body));
+               }) &&
+               m_browser->LocationUrl().bytes().find("/index.pl") != std::string::npos;
     }
 
     GameSim m_sim;
@@ -58,7 +61,9 @@ TEST_F(GameSimEngineTest, ADroppedMoveIsRecordedOnce) {
     const std::string path = "/capitalcity/city.pl";
     m_sim.Fault(path, 0, 0, true);
     m_sim.Reset();
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(m_sim.BaseUrl() + "city.pl?level100=4711"); }));
+    ASSERT_TRUE(Load([&] {
+        m_browser->Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "city.pl?level100=4711"));
+    }));
     WaitUntil([] { return false; }, 1000);  // room for retries
     const auto moves = m_sim.RequestsTo(path);
     ASSERT_EQ(moves.size(), 1u);
@@ -72,13 +77,15 @@ TEST_F(GameSimEngineTest, ADroppedMoveIsRecordedOnce) {
 TEST_F(GameSimEngineTest, AFramePageIsKeptUnlessAFreshOneIsAskedFor) {
     ASSERT_TRUE(Enter("demo", "demo"));
     const std::string url = m_sim.BaseUrl() + "ch.pl?online=1&n=&55";
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(url); }));
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(m_sim.BaseUrl() + "main.pl"); }));
+    ASSERT_TRUE(Load([&] { m_browser->Navigate(cp1251::Text::FromBytes(url)); }));
+    ASSERT_TRUE(
+        Load([&] { m_browser->Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "main.pl")); }));
     m_sim.Reset();
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(url); }));
+    ASSERT_TRUE(Load([&] { m_browser->Navigate(cp1251::Text::FromBytes(url)); }));
     EXPECT_TRUE(m_sim.RequestsTo("/capitalcity/ch.pl").empty());
     // The frames of the frameset are fetched fresh.
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(m_sim.BaseUrl() + "index.pl"); }));
+    ASSERT_TRUE(
+        Load([&] { m_browser->Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "index.pl")); }));
     ASSERT_TRUE(
         WaitUntil([&] { return !m_sim.RequestsTo("/capitalcity/main.pl").empty(); }, 10000));
     EXPECT_TRUE(m_sim.RequestsTo("/capitalcity/main.pl")[0]["noCache"].get<bool>());
@@ -88,12 +95,14 @@ TEST_F(GameSimEngineTest, AFramePageIsKeptUnlessAFreshOneIsAskedFor) {
 // there, and the capital's host refuses them.
 TEST_F(GameSimEngineTest, AnotherCitysCharacterLandsOnItsHost) {
     ASSERT_TRUE(Enter("Лучник", "luk"));
-    EXPECT_EQ(m_browser->LocationUrl(), m_sim.BaseUrl("angelscity") + "index.pl");
+    EXPECT_EQ(m_browser->LocationUrl().bytes(), m_sim.BaseUrl("angelscity") + "index.pl");
     ASSERT_TRUE(WaitUntil([&] { return !m_sim.RequestsTo("/angelscity/main.pl").empty(); }, 10000));
     EXPECT_EQ(Utf8(m_sim.RequestsTo("/angelscity/main.pl")[0]["host"]),
               m_sim.CityHost("angelscity"));
     m_sim.Reset();
-    ASSERT_TRUE(Load([&] { m_browser->Navigate(m_sim.BaseUrl() + "city.pl?level102=9"); }));
+    ASSERT_TRUE(Load([&] {
+        m_browser->Navigate(cp1251::Text::FromBytes(m_sim.BaseUrl() + "city.pl?level102=9"));
+    }));
     ASSERT_EQ(m_sim.RequestsTo("/capitalcity/city.pl").size(), 1u);
     EXPECT_NE(Utf8(m_sim.RequestsTo("/capitalcity/city.pl")[0]["refused"]), "");
     EXPECT_EQ(m_sim.World()["characters"]["Лучник"]["room"], 100);

@@ -20,9 +20,9 @@ struct Nav {
 
 TEST(GameNav, PostGoesToTheShownCityAndAloneOnABlankPage) {
     Nav n;
-    n.nav.PostFrame("city.pl", "main", "a=1+2");
+    n.nav.PostFrame("city.pl"_gt, "main"_gt, "a=1+2"_gt);
     n.gameView.SetLocation("http://h/suncity/index.pl");
-    n.nav.PostFrame("city.pl", "main", "a=1+2");
+    n.nav.PostFrame("city.pl"_gt, "main"_gt, "a=1+2"_gt);
     ASSERT_EQ(n.gameView.Requests().size(), 2u);
     EXPECT_EQ(n.gameView.Requests()[0].url, "city.pl");
     EXPECT_EQ(n.gameView.Requests()[1].url, "http://h/suncity/city.pl");
@@ -33,7 +33,7 @@ TEST(GameNav, PostGoesToTheShownCityAndAloneOnABlankPage) {
 TEST(GameNav, FrameNavigationKeepsTheRelativeAddress) {
     Nav n;
     n.gameView.SetLocation("http://h/capitalcity/index.pl");
-    n.nav.NavigateFrame("main", "battle.pl?12");
+    n.nav.NavigateFrame("main"_gt, "battle.pl?12"_gt);
     ASSERT_EQ(n.gameView.Requests().size(), 1u);
     EXPECT_EQ(n.gameView.Requests()[0].kind, FakeBrowser::Kind::NavigateFrame);
     EXPECT_EQ(n.gameView.Requests()[0].url, "battle.pl?12");

@@ -2,28 +2,29 @@
 
 #include "browser/LegacyMarkup.h"
 
-void FakeBrowser::Navigate(const std::string& url) {
-    m_requests.push_back({Kind::Navigate, {}, url, {}});
+void FakeBrowser::Navigate(const cp1251::Text& url) {
+    m_requests.push_back({Kind::Navigate, {}, url.bytes(), {}});
     emit BeforeNavigate(url);
 }
 
-void FakeBrowser::NavigateFrame(const std::string& frame, const std::string& url) {
-    m_requests.push_back({Kind::NavigateFrame, frame, url, {}});
+void FakeBrowser::NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) {
+    m_requests.push_back({Kind::NavigateFrame, frame.bytes(), url.bytes(), {}});
 }
 
-void FakeBrowser::Post(const std::string& url, const std::string& frame, const std::string& body) {
-    m_requests.push_back({Kind::Post, frame, url, body});
+void FakeBrowser::Post(const cp1251::Text& url, const cp1251::Text& frame,
+                       const cp1251::Text& body) {
+    m_requests.push_back({Kind::Post, frame.bytes(), url.bytes(), body.bytes()});
     if (frame.empty())
         emit BeforeNavigate(url);
 }
 
-void FakeBrowser::NavigateReporting(const std::string& url, RequestDone done) {
+void FakeBrowser::NavigateReporting(const cp1251::Text& url, RequestDone done) {
     Navigate(url);
     m_unreported.push_back(std::move(done));
 }
 
-void FakeBrowser::PostReporting(const std::string& url, const std::string& frame,
-                                const std::string& body, RequestDone done) {
+void FakeBrowser::PostReporting(const cp1251::Text& url, const cp1251::Text& frame,
+                                const cp1251::Text& body, RequestDone done) {
     Post(url, frame, body);
     m_unreported.push_back(std::move(done));
 }
@@ -38,9 +39,9 @@ bool FakeBrowser::EndOldest(const RequestReport& report) {
     return true;
 }
 
-void FakeBrowser::WriteDocument(const std::string& html) {
-    m_requests.push_back({Kind::WriteDocument, {}, m_url, html});
-    m_markup = ToLegacyMarkup(html);
+void FakeBrowser::WriteDocument(const cp1251::Text& html) {
+    m_requests.push_back({Kind::WriteDocument, {}, m_url.bytes(), html.bytes()});
+    m_markup = cp1251::Text::FromBytes(ToLegacyMarkup(html.bytes()));
 }
 
 bool FakeBrowser::GoForward() {
@@ -58,12 +59,12 @@ void FakeBrowser::Paste() {
 }
 
 void FakeBrowser::SetLocation(const std::string& url, const std::string& name) {
-    m_url = url;
-    m_name = name.empty() ? url : name;
+    m_url = cp1251::Text::FromBytes(url);
+    m_name = cp1251::Text::FromBytes(name.empty() ? url : name);
 }
 
 void FakeBrowser::CompleteDocument(std::string_view html) {
-    m_markup = ToLegacyMarkup(html);
+    m_markup = cp1251::Text::FromBytes(ToLegacyMarkup(html));
     emit NavigateComplete(m_url);
     emit DocumentComplete();
 }

@@ -1,5 +1,6 @@
 // Browser for panel tests: records every request and lets a test complete documents from HTML
-// fixtures through the same legacy-markup path the engine adapter uses.
+// fixtures through the same legacy-markup path the engine adapter uses. The records and the test
+// controls are the Windows-1251 bytes, so a test checks byte for byte what would reach the server.
 #pragma once
 
 #include "browser/Browser.h"
@@ -20,25 +21,26 @@ public:
 
     using Browser::Browser;
 
-    void Navigate(const std::string& url) override;
-    void NavigateFrame(const std::string& frame, const std::string& url) override;
-    void Post(const std::string& url, const std::string& frame, const std::string& body) override;
+    void Navigate(const cp1251::Text& url) override;
+    void NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) override;
+    void Post(const cp1251::Text& url, const cp1251::Text& frame,
+              const cp1251::Text& body) override;
     // Recorded as Navigate and Post; the report waits until the test ends the request.
-    void NavigateReporting(const std::string& url, RequestDone done) override;
-    void PostReporting(const std::string& url, const std::string& frame, const std::string& body,
+    void NavigateReporting(const cp1251::Text& url, RequestDone done) override;
+    void PostReporting(const cp1251::Text& url, const cp1251::Text& frame, const cp1251::Text& body,
                        RequestDone done) override;
-    [[nodiscard]] std::string LocationUrl() const override { return m_url; }
-    [[nodiscard]] std::string LocationName() const override { return m_name; }
-    [[nodiscard]] std::string DocumentMarkup() const override { return m_markup; }
-    void WriteDocument(const std::string& html) override;
+    [[nodiscard]] cp1251::Text LocationUrl() const override { return m_url; }
+    [[nodiscard]] cp1251::Text LocationName() const override { return m_name; }
+    [[nodiscard]] cp1251::Text DocumentMarkup() const override { return m_markup; }
+    void WriteDocument(const cp1251::Text& html) override;
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
-    void SetAnswerTimeout(int ms, const std::string& title) override {
+    void SetAnswerTimeout(int ms, const cp1251::Text& title) override {
         m_answerTimeoutMs = ms;
-        m_noAnswerTitle = title;
+        m_noAnswerTitle = title.bytes();
     }
-    void SetFailurePage(const std::string& title) override { m_failureTitle = title; }
+    void SetFailurePage(const cp1251::Text& title) override { m_failureTitle = title.bytes(); }
     void SetZoomFactor(double factor) override { m_zoom = factor; }
     void SetAudioMuted(bool muted) override { m_muted = muted; }
     void SetIdleRelease(int ms) override { m_idleReleaseMs = ms; }
@@ -70,9 +72,9 @@ public:
 private:
     std::vector<Request> m_requests;
     std::vector<RequestDone> m_unreported;
-    std::string m_url;
-    std::string m_name;
-    std::string m_markup;
+    cp1251::Text m_url;
+    cp1251::Text m_name;
+    cp1251::Text m_markup;
     bool m_forwardOk = true;
     bool m_stopOk = true;
     int m_answerTimeoutMs = 0;

@@ -87,9 +87,12 @@ bool LiveShell::LoginFromPanel(const std::string& login, const std::string& pass
     bool framesetComplete = false;
     const QMetaObject::Connection watch = QObject::connect(
         &Form().Browsers().Get(BrowserRole::GameView), &Browser::DocumentComplete, [&] {
-            framesetComplete =
-                Form().Browsers().Get(BrowserRole::GameView).LocationUrl().find("/index.pl") !=
-                std::string::npos;
+            framesetComplete = Form()
+                                   .Browsers()
+                                   .Get(BrowserRole::GameView)
+                                   .LocationUrl()
+                                   .bytes()
+                                   .find("/index.pl") != std::string::npos;
         });
     const bool ok =
         EnterFromPanel(login, password) &&

@@ -8,47 +8,56 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+cp1251::Text Bytes(std::string bytes) {
+    return cp1251::Text::FromBytes(std::move(bytes));
+}
+
+}  // namespace
+
 TEST(UrlHistory, TenSlotsNewestFirstAndNoDuplicates) {
     UrlHistory h;
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(h.Add("http://x/" + std::to_string(i), "t" + std::to_string(i)));
-    EXPECT_EQ(h.Url(0), "http://x/9");
-    EXPECT_EQ(h.Caption(0), "t9");
-    EXPECT_EQ(h.Url(9), "http://x/0");
-    EXPECT_EQ(h.Caption(9), "t0");
+        EXPECT_TRUE(h.Add(Bytes("http://x/" + std::to_string(i)), Bytes("t" + std::to_string(i))));
+    EXPECT_EQ(h.Url(0), "http://x/9"_gt);
+    EXPECT_EQ(h.Caption(0), "t9"_gt);
+    EXPECT_EQ(h.Url(9), "http://x/0"_gt);
+    EXPECT_EQ(h.Caption(9), "t0"_gt);
 
-    EXPECT_TRUE(h.Add("http://x/10", "t10"));  // the oldest drops out
-    EXPECT_EQ(h.Url(0), "http://x/10");
-    EXPECT_EQ(h.Url(9), "http://x/1");
-    EXPECT_EQ(h.Caption(9), "t1");
+    EXPECT_TRUE(h.Add("http://x/10"_gt, "t10"_gt));  // the oldest drops out
+    EXPECT_EQ(h.Url(0), "http://x/10"_gt);
+    EXPECT_EQ(h.Url(9), "http://x/1"_gt);
+    EXPECT_EQ(h.Caption(9), "t1"_gt);
 
     // An address already held, also the oldest, changes neither slots nor captions.
-    EXPECT_FALSE(h.Add("http://x/1", "other title"));
-    EXPECT_FALSE(h.Add("http://x/10", "other title"));
-    EXPECT_EQ(h.Url(0), "http://x/10");
-    EXPECT_EQ(h.Caption(0), "t10");
-    EXPECT_EQ(h.Caption(9), "t1");
+    EXPECT_FALSE(h.Add("http://x/1"_gt, "other title"_gt));
+    EXPECT_FALSE(h.Add("http://x/10"_gt, "other title"_gt));
+    EXPECT_EQ(h.Url(0), "http://x/10"_gt);
+    EXPECT_EQ(h.Caption(0), "t10"_gt);
+    EXPECT_EQ(h.Caption(9), "t1"_gt);
 }
 
 TEST(UrlHistory, EmptySlotsCountAsAddresses) {
     UrlHistory h;
-    EXPECT_FALSE(h.Add("", "blank"));
-    EXPECT_TRUE(h.Add("http://a/", ""));
+    EXPECT_FALSE(h.Add(""_gt, "blank"_gt));
+    EXPECT_TRUE(h.Add("http://a/"_gt, ""_gt));
     EXPECT_FALSE(h.Visible(0));  // no caption: hidden, though the slot holds the address
-    EXPECT_EQ(h.Url(0), "http://a/");
+    EXPECT_EQ(h.Url(0), "http://a/"_gt);
 }
 
 TEST(UrlHistory, LongCaptionsAreShortenedForGood) {
     UrlHistory h;
-    const std::string c50(50, 'a'), c51 = std::string(47, 'b') + "cdef";
-    h.Add("http://1/", c51);
-    h.Add("http://2/", c50);
+    const cp1251::Text c50 = Bytes(std::string(50, 'a')),
+                       c51 = Bytes(std::string(47, 'b') + "cdef");
+    h.Add("http://1/"_gt, c51);
+    h.Add("http://2/"_gt, c50);
     EXPECT_EQ(h.Caption(1), c51);  // untouched until the menu is refreshed
     h.RefreshHistoryMenu();
     EXPECT_EQ(h.Caption(0), c50);
-    EXPECT_EQ(h.Caption(1), std::string(47, 'b') + "...");
-    h.Add("http://3/", "c");
-    EXPECT_EQ(h.Caption(2), std::string(47, 'b') + "...");  // the short form moves down
+    EXPECT_EQ(h.Caption(1), Bytes(std::string(47, 'b') + "..."));
+    h.Add("http://3/"_gt, "c"_gt);
+    EXPECT_EQ(h.Caption(2), Bytes(std::string(47, 'b') + "..."));  // the short form moves down
     for (int k = 3; k < UrlHistory::kSize; ++k)
         EXPECT_FALSE(h.Visible(k));
 }

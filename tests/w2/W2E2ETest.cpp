@@ -110,8 +110,9 @@ TEST(W2E2E, ContactOpensItsRebuiltInformationPage) {
     EXPECT_EQ(live.find("refresh.gif"), std::string::npos);
     EXPECT_NE(live.find("/home/varsel/foto/av002.gif"), std::string::npos) << cp1251::ToUtf8(live);
     // The written document keeps the page's address.
-    EXPECT_NE(browsers.Get(BrowserRole::W2).LocationUrl().find("/capitalcity/inf.pl?login="),
-              std::string::npos);
+    EXPECT_NE(
+        browsers.Get(BrowserRole::W2).LocationUrl().bytes().find("/capitalcity/inf.pl?login="),
+        std::string::npos);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/all2.htm").size(), 1u);
     EXPECT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
 
@@ -199,13 +200,13 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
     const std::string log = sun + "logs.pl?log=281937465";
 
     shell.Form().Settings()->AnalyzerButton(1)->setChecked(true);  // SH
-    browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(cp1251::Text::FromBytes(log));
     ASSERT_TRUE(shell.WaitForRequest("/sh/logs/"));
     EXPECT_EQ(Param(shell.sim.RequestsTo("/sh/logs/")[0], "bkurl"), sun + "logs.pl?log=281937465");
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(2)->setChecked(true);  // Darclan
-    browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(cp1251::Text::FromBytes(log));
     ASSERT_TRUE(shell.WaitForRequest("/darclan/cgi-bin/analizator.pl"));
     const auto darclan = shell.sim.RequestsTo("/darclan/cgi-bin/analizator.pl")[0];
     EXPECT_EQ(Param(darclan, "Log"), sun + "logs.pl?log=281937465");
@@ -213,7 +214,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(3)->setChecked(true);  // the game's own analysis
-    browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(cp1251::Text::FromBytes(log));
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (const auto& r : shell.sim.RequestsTo("/suncity/logs.pl"))
@@ -230,7 +231,7 @@ TEST(W2E2E, SunCityBattleLogGoesToTheChosenAnalyzer) {
 
     shell.sim.Reset();
     shell.Form().Settings()->AnalyzerButton(4)->setChecked(true);  // "Нет"
-    browsers.Get(BrowserRole::W2).Navigate(log);
+    browsers.Get(BrowserRole::W2).Navigate(cp1251::Text::FromBytes(log));
     ASSERT_TRUE(shell.WaitForRequest("/suncity/logs.pl"));
     QTest::qWait(1000);
     EXPECT_EQ(shell.sim.RequestsTo("/suncity/logs.pl").size(), 1u);
@@ -246,7 +247,8 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     ASSERT_TRUE(w2->SelfMode());
     // Strelok's page links the battle log with target=_blank.
     browsers.Get(BrowserRole::W2)
-        .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+        .Navigate(
+            cp1251::Text::FromBytes(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok"));
     ASSERT_TRUE(WaitUntil([&] { return w2->ViewedNick() == "Strelok"; }, 20000));
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -258,7 +260,7 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     shell.sim.Reset();
     std::vector<std::string> asked;
     QObject::connect(&browsers.Get(BrowserRole::W2), &Browser::NewWindow,
-                     [&](NewWindowRequest& r) { asked.push_back(r.url); });
+                     [&](NewWindowRequest& r) { asked.push_back(r.url.bytes()); });
     auto& engine = static_cast<WebEngineBrowser&>(browsers.Get(BrowserRole::W2));
     engine.Page()->runJavaScript(
         QStringLiteral("document.querySelector('a[target=_blank][href*=\"logs.pl\"]').click()"));
@@ -266,8 +268,10 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     EXPECT_EQ(Param(shell.sim.RequestsTo("/capitalcity/logs.pl")[0], "log"), "281937465");
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return browsers.Get(BrowserRole::W2).LocationUrl().find("logs.pl?log=281937465") !=
-                   std::string::npos;
+            return browsers.Get(BrowserRole::W2)
+                       .LocationUrl()
+                       .bytes()
+                       .find("logs.pl?log=281937465") != std::string::npos;
         },
         15000));
     ASSERT_EQ(asked.size(), 1u);
@@ -281,10 +285,11 @@ TEST(W2E2E, TabInTheGameViewOpensW2AndLeavesNoHotkeyPollRunning) {
     ASSERT_NE(w2, nullptr);
     HotkeyTimer& poll = shell.Form().Hotkeys();
     browsers.Get(BrowserRole::GameView)
-        .Navigate(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok");
+        .Navigate(
+            cp1251::Text::FromBytes(shell.sim.BaseUrl("capitalcity") + "inf.pl?login=Strelok"));
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return browsers.Get(BrowserRole::GameView).LocationUrl().find("inf.pl") !=
+            return browsers.Get(BrowserRole::GameView).LocationUrl().bytes().find("inf.pl") !=
                    std::string::npos;
         },
         20000));

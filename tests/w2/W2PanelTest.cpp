@@ -226,11 +226,11 @@ TEST(W2Window, SizeAndPositionAreKeptAndComeBackOnAScreen) {
 
 TEST(W2Window, ShowsOnNavigationAndClosingOnlyHides) {
     W2Fixture f;
-    f.w2View.Navigate("http://x/");
+    f.w2View.Navigate("http://x/"_gt);
     EXPECT_TRUE(f.w2->isVisible());
     f.w2->close();
     EXPECT_FALSE(f.w2->isVisible());
-    f.w2View.Navigate("http://y/");
+    f.w2View.Navigate("http://y/"_gt);
     EXPECT_TRUE(f.w2->isVisible());
 }
 
@@ -281,7 +281,7 @@ TEST(W2Window, HistoryShiftsAndCaptions) {
     EXPECT_EQ(back->actions()[0]->text(), QStringLiteral("page 11"));
     EXPECT_EQ(back->actions()[6]->text(), QStringLiteral("page 5"));
     EXPECT_EQ(back->actions()[9]->text(), ToQString(exact50));  // "http://h/1" dropped out
-    EXPECT_EQ(w.History().Url(9), "http://h/2");
+    EXPECT_EQ(w.History().Url(9), "http://h/2"_gt);
     for (QAction* a : back->actions())
         EXPECT_TRUE(a->isVisible());
 
@@ -306,10 +306,10 @@ TEST(W2Window, HistoryCaptionShortenedWhenThePopUpOpens) {
 TEST(W2Window, NewWindowsInSelfModeLoadTheRequestedAddress) {
     W2Fixture f;
     W2Window& w = *f.w2;
-    emit f.w2View.StatusTextChanged("http://stale.example/");
-    EXPECT_EQ(w.LastStatusText(), "http://stale.example/");
+    emit f.w2View.StatusTextChanged("http://stale.example/"_gt);
+    EXPECT_EQ(w.LastStatusText(), "http://stale.example/"_gt);
 
-    NewWindowRequest request{"http://asked.example/", nullptr, false};
+    NewWindowRequest request{"http://asked.example/"_gt, nullptr, false};
     emit f.w2View.NewWindow(request);
     EXPECT_TRUE(request.cancel);
     ASSERT_TRUE(WaitUntil([&] { return !Navigations(f.w2View).empty(); }, 2000));
@@ -326,7 +326,7 @@ TEST(W2Window, NewWindowsInSelfModeLoadTheRequestedAddress) {
     EXPECT_FALSE(w.SelfMode());
     EXPECT_EQ(f.W2Child<QPushButton>("XPButton5")->text(), QStringLiteral("New"));
     f.w2View.ClearRequests();
-    NewWindowRequest own{"http://own.example/", nullptr, false};
+    NewWindowRequest own{"http://own.example/"_gt, nullptr, false};
     emit f.w2View.NewWindow(own);
     QTest::qWait(20);
     EXPECT_FALSE(own.cancel);

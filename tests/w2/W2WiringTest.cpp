@@ -137,11 +137,11 @@ TEST(WireW2, MainWindowNewWindowsGoToW2UnlessCheck2) {
     QTemporaryDir tmp;
     Program p(tmp.path().toStdString());
     BrowserPool& browsers = p.form->Browsers();
-    NewWindowRequest toW2{"http://x/", nullptr, false};
+    NewWindowRequest toW2{"http://x/"_gt, nullptr, false};
     emit browsers.Get(BrowserRole::GameView).NewWindow(toW2);
     EXPECT_EQ(toW2.openIn, &browsers.Get(BrowserRole::W2));
     p.form->Settings()->DontUseW2Check()->setChecked(true);
-    NewWindowRequest own{"http://x/", nullptr, false};
+    NewWindowRequest own{"http://x/"_gt, nullptr, false};
     emit browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     EXPECT_FALSE(own.cancel);
@@ -155,11 +155,11 @@ TEST(WireW2, NewWindowsFollowTheDontUseW2Setting) {
     BrowserPool& browsers = p.form->Browsers();
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, true);
     EXPECT_TRUE(p.form->Settings()->DontUseW2Check()->isChecked());
-    NewWindowRequest own{"http://x/", nullptr, false};
+    NewWindowRequest own{"http://x/"_gt, nullptr, false};
     emit browsers.Get(BrowserRole::GameView).NewWindow(own);
     EXPECT_EQ(own.openIn, nullptr);
     ctx.settingsModel.SetFlag(settings::key::kDontUseW2, false);
-    NewWindowRequest toW2{"http://x/", nullptr, false};
+    NewWindowRequest toW2{"http://x/"_gt, nullptr, false};
     emit browsers.Get(BrowserRole::GameView).NewWindow(toW2);
     EXPECT_EQ(toW2.openIn, &browsers.Get(BrowserRole::W2));
 }
