@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -150,6 +151,17 @@ void AppendFlag(QByteArray& flags, const QByteArray& flag) {
     flags += flag;
 }
 
+// A graphics device the desktop's OpenGL can draw on. Without one, OpenGL is drawn by the
+// processor (a virtual machine, a remote or virtual display).
+bool HasGraphicsDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD") ||
+            entry.path().filename().string().starts_with("card"))
+            return true;
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -167,6 +179,11 @@ void PrepareEngineEnvironment() {
     if (geteuid() == 0)
         AppendFlag(flags, "--no-sandbox");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // With OpenGL drawn by the processor, Qt Quick's own software drawing of the pages costs
+    // less: no OpenGL context, window-sized buffers and compiled shaders per window. A backend
+    // the user chose stays.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && !HasGraphicsDevice())
+        qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
