@@ -1,0 +1,196 @@
+// Another character in a window of its own: the profile dialog, the opener with a recorded start
+// (a real program of the profile is the end-to-end test's), and the menu entry on the wired
+// window.
+#include "app/MainWindow.h"
+#include "desktop/FolderInstance.h"
+#include "desktop/ProfileWindow.h"
+#include "program/Composition.h"
+#include "support/ShellFixture.h"
+#include "support/Wait.h"
+#include "support/WindowParts.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = tmp.path().toStdString();
+        userData = root / "data" / "varsel-lite";
+        // The sockets of the folders live here, the test's alone.
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    // Opens `profile` from a program in `own`; the outcome once reported.
+    std::optional<ProfileWindow::Outcome> Open(const std::string& profile, const fs::path& own,
+                                               QString* said = nullptr) {
+        ProfileWindow opener(
+            {userData, own, QStringLiteral("/opt/varsel/varsel"),
+             [this](const QString& program, const QStringList& args, QString& error) {
+                 started.push_back(QStringList{program} + args);
+                 error = startError;
+                 return startError.isEmpty();
+             }},
+            nullptr);
+        std::optional<ProfileWindow::Outcome> outcome;
+        QObject::connect(&opener, &ProfileWindow::Reported,
+                         [&](ProfileWindow::Outcome o, const QString& text) {
+                             outcome = o;
+                             if (said)
+                                 *said = text;
+                         });
+        opener.Open(profile);
+        WaitUntil([&] { return outcome.has_value(); }, 8000);
+        return outcome;
+    }
+
+    QTemporaryDir tmp;
+    fs::path root, userData;
+    std::vector<QStringList> started;
+    QString startError;
+};
+
+}  // namespace
+
+// The program starts for the profile asked for, its own path and the profile as arguments (never
+// a shell line), unless the profile is the program's own; a failed start says why.
+TEST_F(ProfileWindowTest, StartsTheProgramForAnotherProfile) {
+    using Outcome = ProfileWindow::Outcome;
+    fs::create_directories(userData / "profiles" / "kept");
+    const fs::path mine = userData / "profiles" / "mine";
+    fs::create_directories(mine);
+    struct Case {
+        const char* what;
+        std::string profile;
+        fs::path own;
+        Outcome outcome;
+        QStringList args;  // empty: nothing started
+    } const cases[] = {
+        {"a new name",
+         "Второй; rm -rf ~",
+         mine,
+         Outcome::Started,
+         {QStringLiteral("--profile=Второй; rm -rf ~")}},
+        {"an existing one with no program",
+         "kept",
+         mine,
+         Outcome::Started,
+         {QStringLiteral("--profile=kept")}},
+        {"the default one", "", mine, Outcome::Started, {QStringLiteral("--user-data")}},
+        {"from a folder of its own",
+         "mine",
+         fs::path(),
+         Outcome::Started,
+         {QStringLiteral("--profile=mine")}},
+        {"its own", "mine", mine, Outcome::AlreadyHere, {}},
+        {"its own, the default one", "", userData, Outcome::AlreadyHere, {}},
+        {"no name a profile can have", "../mine", fs::path(), Outcome::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        started.clear();
+        fs::create_directories(userData);
+        EXPECT_EQ(Open(c.profile, c.own), c.outcome);
+        if (c.args.isEmpty()) {
+            EXPECT_TRUE(started.empty());
+        } else {
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(started[0], QStringList{QStringLiteral("/opt/varsel/varsel")} + c.args);
+        }
+    }
+
+    started.clear();
+    startError = QStringLiteral("No such file or directory");
+    QString said;
+    EXPECT_EQ(Open("kept", mine, &said), Outcome::Failed);
+    EXPECT_TRUE(said.contains(startError)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("«kept»"))) << said.toStdString();
+}
+
+// A profile whose program runs is not started twice: that program brings its window forward.
+TEST_F(ProfileWindowTest, AProfileThatRunsIsBroughtToTheFront) {
+    const fs::path other = userData / "profiles" / "other";
+    fs::create_directories(other);
+    const std::unique_ptr<FolderInstance> running = FolderInstance::Claim(other);
+    ASSERT_TRUE(running);
+    QSignalSpy raised(running.get(), &FolderInstance::RaiseRequested);
+    QString said;
+    EXPECT_EQ(Open("other", userData, &said), ProfileWindow::Outcome::Raised);
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(said.contains(QStringLiteral("уже открыт"))) << said.toStdString();
+}
+
+// The dialog offers the default profile and the existing ones; a typed name goes before the
+// selection, and one that cannot be a profile's keeps the dialog open and says what can.
+TEST_F(ProfileWindowTest, TheDialogChoosesAnExistingProfileOrANewName) {
+    struct Case {
+        int row;
+        QString typed;
+        std::optional<std::string> chosen;  // none: the dialog stays open
+    } const cases[] = {
+        {0, QString(), ""},
+        {2, QString(), "Второй"},
+        {1, QStringLiteral("  новый  "), "новый"},
+        {1, QStringLiteral("a/b"), std::nullopt},
+        {1, QStringLiteral(".."), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " row " + std::to_string(c.row));
+        ProfileDialog dialog({"a", "Второй"});
+        ASSERT_EQ(dialog.List()->count(), 3);
+        EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("(основной)"));
+        EXPECT_EQ(dialog.List()->item(2)->text(), QStringLiteral("Второй"));
+        EXPECT_EQ(dialog.OpenButton()->accessibleName(), QStringLiteral("Открыть"));
+        dialog.open();
+        dialog.List()->setCurrentRow(c.row);
+        dialog.NameEdit()->setText(c.typed);
+        dialog.OpenButton()->click();
+        if (c.chosen) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Chosen(), *c.chosen);
+        } else {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(dialog.Problem()->isHidden());
+            EXPECT_TRUE(dialog.Problem()->text().contains(QStringLiteral("«/»")));
+        }
+    }
+}
+
+// The menu "Авторизация" has the entry after the saved logins; it opens the dialog.
+TEST_F(ProfileWindowTest, TheLoginsMenuOpensTheDialog) {
+    ::setenv("XDG_CONFIG_HOME", (root / "xdg").c_str(), 1);
+    RecordingDialogs dialogs;
+    MainWindow form(FakeShellServices(root, dialogs));
+    WireFeatures(form);
+    form.Start();
+    QMenu* logins = Menu(form, "N1");
+    ASSERT_TRUE(logins);
+    const QList<QAction*> entries = logins->actions();
+    ASSERT_FALSE(entries.isEmpty());
+    QAction* item = entries.back();
+    EXPECT_EQ(item->objectName(), QStringLiteral("OtherCharacterWindow"));
+    EXPECT_EQ(item->text(), QStringLiteral("Другой персонаж в новом окне…"));
+    item->trigger();
+    auto* dialog = form.findChild<ProfileDialog*>(QStringLiteral("ProfileDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+    ::unsetenv("XDG_CONFIG_HOME");
+}
