@@ -123,6 +123,32 @@ TEST_F(ProfileWindowTest, StartsTheProgramForAnotherProfile) {
     EXPECT_TRUE(said.contains(QStringLiteral("«kept»"))) << said.toStdString();
 }
 
+// The program is started detached, as a process of its own; one that cannot be started says why.
+TEST_F(ProfileWindowTest, TheRealStartRunsAProgramOrSaysWhyNot) {
+    struct Case {
+        QString program;
+        ProfileWindow::Outcome outcome;
+    } const cases[] = {
+        {QStringLiteral("/bin/true"), ProfileWindow::Outcome::Started},
+        {QString::fromStdString((root / "no-such-program").string()),
+         ProfileWindow::Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        ProfileWindow opener({userData, fs::path(), c.program, nullptr}, nullptr);
+        std::optional<ProfileWindow::Outcome> outcome;
+        QString said;
+        QObject::connect(&opener, &ProfileWindow::Reported,
+                         [&](ProfileWindow::Outcome o, const QString& text) {
+                             outcome = o;
+                             said = text;
+                         });
+        opener.Open("другой");
+        EXPECT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 8000));
+        EXPECT_EQ(outcome, c.outcome) << said.toStdString();
+    }
+}
+
 // A profile whose program runs is not started twice: that program brings its window forward.
 TEST_F(ProfileWindowTest, AProfileThatRunsIsBroughtToTheFront) {
     const fs::path other = userData / "profiles" / "other";
