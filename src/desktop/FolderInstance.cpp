@@ -160,11 +160,12 @@ void FolderInstance::AskToRaiseLater(const std::filesystem::path& folder, QObjec
     auto* socket = new QLocalSocket(context);
     auto* limit = new QTimer(socket);
     auto answer = std::make_shared<QByteArray>();
+    auto finished = std::make_shared<bool>(false);
     // Whatever comes first ends the question: the answer, an error, the time limit.
-    const auto finish = [socket, done](bool raised) {
-        if (socket->property("finished").toBool())
+    const auto finish = [socket, done, finished](bool raised) {
+        if (*finished)
             return;
-        socket->setProperty("finished", true);
+        *finished = true;
         socket->abort();
         socket->deleteLater();
         done(raised);
