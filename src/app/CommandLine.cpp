@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <system_error>
 
@@ -183,9 +184,9 @@ std::string UsageText(const std::string& programName) {
            "  -h, --help        print this help and exit\n"
            "  -v, --version     print the version and exit\n"
            "\n"
-           "Without --user-data, --dir or --profile the files (config.ex, settings.ini, "
-           "BugsReport.txt,\n"
-           "sound/) are those of the current directory. One program runs per folder.\n"
+           "Without --user-data, --dir or --profile the files (config.ex, settings.ini,\n"
+           "BugsReport.txt, sound/) are those of the current directory. One program runs\n"
+           "per folder.\n"
            "Options of the Qt toolkit (such as -platform) are accepted as well; any other\n"
            "option is refused.\n";
 }
@@ -282,6 +283,9 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
     if (folder.has_parent_path() && !fs::exists(folder.parent_path(), ec))
         fs::create_directories(folder.parent_path(), ec);
     if (ec || ::mkdir(folder.c_str(), 0700) != 0) {
+        // Made meanwhile by a program started at the same time: taken as it is.
+        if (!ec && errno == EEXIST && fs::is_directory(folder, ec))
+            return true;
         error = "cannot create the folder " + folder.string();
         return false;
     }

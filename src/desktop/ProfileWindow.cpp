@@ -28,10 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How a message names a profile.
+// How a message names a profile: as its subject, and after "для".
 QString ProfileWords(const std::string& profile) {
     return profile.empty() ? QStringLiteral("Основной профиль")
                            : QStringLiteral("Профиль «%1»").arg(QString::fromStdString(profile));
+}
+QString ForProfileWords(const std::string& profile) {
+    return profile.empty() ? QStringLiteral("основного профиля")
+                           : QStringLiteral("профиля «%1»").arg(QString::fromStdString(profile));
 }
 
 bool StartDetached(const QString& program, const QStringList& arguments, QString& error) {
@@ -176,8 +180,7 @@ void ProfileWindow::StartNew(const std::string& profile) {
         emit Reported(Outcome::Started,
                       ProfileWords(profile) + QStringLiteral(" открывается в новом окне."));
     else
-        emit Reported(Outcome::Failed, QStringLiteral("Программа для ") +
-                                           ProfileWords(profile).toLower() +
+        emit Reported(Outcome::Failed, QStringLiteral("Программа для ") + ForProfileWords(profile) +
                                            QStringLiteral(" не запустилась: ") + error);
 }
 

@@ -118,9 +118,10 @@ TEST_F(ProfileWindowTest, StartsTheProgramForAnotherProfile) {
     started.clear();
     startError = QStringLiteral("No such file or directory");
     QString said;
-    EXPECT_EQ(Open("kept", mine, &said), Outcome::Failed);
+    fs::create_directories(userData / "profiles" / "Kept");
+    EXPECT_EQ(Open("Kept", mine, &said), Outcome::Failed);
     EXPECT_TRUE(said.contains(startError)) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("«kept»"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("«Kept»"))) << said.toStdString();
 }
 
 // The program is started detached, as a process of its own; one that cannot be started says why.

@@ -90,10 +90,15 @@ std::optional<int> WaitForEnd(pid_t pid, int ms) {
     }
 }
 
-bool WaitForFile(const fs::path& file, int ms) {
+// Waits until `file` is there; not once the program `pid` has ended.
+bool WaitForFile(const fs::path& file, pid_t pid, int ms) {
     for (int waited = 0; waited < ms; waited += 100) {
         if (fs::exists(file))
             return true;
+        siginfo_t ended{};  // looked at, not reaped: its status is read at the end
+        if (::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == pid)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return fs::exists(file);
@@ -225,7 +230,7 @@ TEST(Profiles, TwoCharactersPlaySideBySide) {
         side.pid = StartPlayer(root, side.profile, side.login, side.says,
                                root / (side.character + ".err"));
     for (const Side& side : sides)
-        ASSERT_TRUE(WaitForFile(profiles / side.profile / kReadyFile, 90000))
+        ASSERT_TRUE(WaitForFile(profiles / side.profile / kReadyFile, side.pid, 90000))
             << side.profile << ": " << ReadFile(root / (side.character + ".err"));
     const auto saidBoth = [&] {
         int said = 0;
