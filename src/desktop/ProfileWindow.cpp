@@ -208,11 +208,12 @@ void WireProfileWindow(ShellHost& host) {
                      });
 }
 
-int ChooseProfileAndStart(const fs::path& userData) {
+int ChooseProfileAndStart(const fs::path& userData, const QString& program,
+                          const StartProgram& start) {
     ProfileDialog dialog(ExistingProfiles(userData));
     if (dialog.exec() != QDialog::Accepted)
         return 0;
-    ProfileWindow opener({userData, {}, QCoreApplication::applicationFilePath(), nullptr}, nullptr);
+    ProfileWindow opener({userData, {}, program, start}, nullptr);
     QEventLoop loop;
     bool reported = false;
     ProfileWindow::Outcome outcome = ProfileWindow::Outcome::Failed;

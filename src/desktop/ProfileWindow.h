@@ -89,5 +89,8 @@ private:
 // outcome goes to the status line.
 void WireProfileWindow(ShellHost& host);
 
-// --choose-profile: the dialog alone, then the chosen profile's window; the exit status.
-int ChooseProfileAndStart(const std::filesystem::path& userData);
+// --choose-profile: the dialog alone, then the chosen profile's window of `program` (started by
+// `start`, QProcess::startDetached when null); the exit status. What came of it is one line on
+// the error output, and a failure is also said in a box.
+int ChooseProfileAndStart(const std::filesystem::path& userData, const QString& program,
+                          const StartProgram& start = nullptr);

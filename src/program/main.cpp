@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         SetUpProgramIdentity(app);
         return ChooseProfileAndStart(
-            UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+            UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
+            QCoreApplication::applicationFilePath());
     }
     PrepareEngineEnvironment();
     QApplication app(argc, argv);

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <optional>
@@ -197,6 +199,52 @@ TEST_F(ProfileWindowTest, TheDialogChoosesAnExistingProfileOrANewName) {
             EXPECT_FALSE(dialog.Problem()->isHidden());
             EXPECT_TRUE(dialog.Problem()->text().contains(QStringLiteral("«/»")));
         }
+    }
+}
+
+// The desktop entry's action: the dialog alone, then the program for the profile chosen; a start
+// that fails is said, and the exit status is not 0.
+TEST_F(ProfileWindowTest, TheChooserStartsTheProfileChosenAndEnds) {
+    fs::create_directories(userData / "profiles" / "kept");
+    struct Case {
+        QString typed;  // empty: the dialog is cancelled
+        bool startFails;
+        int status;
+        std::vector<QStringList> started;
+    } const cases[] = {
+        {QStringLiteral("новый"), false, 0, {{"/v/varsel", "--profile=новый"}}},
+        {QString(), false, 0, {}},
+        {QStringLiteral("kept"), true, 1, {{"/v/varsel", "--profile=kept"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        started.clear();
+        startError = c.startFails ? QStringLiteral("no program") : QString();
+        // The dialog is answered, and a box closed, once they are up.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<ProfileDialog*>(modal)) {
+                if (c.typed.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->NameEdit()->setText(c.typed);
+                    dialog->OpenButton()->click();
+                }
+            } else if (modal) {
+                modal->close();
+            }
+        });
+        answer.start(50);
+        const int status = ChooseProfileAndStart(
+            userData, QStringLiteral("/v/varsel"),
+            [this](const QString& program, const QStringList& args, QString& error) {
+                started.push_back(QStringList{program} + args);
+                error = startError;
+                return startError.isEmpty();
+            });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(started, c.started);
     }
 }
 
