@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,29 +207,28 @@ void WireProfileWindow(ShellHost& host) {
                      });
 }
 
-int ChooseProfileAndStart(const fs::path& userData, const QString& program,
-                          const StartProgram& start) {
-    ProfileDialog dialog(ExistingProfiles(userData));
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    ProfileWindow opener({userData, {}, program, start}, nullptr);
-    QEventLoop loop;
-    bool reported = false;
-    ProfileWindow::Outcome outcome = ProfileWindow::Outcome::Failed;
-    QString said;
-    QObject::connect(&opener, &ProfileWindow::Reported, &loop,
-                     [&](ProfileWindow::Outcome o, const QString& text) {
-                         reported = true;
-                         outcome = o;
-                         said = text;
-                         loop.quit();
+void ChooseProfileAndStart(const fs::path& userData, const QString& program,
+                           const StartProgram& start, std::function<void(int status)> done) {
+    auto* dialog = new ProfileDialog(ExistingProfiles(userData));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* opener = new ProfileWindow({userData, {}, program, start}, nullptr);
+    QObject::connect(dialog, &QDialog::rejected, opener, [opener, done] {
+        opener->deleteLater();
+        done(0);
+    });
+    QObject::connect(dialog, &QDialog::accepted, opener,
+                     [opener, dialog] { opener->Open(dialog->Chosen()); });
+    QObject::connect(opener, &ProfileWindow::Reported, opener,
+                     [opener, done](ProfileWindow::Outcome outcome, const QString& text) {
+                         opener->deleteLater();
+                         std::fprintf(stderr, "varsel: %s\n", text.toLocal8Bit().constData());
+                         if (outcome != ProfileWindow::Outcome::Failed)
+                             return done(0);
+                         auto* box = new QMessageBox(QMessageBox::Warning, ProgramCaption(), text);
+                         box->setObjectName(QStringLiteral("ProfileStartFailed"));
+                         box->setAttribute(Qt::WA_DeleteOnClose);
+                         QObject::connect(box, &QDialog::finished, [done] { done(1); });
+                         box->show();
                      });
-    opener.Open(dialog.Chosen());
-    if (!reported)  // the answer of a program already running comes later
-        loop.exec();
-    std::fprintf(stderr, "varsel: %s\n", said.toLocal8Bit().constData());
-    if (outcome != ProfileWindow::Outcome::Failed)
-        return 0;
-    QMessageBox::warning(nullptr, ProgramCaption(), said);
-    return 1;
+    dialog->show();
 }

@@ -89,8 +89,9 @@ private:
 // outcome goes to the status line.
 void WireProfileWindow(ShellHost& host);
 
-// --choose-profile: the dialog alone, then the chosen profile's window of `program` (started by
-// `start`, QProcess::startDetached when null); the exit status. What came of it is one line on
-// the error output, and a failure is also said in a box.
-int ChooseProfileAndStart(const std::filesystem::path& userData, const QString& program,
-                          const StartProgram& start = nullptr);
+// --choose-profile: shows the dialog alone, then brings up the chosen profile's window of
+// `program` (started by `start`, QProcess::startDetached when null); `done(status)` at the end,
+// from the event loop. What came of it is one line on the error output; a failure is also said
+// in a box, and `done` waits for it.
+void ChooseProfileAndStart(const std::filesystem::path& userData, const QString& program,
+                           const StartProgram& start, std::function<void(int status)> done);

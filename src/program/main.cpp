@@ -100,9 +100,11 @@ int main(int argc, char** argv) {
         // Only the dialog: the profile chosen runs as a program of its own.
         QApplication app(argc, argv);
         SetUpProgramIdentity(app);
-        return ChooseProfileAndStart(
-            UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
-            QCoreApplication::applicationFilePath());
+        app.setQuitOnLastWindowClosed(false);  // the end comes once the window is brought up
+        ChooseProfileAndStart(UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
+                              QCoreApplication::applicationFilePath(), nullptr,
+                              [](int status) { QCoreApplication::exit(status); });
+        return app.exec();
     }
     PrepareEngineEnvironment();
     QApplication app(argc, argv);

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdlib>
 #include <optional>
@@ -220,30 +219,33 @@ TEST_F(ProfileWindowTest, TheChooserStartsTheProfileChosenAndEnds) {
         SCOPED_TRACE(c.typed.toStdString());
         started.clear();
         startError = c.startFails ? QStringLiteral("no program") : QString();
-        // The dialog is answered, and a box closed, once they are up.
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* dialog = qobject_cast<ProfileDialog*>(modal)) {
-                if (c.typed.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    dialog->NameEdit()->setText(c.typed);
-                    dialog->OpenButton()->click();
-                }
-            } else if (modal) {
-                modal->close();
-            }
-        });
-        answer.start(50);
-        const int status = ChooseProfileAndStart(
+        std::optional<int> status;
+        ChooseProfileAndStart(
             userData, QStringLiteral("/v/varsel"),
             [this](const QString& program, const QStringList& args, QString& error) {
                 started.push_back(QStringList{program} + args);
                 error = startError;
                 return startError.isEmpty();
-            });
-        EXPECT_EQ(status, c.status);
+            },
+            [&status](int s) { status = s; });
+        ProfileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<ProfileDialog*>(w); d && d->isVisible())
+                dialog = d;
+        ASSERT_TRUE(dialog);
+        if (c.typed.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->NameEdit()->setText(c.typed);
+            dialog->OpenButton()->click();
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ProfileStartFailed") && w->isVisible())
+                    w->close();  // the failure's box, answered
+            return status.has_value();
+        }));
+        EXPECT_EQ(*status, c.status);
         EXPECT_EQ(started, c.started);
     }
 }
