@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <system_error>
 
@@ -85,7 +87,8 @@ CommandLine Fail(std::string message) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
-    bool help = false, version = false, userData = false, named = false;
+    bool help = false, version = false, userData = false, named = false, profile = false,
+         choose = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
@@ -96,6 +99,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             version = true;
         } else if (a == "--user-data") {
             userData = true;
+        } else if (a == "--choose-profile") {
+            choose = true;
         } else {
             std::string value;
             bool present = false;
@@ -106,6 +111,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     return Fail("--dir needs a folder");
                 named = true;
                 c.dir = value;
+                continue;
+            }
+            if (!TakeValue(args, i, "--profile", value, present))
+                return Fail("--profile needs a name");
+            if (present) {
+                if (!ProfileNameAllowed(value))
+                    return Fail("--profile: " + std::string(kProfileNameRule));
+                profile = true;
+                c.profile = value;
                 continue;
             }
             if (!TakeValue(args, i, "--set", value, present))
@@ -133,11 +147,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         c.action = CommandLine::Action::Version;
         return c;
     }
-    if (userData && named)
-        return Fail("--user-data and --dir name two different folders; give one");
-    c.folder = userData ? CommandLine::Folder::UserData
-               : named  ? CommandLine::Folder::Named
-                        : CommandLine::Folder::Current;
+    if (int(userData) + int(named) + int(profile) > 1)
+        return Fail("--user-data, --dir and --profile name different folders; give one");
+    if (choose && (named || profile))
+        return Fail("--choose-profile asks for the profile; give no folder with it");
+    if (choose)
+        c.action = CommandLine::Action::ChooseProfile;
+    c.folder = userData  ? CommandLine::Folder::UserData
+               : named   ? CommandLine::Folder::Named
+               : profile ? CommandLine::Folder::Profile
+                         : CommandLine::Folder::Current;
     return c;
 }
 
@@ -157,13 +176,17 @@ std::string UsageText(const std::string& programName) {
            "  --user-data       keep the program's files in $XDG_DATA_HOME/varsel-lite\n"
            "                    (~/.local/share/varsel-lite), created readable by you only\n"
            "  --dir DIR         keep the program's files in DIR (created when missing)\n"
+           "  --profile NAME    play another character side by side: the files of profile\n"
+           "                    NAME in $XDG_DATA_HOME/varsel-lite/profiles/NAME\n"
+           "  --choose-profile  ask which profile to start, start it and end\n"
            "  --set KEY=VALUE   override one key of settings.ini for this run\n"
            "                    (for example --set network/proxy=socks5://127.0.0.1:1080)\n"
            "  -h, --help        print this help and exit\n"
            "  -v, --version     print the version and exit\n"
            "\n"
-           "Without --user-data or --dir the files (config.ex, settings.ini, BugsReport.txt,\n"
-           "sound/) are those of the current directory. One program runs per folder.\n"
+           "Without --user-data, --dir or --profile the files (config.ex, settings.ini,\n"
+           "BugsReport.txt, sound/) are those of the current directory. One program runs\n"
+           "per folder.\n"
            "Options of the Qt toolkit (such as -platform) are accepted as well; any other\n"
            "option is refused.\n";
 }
@@ -174,6 +197,75 @@ fs::path UserDataFolder(const char* xdgDataHome, const char* home) {
     if (home && *home && fs::path(home).is_absolute())
         return fs::path(home) / ".local" / "share" / "varsel-lite";
     return {};
+}
+
+bool ProfileNameAllowed(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.front() == '-')
+        return false;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > name.size())
+            return false;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            if ((next >> 6) != 0x2)
+                return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;  // an overlong form or no character at all
+        if (point < 0x20 || (point >= 0x7F && point < 0xA0) || point == '/')
+            return false;
+        i += length;
+    }
+    return characters <= 64;
+}
+
+fs::path ProfileFolder(const fs::path& userData, std::string_view name) {
+    return userData / "profiles" / fs::path(std::string(name));
+}
+
+std::vector<std::string> ExistingProfiles(const fs::path& userData) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(userData / "profiles", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(ec) && ProfileNameAllowed(name))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path ChosenFolder(const CommandLine& cl, const fs::path& userData) {
+    switch (cl.folder) {
+        case CommandLine::Folder::Current:
+            return {};
+        case CommandLine::Folder::UserData:
+            return userData;
+        case CommandLine::Folder::Named:
+            return fs::absolute(cl.dir);
+        case CommandLine::Folder::Profile:
+            return userData.empty() ? fs::path() : ProfileFolder(userData, cl.profile);
+    }
+    return {};
+}
+
+fs::path PrepareChosenFolder(const CommandLine& cl, const fs::path& userData, std::string& error) {
+    const fs::path folder = ChosenFolder(cl, userData);
+    if (cl.folder == CommandLine::Folder::Profile &&
+        !(PrepareFolder(userData, error) && PrepareFolder(userData / "profiles", error)))
+        return {};
+    return PrepareFolder(folder, error) ? folder : fs::path();
 }
 
 bool PrepareFolder(const fs::path& folder, std::string& error) {
@@ -191,6 +283,9 @@ bool PrepareFolder(const fs::path& folder, std::string& error) {
     if (folder.has_parent_path() && !fs::exists(folder.parent_path(), ec))
         fs::create_directories(folder.parent_path(), ec);
     if (ec || ::mkdir(folder.c_str(), 0700) != 0) {
+        // Made meanwhile by a program started at the same time: taken as it is.
+        if (!ec && errno == EEXIST && fs::is_directory(folder, ec))
+            return true;
         error = "cannot create the folder " + folder.string();
         return false;
     }

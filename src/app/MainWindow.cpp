@@ -161,7 +161,8 @@ MainWindow::MainWindow(ShellServices services)
     PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
-                                 *m_services.http, *m_nav, *m_settings, m_services.programDir});
+                                 *m_services.http, *m_nav, *m_settings, m_services.programDir,
+                                 m_services.profile});
 
     BuildToolbar();
     BuildMenu();
@@ -313,7 +314,8 @@ QSystemTrayIcon* MainWindow::Tray() {
 void MainWindow::BuildTray() {
     m_tray = new QSystemTrayIcon(MakeTrayIcon(), this);
     m_tray->setObjectName(QStringLiteral("Tray"));
-    m_tray->setToolTip(ProgramCaption());  // TrayMouseEnter: the hint is the program's caption
+    // TrayMouseEnter: the hint is the program's caption (with the profile, as the title)
+    m_tray->setToolTip(WindowCaption(m_services.profile));
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("PopupTray"));
     QAction* restoreItem = m_trayMenu->addAction(QStringLiteral("Развернуть"));
@@ -400,7 +402,7 @@ void MainWindow::StartShown(std::function<void()> wireFeatures) {
 }
 
 bool MainWindow::FormCreateToConfig() {
-    setWindowTitle(ProgramCaption());
+    setWindowTitle(WindowCaption(m_services.profile));
 
     // The engine version stands in for the classic engine's registry value.
     const std::string version = m_services.engineVersion;

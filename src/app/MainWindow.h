@@ -34,6 +34,7 @@ class QSystemTrayIcon;
 // Everything MainWindow is made from; main builds it, tests fill it with fakes.
 struct ShellServices {
     std::filesystem::path programDir;
+    std::string profile;  // --profile NAME; empty for the default one or a folder of its own
     ProgramSettings settings;
     std::string engineVersion;  // the browser engine's version, e.g. "102.0.5005.177"
     int builtEngineMajor = 0;   // the engine major version the build was made with

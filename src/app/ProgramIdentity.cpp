@@ -7,6 +7,13 @@ QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/icons/example.varsel.VarselLite.svg"));
 }
 
+QString WindowCaption(const std::string& profile) {
+    if (profile.empty())
+        return ProgramCaption();
+    return ProgramCaption() + QStringLiteral(" [") + QString::fromStdString(profile) +
+           QStringLiteral("]");
+}
+
 void SetUpProgramIdentity(QApplication& app) {
     SetUpProgramIdentity(app, ProgramIcon());
 }

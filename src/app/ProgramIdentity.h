@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <string>
 
 class QApplication;
 
@@ -11,6 +12,10 @@ class QApplication;
 [[nodiscard]] inline QString ProgramCaption() {
     return QStringLiteral("Varsel - Lite");
 }
+
+// The main window's caption: ProgramCaption, and for a profile other than the default one its
+// name ("Varsel - Lite [Второй]"), so the windows of two characters can be told apart.
+[[nodiscard]] QString WindowCaption(const std::string& profile);
 
 // The class part of every window's WM_CLASS; the desktop entry's StartupWMClass names it.
 inline constexpr char kWindowClass[] = "varsel-lite";

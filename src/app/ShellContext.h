@@ -23,6 +23,9 @@ struct ShellContext {
     // Every setting of both stores: read, set and follow (Changed) them here.
     Settings& settingsModel;
     std::filesystem::path programDir;
+    // The profile the program runs for (--profile NAME); empty for the default one and for a
+    // folder given otherwise.
+    std::string profile = {};
     // The browser engine is one the program accepts (found at start-up).
     bool ieVersionOk = true;
 

@@ -35,6 +35,7 @@ constexpr std::array kMenus{
 
 constexpr std::array kMenuPlaces{
     MenuPlaceRow{MenuPlace::Logins, MenuId::Logins},
+    MenuPlaceRow{MenuPlace::ProfileWindow, MenuId::Logins},
     MenuPlaceRow{MenuPlace::InformationLinks, MenuId::Information},
     MenuPlaceRow{MenuPlace::ChatWindow, MenuId::Information},
     MenuPlaceRow{MenuPlace::Contacts, MenuId::Acquaintances},

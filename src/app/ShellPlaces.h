@@ -59,7 +59,8 @@ struct MenuRow {
 // Where a feature's menu entries go. Within one menu the places stand in this order; the entries
 // of one place keep the order they are added in.
 enum class MenuPlace {
-    Logins,            // N1: N2 "Другой...", N01 to N05, "Удалить…"
+    Logins,         // N1: N2 "Другой...", N01 to N05, "Удалить…"
+    ProfileWindow,  // N1, after the logins: "Другой персонаж в новом окне…"
     InformationLinks,  // N3: the character search N35 and the information links
     ChatWindow,        // N3, after the links: N39 "Save окно чата..."
     Contacts,          // N4: N06 "Ред. список..." and the 30 contacts

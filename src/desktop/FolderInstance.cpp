@@ -12,7 +12,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -146,6 +148,43 @@ void FolderInstance::Listen(const QString& name) {
             });
         }
     });
+}
+
+void FolderInstance::AskToRaiseLater(const std::filesystem::path& folder, QObject* context,
+                                     std::function<void(bool raised)> done) {
+    const QString name = ServerName(folder);
+    if (name.isEmpty()) {
+        QTimer::singleShot(0, context, [done] { done(false); });
+        return;
+    }
+    auto* socket = new QLocalSocket(context);
+    auto* limit = new QTimer(socket);
+    auto answer = std::make_shared<QByteArray>();
+    auto finished = std::make_shared<bool>(false);
+    // Whatever comes first ends the question: the answer, an error, the time limit.
+    const auto finish = [socket, done, finished](bool raised) {
+        if (*finished)
+            return;
+        *finished = true;
+        socket->abort();
+        socket->deleteLater();
+        done(raised);
+    };
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, socket, [finish] { finish(false); });
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket, [finish] { finish(false); });
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, finish] {
+        if (desktop::PeerUser(int(socket->socketDescriptor())) != ::getuid())
+            return finish(false);
+        socket->write(kRaise);
+    });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, answer, finish] {
+        *answer += socket->read(64);
+        if (answer->contains('\n') || answer->size() >= 64)
+            finish(*answer == kRaised);
+    });
+    limit->start(kAnswerMs);
+    socket->connectToServer(name);
 }
 
 void FolderInstance::LogListenFailure(ShellContext& ctx) const {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,12 @@ public:
     // Logs why a later start could not reach this program, when its socket could not be made
     // (after the start-up, which begins the error log anew).
     void LogListenFailure(ShellContext& ctx) const;
+
+    // Asks the program that runs in `folder`, if one does, to bring its window to the front,
+    // without waiting on this thread: `done(true)` once it says it did, `done(false)` when no
+    // program of this user answers within 3 s. Nothing is called once `context` is gone.
+    static void AskToRaiseLater(const std::filesystem::path& folder, QObject* context,
+                                std::function<void(bool raised)> done);
 
     // The local socket of a folder: the user's and the folder's own, in a folder no other user
     // can write; empty, with `error` saying why, when there is no such folder.

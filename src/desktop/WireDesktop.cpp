@@ -9,6 +9,7 @@
 #include "common/Cp1251.h"
 #include "desktop/DesktopCore.h"
 #include "desktop/DesktopView.h"
+#include "desktop/ProfileWindow.h"
 #include "session/LoginPanel.h"
 #include "session/SavedLogins.h"
 #include "session/WireSession.h"
@@ -79,5 +80,6 @@ DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget
                                  loginPanel->OpenLoginPanel();
                          });
     }
+    WireProfileWindow(host);
     return view;
 }

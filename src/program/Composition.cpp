@@ -1,6 +1,8 @@
 #include "program/Composition.h"
 
 #include "app/MainWindow.h"
+#include "app/ProgramIdentity.h"
+#include "app/ShellContext.h"
 #include "app/ShellHost.h"
 #include "battle/BattlePanel.h"
 #include "battle/WireBattle.h"
@@ -39,9 +41,9 @@ void WireFeatures(ShellHost& host) {
     // The title names the character, so windows of two programs can be told apart.
     QMainWindow* window = host.OwnerWindow();
     QObject::connect(session.loginPanel, &LoginPanel::LoggedIn, window,
-                     [window](const std::string& login) {
-                         window->setWindowTitle(MainWindow::ProgramCaption() +
-                                                QStringLiteral(" - ") + ToQString(login));
+                     [window, profile = host.Context().profile](const std::string& login) {
+                         window->setWindowTitle(WindowCaption(profile) + QStringLiteral(" - ") +
+                                                ToQString(login));
                      });
 }
 

@@ -10,6 +10,7 @@
 #include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "desktop/FolderInstance.h"
+#include "desktop/ProfileWindow.h"
 #include "net/LazyHttpClient.h"
 #include "net/ProxySetting.h"
 #include "program/Composition.h"
@@ -26,9 +27,9 @@ namespace {
 
 // --help, --version and the program folder are settled before the toolkit starts, so they work
 // without a display. Returns the exit code when the program should not run, or -1.
-int SettleCommandLine(int argc, char** argv) {
+int SettleCommandLine(int argc, char** argv, CommandLine& cl) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLine cl = ParseCommandLine(args);
+    cl = ParseCommandLine(args);
     const std::string name =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "varsel";
     switch (cl.action) {
@@ -42,18 +43,19 @@ int SettleCommandLine(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s; try '%s --help'\n", name.c_str(), cl.error.c_str(),
                          name.c_str());
             return 2;
+        case CommandLine::Action::ChooseProfile:
+            return -1;  // the profile window's own start settles its folder
         case CommandLine::Action::Run:
             break;
     }
     if (cl.folder == CommandLine::Folder::Current)
         return -1;  // the current directory, exactly as started
-    const std::filesystem::path folder =
-        cl.folder == CommandLine::Folder::UserData
-            ? UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
-            : std::filesystem::absolute(cl.dir);
+    const std::filesystem::path userData =
+        UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     std::string error;
     std::error_code ec;
-    if (!PrepareFolder(folder, error) || (std::filesystem::current_path(folder, ec), ec)) {
+    const std::filesystem::path folder = PrepareChosenFolder(cl, userData, error);
+    if (folder.empty() || (std::filesystem::current_path(folder, ec), ec)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(),
                      error.empty() ? ("cannot enter " + folder.string()).c_str() : error.c_str());
         return 1;
@@ -91,8 +93,19 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const int code = SettleCommandLine(argc, argv); code >= 0)
+    CommandLine cl;
+    if (const int code = SettleCommandLine(argc, argv, cl); code >= 0)
         return code;
+    if (cl.action == CommandLine::Action::ChooseProfile) {
+        // Only the dialog: the profile chosen runs as a program of its own.
+        QApplication app(argc, argv);
+        SetUpProgramIdentity(app);
+        app.setQuitOnLastWindowClosed(false);  // the end comes once the window is brought up
+        ChooseProfileAndStart(UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
+                              QCoreApplication::applicationFilePath(), nullptr,
+                              [](int status) { QCoreApplication::exit(status); });
+        return app.exec();
+    }
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     SignalWatcher watcher;  // before anything slow, so an early SIGTERM still closes in order
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
 
     ShellServices services;
     services.programDir = ProgramDir();
+    services.profile = cl.folder == CommandLine::Folder::Profile ? cl.profile : std::string();
     services.settings = LoadProgramSettings(services.programDir, app.arguments());
     // The proxy reaches the engine before its first object exists (it reads it only then).
     const std::optional<ProxySetting> proxy = ParseProxySetting(services.settings.proxy);

@@ -38,6 +38,11 @@ TEST(CommandLine, OptionsTable) {
         {{"--dir="}, Action::Error, Folder::Current, ""},
         {{"--set"}, Action::Error, Folder::Current, ""},
         {{"--user-data", "--dir", "x"}, Action::Error, Folder::Current, ""},
+        {{"--profile", "a", "--user-data"}, Action::Error, Folder::Current, ""},
+        {{"--dir", "x", "--profile=a"}, Action::Error, Folder::Current, ""},
+        {{"--profile"}, Action::Error, Folder::Current, ""},
+        {{"--choose-profile"}, Action::ChooseProfile, Folder::Current, ""},
+        {{"--choose-profile", "--profile", "a"}, Action::Error, Folder::Current, ""},
         // the toolkit's options, with one dash or two, their values however odd
         {{"-style=Fusion", "-reverse", "--platform", "xcb", "-qwindowtitle", "--x"},
          Action::Run,
@@ -72,8 +77,8 @@ TEST(CommandLine, OptionsTable) {
 
 TEST(CommandLine, HelpListsEveryOptionAndVersionTheNumber) {
     const std::string help = UsageText("varsel");
-    for (const char* option :
-         {"--user-data", "--dir DIR", "--set KEY=VALUE", "--help", "--version"})
+    for (const char* option : {"--user-data", "--dir DIR", "--profile NAME", "--choose-profile",
+                               "--set KEY=VALUE", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), std::string("Varsel - Lite ") + ProgramVersion() + "\n");
     EXPECT_FALSE(std::string(ProgramVersion()).empty());
@@ -86,6 +91,58 @@ TEST(CommandLine, UserDataFolderFollowsTheBaseDirectoryRule) {
     EXPECT_EQ(UserDataFolder("relative", "/home/u"), fs::path("/home/u/.local/share/varsel-lite"));
     EXPECT_EQ(UserDataFolder(nullptr, nullptr), fs::path());
     EXPECT_EQ(UserDataFolder("", "rel"), fs::path());
+}
+
+// A profile's name becomes a folder's name and a word of a command line: what could climb out of
+// the profiles' folder, hide in a listing or pass for an option is refused, with the rule said.
+TEST(CommandLine, ProfileNamesThatCanBeAFolderOfTheirOwn) {
+    struct Case {
+        std::string name;
+        bool allowed;
+    } const cases[] = {
+        {"Второй", true},
+        {"alt 2 (PvP)", true},
+        {"a.b", true},
+        {"...", true},
+        {std::string(64, 'x'), true},
+        {"Ж" + std::string(63, 'x'), true},  // characters, not bytes, are counted
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/", false},
+        {"../x", false},
+        {"-reverse", false},
+        {"tab\there", false},
+        {"line\n", false},
+        {std::string("nul\0x", 5), false},
+        {"del\x7f", false},
+        {"c1\xc2\x85", false},    // U+0085, a control character of its own
+        {"\xff\xfe", false},      // no UTF-8
+        {"over\xc0\xaf", false},  // an overlong '/'
+        {"cut\xd0", false},
+        {std::string(65, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProfileNameAllowed(c.name), c.allowed);
+        const CommandLine r = ParseCommandLine({"--profile", c.name});
+        if (c.allowed) {
+            EXPECT_EQ(r.action, Action::Run);
+            EXPECT_EQ(r.folder, Folder::Profile);
+            EXPECT_EQ(r.profile, c.name);
+            EXPECT_EQ(ChosenFolder(r, "/d/varsel-lite"),
+                      fs::path("/d/varsel-lite/profiles") / c.name);
+        } else {
+            EXPECT_EQ(r.action, Action::Error);
+            EXPECT_NE(r.error.find(kProfileNameRule), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+        }
+    }
+    EXPECT_EQ(ParseCommandLine({"--profile=Второй"}).profile, "Второй");
+    EXPECT_EQ(ChosenFolder(ParseCommandLine({"--profile=a"}), fs::path()), fs::path());
+    EXPECT_EQ(ChosenFolder(ParseCommandLine({"--user-data"}), "/d/v"), fs::path("/d/v"));
+    EXPECT_EQ(ChosenFolder(ParseCommandLine({}), "/d/v"), fs::path());
 }
 
 class FolderTest : public ::testing::Test {
@@ -121,6 +178,33 @@ TEST_F(FolderTest, PrepareCreatesAPrivateFolderAndKeepsAnExistingOne) {
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
     EXPECT_FALSE(PrepareFolder(m_root / "file" / "below", error));
     EXPECT_FALSE(PrepareFolder(fs::path(), error));
+}
+
+// A profile's folder and the folders above it that it makes are owner-only whatever the umask;
+// the list of profiles holds the folders that can be one.
+TEST_F(FolderTest, AProfileFolderAndItsParentsArePrivateAndListed) {
+    const fs::path userData = m_root / "data" / "varsel-lite";
+    const mode_t old = ::umask(022);
+    std::string error;
+    const fs::path b = PrepareChosenFolder(ParseCommandLine({"--profile", "b"}), userData, error);
+    const fs::path a = PrepareChosenFolder(ParseCommandLine({"--profile=Второй"}), userData, error);
+    ::umask(old);
+    EXPECT_EQ(b, userData / "profiles" / "b") << error;
+    EXPECT_EQ(a, userData / "profiles" / "Второй") << error;
+    for (const fs::path& p : {userData, userData / "profiles", a, b})
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
+
+    WriteFile(userData / "profiles" / "file", "x");
+    fs::create_directories(userData / "profiles" / "-bad");
+    EXPECT_EQ(ExistingProfiles(userData), (std::vector<std::string>{"b", "Второй"}));
+    EXPECT_TRUE(ExistingProfiles(m_root / "none").empty());
+
+    WriteFile(m_root / "plain", "x");
+    EXPECT_EQ(PrepareChosenFolder(ParseCommandLine({"--profile=c"}), m_root / "plain", error),
+              fs::path());
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(PrepareChosenFolder(ParseCommandLine({"--profile=c"}), fs::path(), error),
+              fs::path());
 }
 
 TEST_F(FolderTest, SeedSoundsCopiesOnlyWhatIsMissing) {

@@ -504,3 +504,59 @@ TEST(Program, TheNextStartRemovesWhatAKilledProgramLeft) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     fs::remove_all(dir);
 }
+
+// Two profiles run side by side, each in a private folder of its own under the default one's,
+// made private too; a second start of a running profile ends at once, and a name that could
+// climb out of the profiles' folder or pass for an option is refused before anything is made.
+TEST(Program, ProfilesRunSideBySideEachInAFolderOfItsOwn) {
+    const fs::path root = MakeDir();
+    fs::create_directories(root / "cwd");
+    fs::create_directory(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + (root / "data").string(),
+                                          "XDG_RUNTIME_DIR=" + (root / "run").string()};
+    const fs::path userData = root / "data" / "varsel-lite";
+    const fs::path first = userData / "profiles" / "Первый";
+    const fs::path second = userData / "profiles" / "second";
+    // A wrong proxy writes the error log once the program is up.
+    const pid_t one =
+        Start(root / "cwd", {"--profile", "Первый", "--set", "network/proxy=wrong"}, env);
+    const pid_t two =
+        Start(root / "cwd", {"--profile=second", "--set", "network/proxy=wrong"}, env);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(first / "BugsReport.txt"); }));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(second / "BugsReport.txt"); }));
+    for (const fs::path& p : {userData, userData / "profiles", first, second})
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
+    for (const fs::path& p : {first, second})
+        for (const char* file : {"varsel.lock", "sound/0.wav"})
+            EXPECT_TRUE(fs::exists(p / file)) << p << " " << file;
+
+    const pid_t again = Start(root / "cwd", {"--profile", "Первый"}, env, root / "again.err");
+    const std::optional<int> ended = WaitForEnd(again, 20000);
+    ASSERT_TRUE(ended) << "the second start of a running profile did not end by itself";
+    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended;
+    EXPECT_NE(ReadFile(root / "again.err").find("brought to the front"), std::string::npos)
+        << ReadFile(root / "again.err");
+
+    for (const char* bad : {"../escape", "-reverse", ".."}) {
+        SCOPED_TRACE(bad);
+        const pid_t refused = Start(root / "cwd", {"--profile", bad}, env, root / "bad.err");
+        const std::optional<int> status = WaitForEnd(refused, 20000);
+        ASSERT_TRUE(status) << "the program ran";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+        EXPECT_NE(ReadFile(root / "bad.err").find("a profile name is"), std::string::npos)
+            << ReadFile(root / "bad.err");
+    }
+    EXPECT_FALSE(fs::exists(userData / "escape"));
+
+    for (const pid_t pid : {one, two}) {
+        const int status = Terminate(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const fs::path& p : {first, second}) {
+        ConfigStore stored;  // each stored its own
+        EXPECT_EQ(stored.LoadConfig(p), ConfigStore::LoadResult::Loaded) << p;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "cwd"));
+    fs::remove_all(root);
+}

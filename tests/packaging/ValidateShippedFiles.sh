@@ -20,4 +20,6 @@ grep -qx 'Icon=example.varsel.VarselLite' "$src"/example.varsel.VarselLite.deskt
     { echo "icon name"; status=1; }
 grep -qx 'Exec=varsel --user-data' "$src"/example.varsel.VarselLite.desktop ||
     { echo "Exec"; status=1; }
+grep -qx 'Exec=varsel --choose-profile' "$src"/example.varsel.VarselLite.desktop ||
+    { echo "the new profile window's Exec"; status=1; }
 exit $status
