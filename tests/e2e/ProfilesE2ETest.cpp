@@ -167,7 +167,7 @@ TEST(ProfilePlayer, PlaysUntilTold) {
         Browser& game = form.Browsers().Get(BrowserRole::GameView);
         bool framesetComplete = false;
         QObject::connect(&game, &Browser::DocumentComplete, [&] {
-            framesetComplete = game.LocationUrl().find("/index.pl") != std::string::npos;
+            framesetComplete = game.LocationUrl().bytes().find("/index.pl") != std::string::npos;
         });
         panel->OpenLoginPanel();
         panel->LoginEdit()->setText(QString::fromStdString(login.substr(0, colon)));
@@ -178,8 +178,10 @@ TEST(ProfilePlayer, PlaysUntilTold) {
             [&] { return framesetComplete && !form.Context().nav.CityBaseUrl().empty(); }, 30000));
 
         // A chat line in the character's room, sent by the game view with its cookies.
-        game.NavigateFrame("chat", form.Context().nav.CityBaseUrl() +
-                                       "ch.pl?color=Black&sys=&om=&lid=&text=" + Env(kPlayerSays));
+        game.NavigateFrame(
+            "chat"_gt,
+            cp1251::Text::FromBytes(form.Context().nav.CityBaseUrl() +
+                                    "ch.pl?color=Black&sys=&om=&lid=&text=" + Env(kPlayerSays)));
         WaitUntil([] { return false; }, 1500);
         WriteFile(folder / kReadyFile, form.windowTitle().toStdString());
         WaitUntil([&] { return fs::exists(folder / kStopFile); }, 120000);
