@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int kAnswerMs = 3000;  // a first program that does not answer by then is left alone
+constexpr int kRetryMs = 50;     // between tries to reach a first program still starting
 constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
 
@@ -26,10 +29,22 @@ constexpr char kRaised[] = "raised\n";
 // process of this user is asked or believed; `why` says what went wrong otherwise.
 bool AskToRaise(const QString& name, std::string& why) {
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kAnswerMs)) {
-        why = socket.errorString().toStdString();
-        return false;
+    // The first program answers only once its window is drawn: a start in the moment before
+    // finds no socket yet, and tries again until the answer time is up.
+    QDeadlineTimer deadline(kAnswerMs);
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        const auto error = socket.error();
+        if ((error != QLocalSocket::ServerNotFoundError &&
+             error != QLocalSocket::ConnectionRefusedError) ||
+            deadline.remainingTime() <= kRetryMs) {
+            why = socket.errorString().toStdString();
+            return false;
+        }
+        socket.abort();
+        QThread::msleep(kRetryMs);
     }
     const std::optional<uid_t> peer = desktop::PeerUser(int(socket.socketDescriptor()));
     if (peer != ::getuid()) {
@@ -79,7 +94,8 @@ QString FolderInstance::ServerName(const std::filesystem::path& folder, std::str
     return sockets + QStringLiteral("/varsel-lite-") + QString::fromLatin1(hash);
 }
 
-std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::path& folder) {
+std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::path& folder,
+                                                      Answer answer) {
     std::unique_ptr<FolderInstance> self(new FolderInstance(folder));
     std::string why;
     const QString name = ServerName(folder, &why);
@@ -105,16 +121,25 @@ std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::pat
     }
     // Without a lock (a folder we cannot write) there is nothing to guard, and no socket either.
     if (self->m_lock.GetState() == desktop::FolderLock::State::Held) {
-        if (name.isEmpty())
-            self->m_listenError = why;
+        self->m_serverName = name;
+        self->m_listenError = why;
+        if (answer == Answer::Now)
+            self->StartAnswering();
         else
-            self->Listen(name);
-        if (!self->m_listenError.empty())
-            std::fprintf(stderr,
-                         "varsel: a second start in this folder cannot reach this one: %s\n",
-                         self->m_listenError.c_str());
+            QTimer::singleShot(0, self.get(),
+                               [instance = self.get()] { instance->StartAnswering(); });
     }
     return self;
+}
+
+void FolderInstance::StartAnswering() {
+    if (m_lock.GetState() != desktop::FolderLock::State::Held || m_server->isListening())
+        return;
+    if (!m_serverName.isEmpty())
+        Listen(m_serverName);
+    if (!m_listenError.empty())
+        std::fprintf(stderr, "varsel: a second start in this folder cannot reach this one: %s\n",
+                     m_listenError.c_str());
 }
 
 void FolderInstance::Listen(const QString& name) {

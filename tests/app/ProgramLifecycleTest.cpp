@@ -355,6 +355,26 @@ TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
     fs::remove_all(dir);
 }
 
+// The first program answers a second start only once its window is drawn; a second start in the
+// moment before (the lock just taken) waits for the answer and is answered all the same.
+TEST(Program, ASecondStartWhileTheFirstIsStartingIsAnswered) {
+    const fs::path dir = MakeDir();
+    std::ofstream(dir / "config.ex", std::ios::binary)
+        << config_base64::Pack(ConfigStore::JoinPlain(DefaultConfigLines()));
+    const pid_t first = Start(dir, {});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "varsel.lock"); }));
+    const pid_t second = Start(dir, {}, {}, dir / "second.err");
+    const std::optional<int> status = WaitForEnd(second, 20000);
+    ASSERT_TRUE(status) << "the second program did not end by itself";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_NE(ReadFile(dir / "second.err").find("its window was brought to the front"),
+              std::string::npos)
+        << ReadFile(dir / "second.err");
+    const int end = Terminate(first);
+    EXPECT_TRUE(WIFEXITED(end) && WEXITSTATUS(end) == 0) << end;
+    fs::remove_all(dir);
+}
+
 // An unknown option ends the program at once with one line naming it; the toolkit's own options
 // still start it.
 TEST(Program, AnUnknownOptionEndsWithOneLineAndTheToolkitsOptionsStillRun) {
@@ -533,7 +553,8 @@ TEST(Program, ProfilesRunSideBySideEachInAFolderOfItsOwn) {
 
     const pid_t again = Start(root / "cwd", {"--profile", "Первый"}, env, root / "again.err");
     const std::optional<int> ended = WaitForEnd(again, 20000);
-    ASSERT_TRUE(ended) << "the second start of a running profile did not end by itself";
+    ASSERT_TRUE(ended) << "the second start of a running profile did not end by itself: "
+                       << ReadFile(root / "again.err");
     EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended;
     EXPECT_NE(ReadFile(root / "again.err").find("brought to the front"), std::string::npos)
         << ReadFile(root / "again.err");
