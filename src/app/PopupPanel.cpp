@@ -1,7 +1,9 @@
 #include "app/PopupPanel.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -24,6 +26,41 @@ void PopupPanel::Toggle() {
         show();
         raise();
     }
+}
+
+QWidget* PopupPanel::MainButton() const {
+    if (m_mainButton)
+        return m_mainButton;
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    return buttons.size() == 1 ? buttons.front() : nullptr;
+}
+
+QList<QWidget*> PopupPanel::ReadingOrder() const {
+    QList<QWidget*> controls;
+    for (QWidget* w : findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
+            !w->focusProxy() && !w->isWindow())
+            controls.append(w);
+    std::stable_sort(controls.begin(), controls.end(), [this](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return controls;
+}
+
+bool PopupPanel::focusNextPrevChild(bool next) {
+    const QList<QWidget*> controls = ReadingOrder();
+    if (controls.isEmpty())
+        return QFrame::focusNextPrevChild(next);
+    QWidget* focus = QApplication::focusWidget();
+    while (focus && focus != this && !controls.contains(focus))
+        focus = focus->parentWidget();
+    qsizetype at = focus ? controls.indexOf(focus) : -1;
+    if (at < 0)
+        at = next ? controls.size() - 1 : 0;
+    const qsizetype to = (at + (next ? 1 : controls.size() - 1)) % controls.size();
+    controls[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PopupPanel::showEvent(QShowEvent* event) {

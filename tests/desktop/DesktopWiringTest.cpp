@@ -148,7 +148,7 @@ TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
     Program p(dir);
     const QList<QAction*> top = p.form.menuBar()->actions();
     ASSERT_FALSE(top.isEmpty());
-    EXPECT_EQ(top.back()->text(), QStringLiteral("Вид"));
+    EXPECT_EQ(top.back()->text().remove(QLatin1Char('&')), QStringLiteral("Вид"));
     EXPECT_EQ(top[top.size() - 2]->objectName(), QStringLiteral("N38"));
     const QList<QAction*> tray = p.form.Tray()->contextMenu()->actions();
     ASSERT_FALSE(tray.isEmpty());
