@@ -55,7 +55,7 @@ QString KeyBindings::ReservedBy(const QKeySequence& keys) {
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return QStringLiteral("клавиша игры: нужны Ctrl или Alt");
     if (mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ShiftModifier)) {
-        if (IsLetterOrDigit(key) || key > 0xff)
+        if (IsLetterOrDigit(key) || (key > 0xff && key < Qt::Key_Escape))
             return QStringLiteral("буква меню");
     }
     if (mods == Qt::ControlModifier && (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_V ||

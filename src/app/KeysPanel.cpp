@@ -20,6 +20,18 @@ void KeyCaptureField::SetKeys(const QKeySequence& keys) {
     setText(keys.toString(QKeySequence::NativeText));
 }
 
+// The keys held by a shortcut come here too: the field is where a shortcut is chosen.
+bool KeyCaptureField::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void KeyCaptureField::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();

@@ -24,6 +24,7 @@ public:
     void SetKeys(const QKeySequence& keys);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

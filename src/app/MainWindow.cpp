@@ -64,9 +64,9 @@ void Press(QWidget* button) {
 // panel that had it closes.
 class PanelKeeper : public QObject {
 public:
-    PanelKeeper(QObject* parent, std::function<void(QWidget&)> scale,
+    PanelKeeper(QObject* parent, std::function<void(QWidget&)> shown,
                 std::function<void()> focusGameView)
-        : QObject(parent), m_scale(std::move(scale)), m_focusGameView(std::move(focusGameView)) {}
+        : QObject(parent), m_shown(std::move(shown)), m_focusGameView(std::move(focusGameView)) {}
 
     static void KeepInside(QWidget& panel) {
         if (const QWidget* host = panel.parentWidget(); host && host->isVisible()) {
@@ -82,8 +82,7 @@ public:
             return false;
         switch (event->type()) {
             case QEvent::Show:
-                m_scale(*panel);
-                KeepInside(*panel);
+                m_shown(*panel);
                 break;
             case QEvent::Hide:
                 if (panel->isAncestorOf(QApplication::focusWidget()))
@@ -115,7 +114,7 @@ public:
     }
 
 private:
-    std::function<void(QWidget&)> m_scale;
+    std::function<void(QWidget&)> m_shown;
     std::function<void()> m_focusGameView;
 };
 
@@ -131,6 +130,9 @@ public:
                 m_byKey(action);
                 return true;
             }
+        if (event->type() == QEvent::ToolTipChange)
+            if (auto* label = qobject_cast<ClickLabel*>(watched))
+                ShowKeysInTooltip(*label);
         if (event->type() == QEvent::KeyPress)
             if (auto* label = qobject_cast<ClickLabel*>(watched)) {
                 const auto* key = static_cast<QKeyEvent*>(event);
@@ -142,6 +144,24 @@ public:
                 }
             }
         return false;
+    }
+
+    // The label's tooltip as its feature sets it, and the keys of its action after it.
+    static void ShowKeysInTooltip(ClickLabel& label) {
+        const auto* action = label.property("toolbarAction").value<QAction*>();
+        if (action == nullptr || label.toolTip() == label.property("tipShown").toString())
+            return;
+        // A feature that put back a tooltip it read keeps the keys it had: one suffix only.
+        QString own = label.toolTip();
+        if (const QString suffix = label.property("tipSuffix").toString();
+            !suffix.isEmpty() && own.endsWith(suffix))
+            own.chop(suffix.size());
+        label.setProperty("tipOwn", own);
+        const QString keys = KeyBindings::Shown(action->shortcuts());
+        const QString suffix = keys.isEmpty() ? QString() : QStringLiteral(" (") + keys + ")";
+        label.setProperty("tipSuffix", suffix);
+        label.setProperty("tipShown", own + suffix);
+        label.setToolTip(own + suffix);
     }
 
 private:
@@ -250,7 +270,7 @@ MainWindow::MainWindow(ShellServices services)
     m_keys = new KeyBindings(*m_settings, this);
     m_scaler = new PanelScaler(this);
     m_panelKeeper = new PanelKeeper(
-        this, [this](QWidget& panel) { ScalePanel(panel); }, [this] { FocusGameView(); });
+        this, [this](QWidget& panel) { PanelShown(panel); }, [this] { FocusGameView(); });
     m_shortcutWatcher = new ShortcutWatcher(this, [this](QAction* action) {
         if (action)
             RunFromKeyboard([action] { action->activate(QAction::Trigger); });
@@ -390,6 +410,34 @@ void MainWindow::FocusGameView() {
     (view ? view : m_host)->setFocus(Qt::OtherFocusReason);
 }
 
+void MainWindow::PanelShown(QWidget& panel) {
+    // Tab goes on to the next control from a text box too: a tab is nothing the game takes.
+    for (auto* box : panel.findChildren<QTextEdit*>())
+        box->setTabChangesFocus(true);
+    for (auto* box : panel.findChildren<QPlainTextEdit*>())
+        box->setTabChangesFocus(true);
+    ScalePanel(panel);
+    PanelKeeper::KeepInside(panel);
+    // A panel that shows once the game has answered, after its key was pressed.
+    if (m_keyboardOpen.isValid() &&
+        m_keyboardOpen.elapsed() < 1000LL * std::max(1, m_services.settings.httpTotalTimeout)) {
+        m_keyboardOpen.invalidate();
+        QTimer::singleShot(0, &panel, [this, p = QPointer<QWidget>(&panel)] {
+            if (p && p->isVisible())
+                FocusFirstControl(*p);
+        });
+    }
+}
+
+void MainWindow::FocusFirstControl(QWidget& panel) {
+    auto* popup = qobject_cast<PopupPanel*>(&panel);
+    const QList<QWidget*> order = popup ? popup->ReadingOrder() : QList<QWidget*>();
+    if (!order.isEmpty())
+        order.front()->setFocus(Qt::ShortcutFocusReason);
+    else
+        panel.setFocus(Qt::ShortcutFocusReason);
+}
+
 void MainWindow::RunFromKeyboard(const std::function<void()>& run) {
     std::vector<QPointer<QWidget>> shownBefore;
     QWidget* focus = QApplication::focusWidget();
@@ -400,21 +448,19 @@ void MainWindow::RunFromKeyboard(const std::function<void()>& run) {
         if (panel->isAncestorOf(focus))
             focusPanel = panel;
     }
+    m_keyboardOpen.invalidate();
     run();
     for (QWidget* panel : Panels()) {
         if (!panel->isVisible() ||
             std::find(shownBefore.begin(), shownBefore.end(), panel) != shownBefore.end())
             continue;
-        auto* popup = qobject_cast<PopupPanel*>(panel);
-        const QList<QWidget*> order = popup ? popup->ReadingOrder() : QList<QWidget*>();
-        if (!order.isEmpty())
-            order.front()->setFocus(Qt::ShortcutFocusReason);
-        else
-            panel->setFocus(Qt::ShortcutFocusReason);
+        FocusFirstControl(*panel);
         return;
     }
     if (focusPanel && !focusPanel->isVisible())
         FocusGameView();
+    else
+        m_keyboardOpen.start();  // what it opens may show when an answer comes
 }
 
 void MainWindow::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
@@ -514,13 +560,11 @@ void MainWindow::LayOutToolbar() {
 }
 
 void MainWindow::ShowKeysInTooltip(ToolbarSlot slot) {
-    const ToolbarSlotRow& row = ToolbarSlotOf(slot);
-    QAction* action = m_toolbarActions[std::size_t(slot)];
-    if (!row.tip || action == nullptr)
-        return;
-    const QString keys = KeyBindings::Shown(action->shortcuts());
-    Toolbar(slot).setToolTip(QString::fromUtf8(row.tip) +
-                             (keys.isEmpty() ? QString() : QStringLiteral(" (") + keys + ")"));
+    ClickLabel& label = Toolbar(slot);
+    label.setProperty("tipShown", QVariant());  // the keys changed: shown again
+    label.setToolTip(label.property("tipOwn").isValid() ? label.property("tipOwn").toString()
+                                                        : label.toolTip());
+    ShortcutWatcher::ShowKeysInTooltip(label);
 }
 
 void MainWindow::BuildMenu() {

@@ -10,6 +10,7 @@
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -146,6 +147,8 @@ private:
     // when it hides the panel that had the focus the game view gets it back.
     void RunFromKeyboard(const std::function<void()>& run);
     void FocusGameView();
+    void FocusFirstControl(QWidget& panel);
+    void PanelShown(QWidget& panel);
     void BindShortcut(QAction* action, const QString& entry = QString());
     void ShowKeysInTooltip(ToolbarSlot slot);
     void MinimizeToTrayIfAsked();  // ApplicationEvents1Minimize
@@ -180,7 +183,9 @@ private:
     KeysPanel* m_keysPanel = nullptr;
     QObject* m_shortcutWatcher = nullptr;
     std::array<QAction*, kToolbarSlotCount> m_toolbarActions{};
-    double m_toolbarFactor = 1.0;      // the panel scale the toolbar is laid out in
+    double m_toolbarFactor = 1.0;
+    QElapsedTimer m_keyboardOpen;  // since a key that opened nothing yet      // the panel scale
+                                   // the toolbar is laid out in
     ::Settings* m_settings = nullptr;  // MainWindow::Settings() is the settings panel
     SettingsPanel* m_panelNtr = nullptr;
     PopupPanel* m_aboutPanel = nullptr;  // PanelAutor

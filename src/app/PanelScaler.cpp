@@ -100,11 +100,14 @@ void PanelScaler::Scale(QWidget& root, double factor) {
     for (QWidget* w : inside)
         if (!w->isWindow())
             Capture(*w, false);
-    Place(root, factor, true);
+    root.setProperty(kFactor, factor);
     for (QWidget* w : inside)
         if (!w->isWindow())
             Place(*w, factor, false);
     m_applying = false;
+    // The root last: what its own code lays out when it changes size (in sizes at 100 %)
+    // counts over the sizes given before.
+    Place(root, factor, true);
 }
 
 void PanelScaler::Rebase(QWidget& w) {

@@ -41,10 +41,20 @@ QList<QWidget*> PopupPanel::ReadingOrder() const {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
             !w->focusProxy() && !w->isWindow())
             controls.append(w);
-    std::stable_sort(controls.begin(), controls.end(), [this](QWidget* a, QWidget* b) {
-        const QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
+    const auto at = [this](const QWidget* w) { return w->mapTo(this, QPoint()); };
+    std::stable_sort(controls.begin(), controls.end(),
+                     [&](const QWidget* a, const QWidget* b) { return at(a).y() < at(b).y(); });
+    // Controls whose tops are a few pixels apart stand in one row: left to right there.
+    const int rowSlack = std::max(4, fontMetrics().height() / 2);
+    for (auto row = controls.begin(); row != controls.end();) {
+        const int top = at(*row).y();
+        auto end = row;
+        while (end != controls.end() && at(*end).y() - top <= rowSlack)
+            ++end;
+        std::stable_sort(row, end,
+                         [&](const QWidget* a, const QWidget* b) { return at(a).x() < at(b).x(); });
+        row = end;
+    }
     return controls;
 }
 
