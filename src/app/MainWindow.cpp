@@ -251,6 +251,17 @@ MainWindow::MainWindow(ShellServices services)
          {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
         m_hotkeys->Watch(key);
     connect(m_hotkeys, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
+    // Tab inside a pop-up panel goes to its next control; the fight hotkey is the game view's.
+    m_hotkeys->SetIgnored([this](QObject*, int key) {
+        // The key event goes up from the control through its parents: the focus says where.
+        const QWidget* focus = QApplication::focusWidget();
+        if (key != Qt::Key_Tab || focus == nullptr)
+            return false;
+        for (QWidget* panel : Panels())
+            if (panel == focus || panel->isAncestorOf(focus))
+                return true;
+        return false;
+    });
 
     m_settings = new ::Settings(
         m_services.settings, m_services.programDir,

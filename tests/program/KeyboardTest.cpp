@@ -2,6 +2,7 @@
 // its first control, Tab goes round its controls in reading order without leaving it, Escape
 // closes it and gives the focus back; the shortcuts are the settings', shown in the tooltips,
 // changed in the list of keys, where a clash is refused and named.
+#include "app/HotkeyTimer.h"
 #include "app/KeyBindings.h"
 #include "app/KeysPanel.h"
 #include "app/MainWindow.h"
@@ -113,6 +114,23 @@ TEST(Keyboard, EveryPanelOpensGoesRoundAndClosesFromTheKeyboardAlone) {
         EXPECT_EQ(QApplication::focusWidget(), GameViewFocus(p.form));
     }
     EXPECT_EQ(opened, opensPanel);
+}
+
+// With the fight hotkeys on, Tab in a panel moves to its next control and is no fight key (W2
+// would come up at every step); in the game view it is one still.
+TEST(Keyboard, TabInAPanelIsNoFightHotkey) {
+    ShownProgram p;
+    p.form.Hotkeys().SetEnabled(true);
+    p.Press(p.form.Keys().KeysOf(p.Row("LabelTimer")).front());
+    ASSERT_NE(p.ShownPanel(), nullptr);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(p.form.Hotkeys().IsKeyDown(Qt::Key_Tab));
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    p.Press(Qt::Key_Escape);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(p.form.Hotkeys().IsKeyDown(Qt::Key_Tab));
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    p.form.Hotkeys().SetEnabled(false);
 }
 
 TEST(Keyboard, AToolbarLabelTakesTheFocusAndOpensItsPanelOnEnter) {
