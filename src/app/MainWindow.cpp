@@ -98,6 +98,12 @@ public:
                     return true;
                 }
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    // A button with the focus is the one Enter presses.
+                    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                        focused && panel->isAncestorOf(focused)) {
+                        focused->click();
+                        return true;
+                    }
                     auto* popup = qobject_cast<PopupPanel*>(panel);
                     QWidget* main = popup ? popup->MainButton() : nullptr;
                     if (main && main->isEnabled() && !TakesEnter(QApplication::focusWidget())) {

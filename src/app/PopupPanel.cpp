@@ -31,7 +31,11 @@ void PopupPanel::Toggle() {
 QWidget* PopupPanel::MainButton() const {
     if (m_mainButton)
         return m_mainButton;
-    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    // The close box "X" is never the main one.
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->text() != QLatin1String("X"))
+            buttons.append(b);
     return buttons.size() == 1 ? buttons.front() : nullptr;
 }
 

@@ -19,7 +19,7 @@ public:
     void Toggle();
 
     // What Enter presses when the focus is on none of the panel's fields (a button or a
-    // clickable label); unset, the panel's only push button.
+    // clickable label); unset, the panel's only push button besides its close box "X".
     void SetMainButton(QWidget* button) { m_mainButton = button; }
     [[nodiscard]] QWidget* MainButton() const;
     // The controls Tab reaches, in reading order: row by row from the top, left to right.

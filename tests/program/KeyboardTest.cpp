@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -131,6 +133,29 @@ TEST(Keyboard, TabInAPanelIsNoFightHotkey) {
     EXPECT_TRUE(p.form.Hotkeys().IsKeyDown(Qt::Key_Tab));
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
     p.form.Hotkeys().SetEnabled(false);
+}
+
+// Enter on a button presses that button; on another control (not a field of its own) the
+// panel's main button.
+TEST(Keyboard, EnterPressesTheFocusedButtonOrElseThePanelsMainButton) {
+    ShownProgram p;
+    p.Press(p.form.Keys().KeysOf(p.Row("LabelTimer")).front());
+    PopupPanel* timer = p.ShownPanel();
+    ASSERT_NE(timer, nullptr);
+    auto* start = timer->findChild<QPushButton*>(QStringLiteral("XPButton54"));
+    auto* close = timer->findChild<QPushButton*>(QStringLiteral("XPButton55"));
+    auto* radio = timer->findChild<QWidget*>(QStringLiteral("RB33"));
+    ASSERT_TRUE(start && close && radio);
+    EXPECT_EQ(timer->MainButton(), start);
+    QSignalSpy started(start, &QPushButton::clicked);
+    radio->setFocus(Qt::TabFocusReason);
+    p.Press(Qt::Key_Return);
+    EXPECT_EQ(started.count(), 1);
+    close->setFocus(Qt::TabFocusReason);
+    p.Press(Qt::Key_Enter);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_FALSE(timer->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), GameViewFocus(p.form));
 }
 
 TEST(Keyboard, AToolbarLabelTakesTheFocusAndOpensItsPanelOnEnter) {
