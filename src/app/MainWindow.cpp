@@ -395,7 +395,7 @@ double MainWindow::PanelFactor(QWidget& panel) const {
 void MainWindow::ScalePanel(QWidget& panel) {
     const double before = PanelScaler::FactorOf(panel);
     const double factor = PanelFactor(panel);
-    if (std::abs(factor - before) < 1e-6 && panel.property("panelScaleBaseRect").isValid())
+    if (std::abs(factor - before) < 1e-6 && PanelScaler::IsScaled(panel))
         return;
     // Where it stands moves with its size, so it keeps by its opener.
     const QPoint at = panel.pos();
@@ -489,7 +489,7 @@ void MainWindow::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
 void MainWindow::PlacePanel(QWidget& panel, QPoint offset) {
     // The offset is one at 100 %: the panels take the panel scale, and their places with it,
     // once the features are wired (or at once, after).
-    panel.move(offset);
+    panel.move(PanelScaler::IsScaled(panel) ? offset * PanelScaler::FactorOf(panel) : offset);
     panel.installEventFilter(m_panelKeeper);
     if (std::find(m_panels.begin(), m_panels.end(), &panel) == m_panels.end())
         m_panels.emplace_back(&panel);

@@ -39,6 +39,10 @@ double PanelScaler::FactorOf(const QWidget& root) {
     return f.isValid() ? f.toDouble() : 1.0;
 }
 
+bool PanelScaler::IsScaled(const QWidget& root) {
+    return root.property(kBaseRect).isValid();
+}
+
 QSize PanelScaler::BaseSize(QWidget& root) {
     const QVariant r = root.property(kBaseRect);
     return r.isValid() ? r.toRect().size() : root.size();

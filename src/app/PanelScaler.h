@@ -20,6 +20,8 @@ public:
     void Scale(QWidget& root, double factor);
     // The factor `root` was last scaled to (1 when never).
     [[nodiscard]] static double FactorOf(const QWidget& root);
+    // Scaled at least once (its sizes at 100 % known).
+    [[nodiscard]] static bool IsScaled(const QWidget& root);
     // The size `root` has at 100 %.
     [[nodiscard]] static QSize BaseSize(QWidget& root);
 
