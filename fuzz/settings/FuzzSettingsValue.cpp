@@ -1,5 +1,6 @@
 // Any bytes as the value of any settings.ini key or settings-panel line: reading never fails,
-// a value taken writes back as text that reads again to the same value (a zoom: to one in range).
+// a value taken writes back as text that reads again to the same value (a zoom or a panel scale:
+// to one in range).
 #include "app/SettingsTable.h"
 
 #include <cstddef>
@@ -20,6 +21,10 @@ void CheckRoundTrip(settings::Kind kind, const std::string& text) {
         const double z = std::get<double>(*again);
         if (!(z >= 0.25 && z <= 5.0))
             std::abort();
+    } else if (kind == settings::Kind::Scale) {
+        const double z = std::get<double>(*again);
+        if (!(z >= 0.5 && z <= 3.0))
+            std::abort();
     } else if (kind != settings::Kind::Choice || std::get<int>(*value) != 0) {
         if (*again != *value)
             std::abort();
@@ -37,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ProgramSettings s = settings::ProgramSettingsFrom(
         [&text](std::string_view) -> std::optional<std::string> { return text; });
     if (!(s.viewZoom >= 0.25 && s.viewZoom <= 5.0))
+        std::abort();
+    if (!(s.panelScale >= 0.5 && s.panelScale <= 3.0))
         std::abort();
     return 0;
 }

@@ -46,7 +46,8 @@ bool HotkeyTimer::eventFilter(QObject* watched, QEvent* event) {
             // another window, must not count the key as held again.
             const quint64 time = key->timestamp();
             if (m_watched.contains(key->key()) && !m_held.contains(key->key()) &&
-                (time == 0 || m_pressTime.value(key->key()) != time)) {
+                (time == 0 || m_pressTime.value(key->key()) != time) &&
+                !(m_ignored && m_ignored(watched, key->key()))) {
                 m_held.insert(key->key());
                 m_pressTime.insert(key->key(), time);
                 m_keysWindow = WindowOf(watched);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+
 class HotkeyTimer : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,11 @@ public:
     }
 
     [[nodiscard]] bool IsTicking() const { return m_timer.isActive(); }
+    // A press of a watched key that `ignore` says is another control's (Tab moving through a
+    // panel) is not held.
+    void SetIgnored(std::function<bool(QObject* receiver, int qtKey)> ignore) {
+        m_ignored = std::move(ignore);
+    }
 
 signals:
     // Every tick (TimerEscTimer), once for each watched key held, in the order they were watched.
@@ -51,4 +58,5 @@ private:
     QPointer<QWindow> m_keysWindow;   // where the held keys were pressed
     QPointer<QWindow> m_focusWindow;  // the application's focus window
     QTimer m_timer;
+    std::function<bool(QObject*, int)> m_ignored;
 };

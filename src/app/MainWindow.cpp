@@ -5,6 +5,9 @@
 #include "app/ConfigLines.h"
 #include "app/Controls.h"
 #include "app/HotkeyTimer.h"
+#include "app/KeyBindings.h"
+#include "app/KeysPanel.h"
+#include "app/PanelScaler.h"
 #include "app/PopupPanel.h"
 #include "app/Settings.h"
 #include "app/SettingsPanel.h"
@@ -15,11 +18,15 @@
 #include "common/QtText.h"
 #include "net/HttpClient.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -28,6 +35,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,24 +46,135 @@ namespace {
 // How long the start-up waits for the window's first paint before it wires the features anyway.
 constexpr int kWireUnpaintedAfterMs = 300;
 
+// A field that takes Enter itself (a login, a number, a message).
+bool TakesEnter(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+void Press(QWidget* button) {
+    if (auto* b = qobject_cast<QAbstractButton*>(button))
+        b->click();
+    else if (auto* label = qobject_cast<ClickLabel*>(button))
+        emit label->clicked();
+}
+
 // Keeps each panel it watches inside its parent when it is shown in a shown window: a panel placed
-// by its opener, or dragged, in a window made smaller since.
+// by its opener, or dragged, in a window made smaller since. From the keyboard, Escape closes
+// the panel and Enter presses its main button; the focus goes back to the game view when the
+// panel that had it closes.
 class PanelKeeper : public QObject {
 public:
-    using QObject::QObject;
+    PanelKeeper(QObject* parent, std::function<void(QWidget&)> shown,
+                std::function<void()> focusGameView)
+        : QObject(parent), m_shown(std::move(shown)), m_focusGameView(std::move(focusGameView)) {}
+
+    static void KeepInside(QWidget& panel) {
+        if (const QWidget* host = panel.parentWidget(); host && host->isVisible()) {
+            const int x = std::clamp(panel.x(), 0, std::max(0, host->width() - panel.width()));
+            const int y = std::clamp(panel.y(), 0, std::max(0, host->height() - panel.height()));
+            panel.move(x, y);
+        }
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* panel = qobject_cast<QWidget*>(watched); panel && panel->parentWidget())
-                if (const QWidget* host = panel->parentWidget(); host->isVisible()) {
-                    const int x =
-                        std::clamp(panel->x(), 0, std::max(0, host->width() - panel->width()));
-                    const int y =
-                        std::clamp(panel->y(), 0, std::max(0, host->height() - panel->height()));
-                    panel->move(x, y);
+        auto* panel = qobject_cast<QWidget*>(watched);
+        if (panel == nullptr)
+            return false;
+        switch (event->type()) {
+            case QEvent::Show:
+                m_shown(*panel);
+                break;
+            case QEvent::Hide:
+                if (panel->isAncestorOf(QApplication::focusWidget()))
+                    m_focusGameView();
+                break;
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                    break;
+                if (key->key() == Qt::Key_Escape) {
+                    panel->hide();
+                    m_focusGameView();
+                    return true;
                 }
+                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                    // A button with the focus is the one Enter presses.
+                    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                        focused && panel->isAncestorOf(focused)) {
+                        focused->click();
+                        return true;
+                    }
+                    auto* popup = qobject_cast<PopupPanel*>(panel);
+                    QWidget* main = popup ? popup->MainButton() : nullptr;
+                    if (main && main->isEnabled() && !TakesEnter(QApplication::focusWidget())) {
+                        Press(main);
+                        return true;
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
         return false;
     }
+
+private:
+    std::function<void(QWidget&)> m_shown;
+    std::function<void()> m_focusGameView;
+};
+
+// A shortcut's activation of a watched action, told apart from a click on its menu entry.
+class ShortcutWatcher : public QObject {
+public:
+    ShortcutWatcher(QObject* parent, std::function<void(QAction*)> byKey)
+        : QObject(parent), m_byKey(std::move(byKey)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut)
+            if (auto* action = qobject_cast<QAction*>(watched); action && action->isEnabled()) {
+                m_byKey(action);
+                return true;
+            }
+        if (event->type() == QEvent::ToolTipChange)
+            if (auto* label = qobject_cast<ClickLabel*>(watched))
+                ShowKeysInTooltip(*label);
+        if (event->type() == QEvent::KeyPress)
+            if (auto* label = qobject_cast<ClickLabel*>(watched)) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                     key->key() == Qt::Key_Space) &&
+                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                    m_byKey(label->property("toolbarAction").value<QAction*>());
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    // The label's tooltip as its feature sets it, and the keys of its action after it.
+    static void ShowKeysInTooltip(ClickLabel& label) {
+        const auto* action = label.property("toolbarAction").value<QAction*>();
+        if (action == nullptr || label.toolTip() == label.property("tipShown").toString())
+            return;
+        // A feature that put back a tooltip it read keeps the keys it had: one suffix only.
+        QString own = label.toolTip();
+        if (const QString suffix = label.property("tipSuffix").toString();
+            !suffix.isEmpty() && own.endsWith(suffix))
+            own.chop(suffix.size());
+        label.setProperty("tipOwn", own);
+        const QString keys = KeyBindings::Shown(action->shortcuts());
+        const QString suffix = keys.isEmpty() ? QString() : QStringLiteral(" (") + keys + ")";
+        label.setProperty("tipSuffix", suffix);
+        label.setProperty("tipShown", own + suffix);
+        label.setToolTip(own + suffix);
+    }
+
+private:
+    std::function<void(QAction*)> m_byKey;
 };
 
 QIcon MakeTrayIcon() {
@@ -141,6 +260,17 @@ MainWindow::MainWindow(ShellServices services)
          {int(Qt::Key_Tab), int(Qt::Key_Pause), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_F3)})
         m_hotkeys->Watch(key);
     connect(m_hotkeys, &HotkeyTimer::KeyHeld, this, [this](int key) { PollHotkeys(key); });
+    // Tab inside a pop-up panel goes to its next control; the fight hotkey is the game view's.
+    m_hotkeys->SetIgnored([this](QObject*, int key) {
+        // The key event goes up from the control through its parents: the focus says where.
+        const QWidget* focus = QApplication::focusWidget();
+        if (key != Qt::Key_Tab || focus == nullptr)
+            return false;
+        for (QWidget* panel : Panels())
+            if (panel == focus || panel->isAncestorOf(focus))
+                return true;
+        return false;
+    });
 
     m_settings = new ::Settings(
         m_services.settings, m_services.programDir,
@@ -157,7 +287,25 @@ MainWindow::MainWindow(ShellServices services)
     // The settings panel's boxes come first; their reactions run as when the user checks them.
     OnRestore(StartupSnapshot::RestoreOrder().front().line,
               [this](const StartupSnapshot& snapshot) { m_settings->RestoreLines(snapshot); });
-    m_panelKeeper = new PanelKeeper(this);
+    m_keys = new KeyBindings(*m_settings, this);
+    m_scaler = new PanelScaler(this);
+    m_panelKeeper = new PanelKeeper(
+        this, [this](QWidget& panel) { PanelShown(panel); }, [this] { FocusGameView(); });
+    m_shortcutWatcher = new ShortcutWatcher(this, [this](QAction* action) {
+        if (action)
+            RunFromKeyboard([action] { action->activate(QAction::Trigger); });
+    });
+    connect(m_keys, &KeyBindings::KeysChanged, this, [this](const ShortcutRow& row) {
+        for (const ToolbarSlotRow& slot : ToolbarSlots())
+            if (slot.objectName == row.entry)
+                ShowKeysInTooltip(slot.slot);
+    });
+    connect(m_settings, &::Settings::Changed, this, [this](const QString& key) {
+        if (key == QLatin1String(settings::key::kPanelScale.data())) {
+            LayOutToolbar();
+            ScalePanels();
+        }
+    });
     PlacePanel(*m_panelNtr, QPoint(200, 40));  // opened from the menu bar
 
     m_ctx.reset(new ShellContext{m_config, *m_errorLog, *m_dialogs, m_services.settings,
@@ -166,6 +314,19 @@ MainWindow::MainWindow(ShellServices services)
 
     BuildToolbar();
     BuildMenu();
+    m_keysPanel = new KeysPanel(m_host, *m_keys);
+    PlacePanel(*m_keysPanel, QPoint(180, 30));  // opened from the menu "Вид"
+    // The panels that do not fit keep inside the window as it is made smaller.
+    struct HostWatcher : QObject {
+        MainWindow* form;
+        explicit HostWatcher(MainWindow* f) : QObject(f), form(f) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize)
+                form->ScalePanels();
+            return false;
+        }
+    };
+    m_host->installEventFilter(new HostWatcher(this));
 }
 
 MainWindow::~MainWindow() = default;
@@ -197,23 +358,152 @@ void MainWindow::AddMenuEntries(MenuPlace place, const std::vector<QAction*>& en
     for (QAction* entry : entries) {
         container->insertAction(before, entry);
         m_placed[place].emplace_back(entry);
+        BindShortcut(entry);
     }
+}
+
+void MainWindow::BindShortcut(QAction* action, const QString& entry) {
+    m_keys->Bind(action, entry);
+    // A shortcut that opens a panel puts the focus in it (see RunFromKeyboard).
+    action->installEventFilter(m_shortcutWatcher);
+    if (QMenu* sub = action->menu())
+        for (QAction* a : sub->actions())
+            a->installEventFilter(m_shortcutWatcher);
+    if (action->menu() == nullptr && !action->isSeparator()) {
+        const QString keys = KeyBindings::Shown(action->shortcuts());
+        if (!keys.isEmpty() && action->toolTip() == action->text().remove(QLatin1Char('&')))
+            action->setToolTip(action->text().remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                               keys + QLatin1Char(')'));
+    }
+}
+
+QList<QWidget*> MainWindow::Panels() const {
+    QList<QWidget*> panels;
+    for (const QPointer<QWidget>& p : m_panels)
+        if (p)
+            panels.append(p);
+    return panels;
+}
+
+double MainWindow::PanelFactor(QWidget& panel) const {
+    const double wanted = m_settings->Program().panelScale;
+    const QSize base = PanelScaler::BaseSize(panel);
+    if (base.isEmpty() || !m_host->isVisible())
+        return wanted;
+    // At the largest size that fits, though never under the designed one for that.
+    const double fits =
+        std::min(double(m_host->width()) / base.width(), double(m_host->height()) / base.height());
+    return std::max(std::min(wanted, 1.0), std::min(wanted, fits));
+}
+
+void MainWindow::ScalePanel(QWidget& panel) {
+    const double before = PanelScaler::FactorOf(panel);
+    const double factor = PanelFactor(panel);
+    if (std::abs(factor - before) < 1e-6 && PanelScaler::IsScaled(panel))
+        return;
+    // Where it stands moves with its size, so it keeps by its opener.
+    const QPoint at = panel.pos();
+    m_scaler->Scale(panel, factor);
+    panel.move(int(std::lround(at.x() * factor / before)),
+               int(std::lround(at.y() * factor / before)));
+    PanelKeeper::KeepInside(panel);
+}
+
+void MainWindow::ScalePanels() {
+    for (QWidget* panel : Panels())
+        ScalePanel(*panel);
+    for (const QPointer<QWidget>& part : m_scaledParts)
+        if (part)
+            m_scaler->Scale(*part, m_settings->Program().panelScale);
+}
+
+void MainWindow::FollowPanelScale(QWidget& part) {
+    m_scaledParts.emplace_back(&part);
+    m_scaler->Scale(part, m_settings->Program().panelScale);
+}
+
+void MainWindow::ToggleKeysList() {
+    m_keysPanel->ToggleKeysList();
+}
+
+void MainWindow::FocusGameView() {
+    QWidget* view = m_browsers->Get(BrowserRole::GameView).View();
+    (view ? view : m_host)->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::PanelShown(QWidget& panel) {
+    // Tab goes on to the next control from a text box too: a tab is nothing the game takes.
+    for (auto* box : panel.findChildren<QTextEdit*>())
+        box->setTabChangesFocus(true);
+    for (auto* box : panel.findChildren<QPlainTextEdit*>())
+        box->setTabChangesFocus(true);
+    ScalePanel(panel);
+    PanelKeeper::KeepInside(panel);
+    // A panel that shows once the game has answered, after its key was pressed.
+    if (m_keyboardOpen.isValid() &&
+        m_keyboardOpen.elapsed() < 1000LL * std::max(1, m_services.settings.httpTotalTimeout)) {
+        m_keyboardOpen.invalidate();
+        QTimer::singleShot(0, &panel, [this, p = QPointer<QWidget>(&panel)] {
+            if (p && p->isVisible())
+                FocusFirstControl(*p);
+        });
+    }
+}
+
+void MainWindow::FocusFirstControl(QWidget& panel) {
+    auto* popup = qobject_cast<PopupPanel*>(&panel);
+    const QList<QWidget*> order = popup ? popup->ReadingOrder() : QList<QWidget*>();
+    if (!order.isEmpty())
+        order.front()->setFocus(Qt::ShortcutFocusReason);
+    else
+        panel.setFocus(Qt::ShortcutFocusReason);
+}
+
+void MainWindow::RunFromKeyboard(const std::function<void()>& run) {
+    std::vector<QPointer<QWidget>> shownBefore;
+    QWidget* focus = QApplication::focusWidget();
+    QPointer<QWidget> focusPanel;
+    for (QWidget* panel : Panels()) {
+        if (panel->isVisible())
+            shownBefore.emplace_back(panel);
+        if (panel->isAncestorOf(focus))
+            focusPanel = panel;
+    }
+    m_keyboardOpen.invalidate();
+    run();
+    for (QWidget* panel : Panels()) {
+        if (!panel->isVisible() ||
+            std::find(shownBefore.begin(), shownBefore.end(), panel) != shownBefore.end())
+            continue;
+        FocusFirstControl(*panel);
+        return;
+    }
+    if (focusPanel && !focusPanel->isVisible())
+        FocusGameView();
+    else
+        m_keyboardOpen.start();  // what it opens may show when an answer comes
 }
 
 void MainWindow::PlacePanel(QWidget& panel, ToolbarSlot opener, QPoint offset) {
     // The panel host lies under the toolbar and shares its left edge.
-    PlacePanel(panel, QPoint(Toolbar(opener).mapTo(m_toolbar, QPoint()).x(), 0) + offset);
+    const int left = Toolbar(opener).mapTo(m_toolbar, QPoint()).x();
+    PlacePanel(panel, QPoint(int(std::lround(left / m_toolbarFactor)), 0) + offset);
 }
 
 void MainWindow::PlacePanel(QWidget& panel, QPoint offset) {
-    panel.move(offset);
+    // The offset is one at 100 %: the panels take the panel scale, and their places with it,
+    // once the features are wired (or at once, after).
+    panel.move(PanelScaler::IsScaled(panel) ? offset * PanelScaler::FactorOf(panel) : offset);
     panel.installEventFilter(m_panelKeeper);
+    if (std::find(m_panels.begin(), m_panels.end(), &panel) == m_panels.end())
+        m_panels.emplace_back(&panel);
+    if (m_startupDone)
+        ScalePanel(panel);
 }
 
 void MainWindow::BuildToolbar() {
     m_menuStrip = new QWidget(m_toolbar);
     m_menuStrip->setObjectName(QStringLiteral("PanelMenu"));
-    m_menuStrip->setGeometry(0, 0, m_toolbar->width(), 22);
     // The labels keep their fixed left edges; the narrow face of the desktop's standard fonts
     // keeps them apart (the package depends on it). Without it, the plain face one size
     // smaller is as wide.
@@ -225,34 +515,39 @@ void MainWindow::BuildToolbar() {
         small.setPointSizeF(7);
     }
     m_menuStrip->setFont(small);
+    m_menuStrip->setProperty("baseFontSize", small.pointSizeF());
     for (const ToolbarSlotRow& e : ToolbarSlots()) {
         auto* label =
             new ClickLabel(m_menuStrip, e.objectName, QString::fromUtf8(e.caption), e.hover);
-        if (e.tip)
-            label->setToolTip(QString::fromUtf8(e.tip));
-        label->adjustSize();
-        label->move(e.left < 0 ? m_toolbar->width() + e.left : e.left, 3);
         m_toolbarLabels[std::size_t(e.slot)] = label;
+        if (!e.tip) {  // the separator
+            label->setFocusPolicy(Qt::NoFocus);
+            continue;
+        }
+        label->setToolTip(QString::fromUtf8(e.tip));
+        // The entry as an action of the window: its shortcut works wherever the focus is in it.
+        auto* action = new QAction(QString::fromUtf8(e.caption), this);
+        action->setObjectName(QStringLiteral("Shortcut") + QLatin1String(e.objectName));
+        addAction(action);
+        connect(action, &QAction::triggered, label, [label] { emit label->clicked(); });
+        label->setProperty("toolbarAction", QVariant::fromValue(action));
+        label->installEventFilter(m_shortcutWatcher);
+        m_toolbarActions[std::size_t(e.slot)] = action;
+        BindShortcut(action, QLatin1String(e.objectName));
+        ShowKeysInTooltip(e.slot);
     }
     // ToolBar1Resize
     struct ResizeWatcher : QObject {
-        QWidget* panelMenu;
-        std::array<ClickLabel*, kToolbarSlotCount> labels;
-        ResizeWatcher(QObject* parent, QWidget* menu,
-                      const std::array<ClickLabel*, kToolbarSlotCount>& all)
-            : QObject(parent), panelMenu(menu), labels(all) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Resize) {
-                const int w = static_cast<QWidget*>(o)->width();
-                panelMenu->resize(w, 22);
-                for (const ToolbarSlotRow& row : ToolbarSlots())
-                    if (row.left < 0)  // XPLabel4 keeps to the right edge
-                        labels[std::size_t(row.slot)]->move(w + row.left, 3);
-            }
+        MainWindow* form;
+        explicit ResizeWatcher(MainWindow* f) : QObject(f), form(f) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize)
+                form->LayOutToolbar();
             return false;
         }
     };
-    m_toolbar->installEventFilter(new ResizeWatcher(this, m_menuStrip, m_toolbarLabels));
+    m_toolbar->installEventFilter(new ResizeWatcher(this));
+    LayOutToolbar();
 
     connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this, [this] {
         m_browsers->Get(BrowserRole::W2)
@@ -260,19 +555,56 @@ void MainWindow::BuildToolbar() {
     });
 }
 
+void MainWindow::LayOutToolbar() {
+    const double f = m_settings->Program().panelScale;
+    const auto scaled = [f](int v) { return int(std::lround(v * f)); };
+    m_toolbarFactor = f;
+    m_toolbar->setFixedHeight(scaled(22));
+    QFont font = m_menuStrip->font();
+    font.setPointSizeF(m_menuStrip->property("baseFontSize").toDouble() * f);
+    if (font != m_menuStrip->font())
+        m_menuStrip->setFont(font);
+    const int width = m_toolbar->width();
+    m_menuStrip->setGeometry(0, 0, width, scaled(22));
+    int rightmost = 0, anchored = 0;
+    for (const ToolbarSlotRow& row : ToolbarSlots()) {
+        ClickLabel* label = m_toolbarLabels[std::size_t(row.slot)];
+        label->adjustSize();
+        // XPLabel4 keeps to the right edge.
+        label->move(row.left < 0 ? width + scaled(row.left) : scaled(row.left), scaled(3));
+        if (row.left < 0)
+            anchored = std::max(anchored, scaled(-row.left));
+        else
+            rightmost = std::max(rightmost, scaled(row.left) + label->width());
+    }
+    // Larger, the labels need a wider window; at the designed size it is as it always was.
+    m_toolbar->setMinimumWidth(f > 1.0 ? rightmost + scaled(4) + anchored : 0);
+}
+
+void MainWindow::ShowKeysInTooltip(ToolbarSlot slot) {
+    ClickLabel& label = Toolbar(slot);
+    label.setProperty("tipShown", QVariant());  // the keys changed: shown again
+    label.setToolTip(label.property("tipOwn").isValid() ? label.property("tipOwn").toString()
+                                                        : label.toolTip());
+    ShortcutWatcher::ShowKeysInTooltip(label);
+}
+
 void MainWindow::BuildMenu() {
     QMenuBar* mm = menuBar();
     mm->setObjectName(QStringLiteral("MM"));
+    // Alt and the first letter open a menu: the captions' first letters differ.
     for (const MenuRow& row : Menus()) {
-        QMenu* menu = mm->addMenu(QString::fromUtf8(row.caption));
+        QMenu* menu = mm->addMenu(QLatin1Char('&') + MenuCaption(QString::fromUtf8(row.caption)));
         menu->setObjectName(QLatin1String(row.objectName));
         m_menus[std::size_t(row.id)] = menu;
     }
-    QAction* settingsItem = mm->addAction(QStringLiteral("Настройки"));
+    QAction* settingsItem = mm->addAction(QStringLiteral("&Настройки"));
     settingsItem->setObjectName(QStringLiteral("N34"));
+    BindShortcut(settingsItem);
     connect(settingsItem, &QAction::triggered, this, [this] { m_panelNtr->ToggleSettingsPanel(); });
-    QAction* aboutItem = mm->addAction(QStringLiteral("Об авторах"));
+    QAction* aboutItem = mm->addAction(QStringLiteral("&Об авторах"));
     aboutItem->setObjectName(QStringLiteral("N38"));
+    BindShortcut(aboutItem);
     connect(aboutItem, &QAction::triggered, this, [this] { ToggleAboutPanel(); });
 }
 
@@ -440,6 +772,7 @@ void MainWindow::FormCreateRest() {
     RunStartup(StartupPhase::AfterLoad);
     RestoreSettings();
     m_startupDone = true;
+    ScalePanels();
 }
 
 // The lines are read and checked first; each restore then takes what the snapshot says the

@@ -10,6 +10,7 @@
 #include "app/ShellContext.h"
 #include "app/ShellHost.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -25,6 +26,9 @@ class ClickLabel;
 class GameNav;
 class HotkeyTimer;
 class HttpClient;
+class KeyBindings;
+class KeysPanel;
+class PanelScaler;
 class SettingsPanel;
 class PopupPanel;
 class Settings;
@@ -81,6 +85,16 @@ public:
     void OnStartup(StartupPhase phase, std::function<void()> slot) override;
     void OnRestore(std::size_t firstLine,
                    std::function<void(const StartupSnapshot&)> slot) override;
+    void ToggleKeysList() override;
+    void FollowPanelScale(QWidget& part) override;
+
+    [[nodiscard]] KeyBindings& Keys() const { return *m_keys; }
+    [[nodiscard]] KeysPanel* KeysList() const { return m_keysPanel; }
+    // The panels placed on the panel host, in the order placed.
+    [[nodiscard]] QList<QWidget*> Panels() const;
+    // The panel scale in effect for a panel: view/panelScale, made smaller where the panel
+    // would not fit in the panel host.
+    [[nodiscard]] double PanelFactor(QWidget& panel) const;
 
     SettingsPanel* Settings() const { return m_panelNtr; }
     PopupPanel* AboutPanel() const { return m_aboutPanel; }
@@ -126,6 +140,18 @@ private:
     // Runs one feature's start-up slot: what it throws is one line of the error log.
     void RunGuarded(const std::function<void()>& slot);
     void PollHotkeys(int qtKey);
+    // The toolbar labels at their left edges, in the size of the panel scale.
+    void LayOutToolbar();
+    void ScalePanels();
+    void ScalePanel(QWidget& panel);
+    // Runs what a key asked for; a panel it shows gets the focus on its first control, and
+    // when it hides the panel that had the focus the game view gets it back.
+    void RunFromKeyboard(const std::function<void()>& run);
+    void FocusGameView();
+    void FocusFirstControl(QWidget& panel);
+    void PanelShown(QWidget& panel);
+    void BindShortcut(QAction* action, const QString& entry = QString());
+    void ShowKeysInTooltip(ToolbarSlot slot);
     void MinimizeToTrayIfAsked();  // ApplicationEvents1Minimize
 
     ShellServices m_services;
@@ -151,6 +177,16 @@ private:
     // The entries added at each place, to find where a later place's entries start.
     std::map<MenuPlace, std::vector<QPointer<QAction>>> m_placed;
     QObject* m_panelKeeper = nullptr;  // keeps placed panels inside the host when shown
+    std::vector<QPointer<QWidget>> m_panels;
+    std::vector<QPointer<QWidget>> m_scaledParts;  // followed the panel scale, not panels
+    KeyBindings* m_keys = nullptr;
+    PanelScaler* m_scaler = nullptr;
+    KeysPanel* m_keysPanel = nullptr;
+    QObject* m_shortcutWatcher = nullptr;
+    std::array<QAction*, kToolbarSlotCount> m_toolbarActions{};
+    double m_toolbarFactor = 1.0;
+    QElapsedTimer m_keyboardOpen;  // since a key that opened nothing yet      // the panel scale
+                                   // the toolbar is laid out in
     ::Settings* m_settings = nullptr;  // MainWindow::Settings() is the settings panel
     SettingsPanel* m_panelNtr = nullptr;
     PopupPanel* m_aboutPanel = nullptr;  // PanelAutor

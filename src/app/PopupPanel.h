@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 
 // Panel colour of every pop-up panel: red 224, green 224, blue 226.
 inline constexpr int kPanelRed = 224, kPanelGreen = 224, kPanelBlue = 226;
@@ -16,6 +18,13 @@ public:
     // Shows the panel if hidden, hides it if shown.
     void Toggle();
 
+    // What Enter presses when the focus is on none of the panel's fields (a button or a
+    // clickable label); unset, the panel's only push button besides its close box "X".
+    void SetMainButton(QWidget* button) { m_mainButton = button; }
+    [[nodiscard]] QWidget* MainButton() const;
+    // The controls Tab reaches, in reading order: row by row from the top, left to right.
+    [[nodiscard]] QList<QWidget*> ReadingOrder() const;
+
 signals:
     void Shown();
 
@@ -24,9 +33,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab goes round the panel's own controls and stays in the panel.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool m_movable;
+    QPointer<QWidget> m_mainButton;
     bool m_dragging = false;
     QPoint m_grab;
 };

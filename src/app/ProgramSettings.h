@@ -5,7 +5,9 @@
 #pragma once
 
 #include "app/CityTable.h"
+#include "app/ShortcutTable.h"
 
+#include <array>
 #include <string>
 
 struct ProgramSettings {
@@ -39,4 +41,9 @@ struct ProgramSettings {
     // as designed).
     std::string windowGeometry;
     std::string w2Geometry;
+    // The size of the panels, the toolbar and W2's bar beside the desktop's own scale (1: as
+    // designed).
+    double panelScale = 1.0;
+    // The shortcut of each row of kShortcutRows, in its order (Qt's portable text; empty: none).
+    std::array<std::string, kShortcutCount> shortcuts;
 };

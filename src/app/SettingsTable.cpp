@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace settings {
 
@@ -57,7 +58,34 @@ constexpr std::array kIniKeys{
     // Checked by the window placement: another value is as empty.
     IniKey{key::kWindowGeometry, K::Text, "", true, +[](PS& s) { return &s.windowGeometry; }},
     IniKey{key::kW2Geometry, K::Text, "", true, +[](PS& s) { return &s.w2Geometry; }},
+    IniKey{key::kPanelScale, K::Scale, "1", true, +[](PS& s) { return &s.panelScale; }},
 };
+
+template <std::size_t N>
+std::string* ShortcutField(PS& s) {
+    return &s.shortcuts[N];
+}
+
+// One key per shortcut row, kept when the list of keys changes it.
+template <std::size_t... I>
+constexpr auto ShortcutKeys(std::index_sequence<I...>) {
+    return std::array{IniKey{kShortcutRows[I].key, K::Keys, kShortcutRows[I].fallback, true,
+                             &ShortcutField<I>}...};
+}
+
+template <std::size_t A, std::size_t B>
+constexpr std::array<IniKey, A + B> Joined(const std::array<IniKey, A>& a,
+                                           const std::array<IniKey, B>& b) {
+    std::array<IniKey, A + B> all{};
+    for (std::size_t k = 0; k < A; ++k)
+        all[k] = a[k];
+    for (std::size_t k = 0; k < B; ++k)
+        all[A + k] = b[k];
+    return all;
+}
+
+constexpr auto kAllIniKeys =
+    Joined(kIniKeys, ShortcutKeys(std::make_index_sequence<kShortcutCount>()));
 
 // In the order the start-up restores them.
 constexpr std::array kConfigLines{
@@ -76,6 +104,7 @@ constexpr std::array kConfigLines{
 
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 5.0;
+constexpr std::array kPanelScales{0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -117,14 +146,23 @@ std::optional<bool> ParseSwitch(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<double> ParseZoomFactor(std::string_view text) {
+std::optional<double> ParseFactor(std::string_view text, double lowest, double highest) {
     text = Trimmed(text, IsSpace);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < kMinZoom - 1e-9 || value > kMaxZoom + 1e-9)
+        value < lowest - 1e-9 || value > highest + 1e-9)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ParseZoomFactor(std::string_view text) {
+    return ParseFactor(text, kMinZoom, kMaxZoom);
+}
+
+bool IsKeysText(std::string_view text) {
+    return text.size() <= kMaxKeysText &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 template <class Row, class Store>
@@ -149,7 +187,7 @@ bool PutField(const Row& row, Store& s, const Value& value) {
 }  // namespace
 
 std::span<const IniKey> IniKeys() {
-    return kIniKeys;
+    return kAllIniKeys;
 }
 
 std::span<const ConfigLine> ConfigLines() {
@@ -157,7 +195,7 @@ std::span<const ConfigLine> ConfigLines() {
 }
 
 const IniKey* FindIniKey(std::string_view key) {
-    for (const IniKey& row : kIniKeys)
+    for (const IniKey& row : kAllIniKeys)
         if (row.key == key)
             return &row;
     return nullptr;
@@ -192,6 +230,13 @@ std::optional<Value> Parse(Kind kind, std::string_view text) {
         case Kind::Choice:
             if (text.size() == 1 && text[0] >= '1' && text[0] <= '4')
                 return Value(text[0] - '0');
+            return std::nullopt;
+        case Kind::Scale:
+            return Value(
+                ParseFactor(text, kPanelScales.front(), kPanelScales.back()).value_or(1.0));
+        case Kind::Keys:
+            if (IsKeysText(text))
+                return Value(std::string(text));
             return std::nullopt;
     }
     return std::nullopt;
@@ -233,7 +278,7 @@ bool Put(const ConfigLine& row, LineSettings& s, const Value& value) {
 ProgramSettings ProgramSettingsFrom(
     const std::function<std::optional<std::string>(std::string_view key)>& text) {
     ProgramSettings s;
-    for (const IniKey& row : kIniKeys)
+    for (const IniKey& row : kAllIniKeys)
         if (const std::optional<std::string> t = text(row.key))
             if (const std::optional<Value> v = Parse(row.kind, *t))
                 Put(row, s, *v);
@@ -253,6 +298,19 @@ std::string ZoomText(double factor) {
     if (s.back() == '.')
         s.pop_back();
     return s;
+}
+
+double StepPanelScale(double factor, int direction) {
+    if (direction > 0) {
+        for (double step : kPanelScales)
+            if (step > factor + 1e-9)
+                return step;
+        return kPanelScales.back();
+    }
+    for (auto it = kPanelScales.rbegin(); it != kPanelScales.rend(); ++it)
+        if (*it < factor - 1e-9)
+            return *it;
+    return kPanelScales.front();
 }
 
 }  // namespace settings

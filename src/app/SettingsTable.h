@@ -35,6 +35,7 @@ inline constexpr std::string_view kW2Zoom = "w2/zoom";
 inline constexpr std::string_view kViewMute = "view/mute";
 inline constexpr std::string_view kWindowGeometry = "window/geometry";
 inline constexpr std::string_view kW2Geometry = "w2/geometry";
+inline constexpr std::string_view kPanelScale = "view/panelScale";
 // Configuration lines.
 inline constexpr std::string_view kClearLoginsOnClose = "config/clearLoginsOnClose";
 inline constexpr std::string_view kDontUseW2 = "config/dontUseW2";
@@ -54,7 +55,11 @@ enum class Kind {
     Zoom,    // a factor from 0.25 to 5; anything else is 1
     OkNo,    // "ok" / "no"
     Choice,  // "1".."4"; 0 (none chosen) is never written
+    Scale,   // a factor from 0.5 to 3; anything else is 1
+    Keys,    // key sequences as text: printable ASCII, at most kMaxKeysText bytes (empty: none)
 };
+
+inline constexpr std::size_t kMaxKeysText = 100;
 
 using Value = std::variant<std::string, int, bool, double>;
 
@@ -102,5 +107,8 @@ bool Put(const ConfigLine& row, LineSettings& s, const Value& value);
 // The zoom factor of a text (1 for anything outside 0.25 to 5) and its written form ("1.25").
 [[nodiscard]] double ParseZoom(std::string_view text);
 [[nodiscard]] std::string ZoomText(double factor);
+
+// The panel scale one step larger (+1) or smaller (-1): 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.5, 3.
+[[nodiscard]] double StepPanelScale(double factor, int direction);
 
 }  // namespace settings

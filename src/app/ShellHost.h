@@ -65,4 +65,9 @@ public:
     // throws is one line of the error log and the next one runs.
     virtual void OnRestore(std::size_t firstLine,
                            std::function<void(const StartupSnapshot&)> slot) = 0;
+    // Opens or closes the list of keys of the toolbar entries and menu commands.
+    virtual void ToggleKeysList() = 0;
+    // Makes a fixed-geometry part of another window (W2's bar) follow the panel scale, as the
+    // panels and the toolbar do.
+    virtual void FollowPanelScale(QWidget& part) = 0;
 };

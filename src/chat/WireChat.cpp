@@ -39,12 +39,14 @@ ChatFeature WireChat(ShellHost& host, const SessionFeature& session) {
             const bool running = phrases->RepeatRunning();
             if (running && !marked)
                 plainTip = phrasesLabel->toolTip();
+            // Not marked before, the label keeps the tooltip it has.
+            if (running || marked)
+                phrasesLabel->setToolTip(
+                    running ? RepeatTip(phrases->RepeatMinutes(), ToQString(phrases->LastPhrase()))
+                            : plainTip);
             marked = running;
             phrasesLabel->setText(running ? RepeatMarked(caption, phrases->RepeatMinutes())
                                           : caption);
-            phrasesLabel->setToolTip(
-                running ? RepeatTip(phrases->RepeatMinutes(), ToQString(phrases->LastPhrase()))
-                        : plainTip);
             phrasesLabel->adjustSize();
         });
     host.OnStartup(StartupPhase::BeforeLoad, [phrases] { phrases->StartValues(); });

@@ -31,21 +31,27 @@ DesktopView::DesktopView(ShellContext& ctx, DesktopWindow window, Browser& gameV
     : QObject(window.window), m_ctx(ctx), m_window(std::move(window)), m_gameView(gameView) {
     setObjectName(QStringLiteral("DesktopView"));
     const ProgramSettings& kept = ctx.settingsModel.Program();
-    m_menu = new QMenu(QStringLiteral("Вид"), m_window.window);
+    m_menu = new QMenu(QStringLiteral("&Вид"), m_window.window);
     m_menu->setObjectName(QStringLiteral("NView"));
+    // The shortcuts come from the window's table of keys (ShortcutTable.h).
     QAction* in = AddAction("ViewZoomIn", QStringLiteral("Увеличить"));
-    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* out = AddAction("ViewZoomOut", QStringLiteral("Уменьшить"));
-    out->setShortcut(QKeySequence::ZoomOut);
     QAction* reset = AddAction("ViewZoomReset", QStringLiteral("Обычный размер"));
-    reset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     m_menu->addSeparator();
     m_mute = AddAction("ViewMute", QStringLiteral("Без звука"));
-    m_mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     m_mute->setCheckable(true);
     m_mute->setChecked(kept.viewMute);
     QAction* shot = AddAction("ViewScreenshot", QStringLiteral("Снимок экрана"));
-    shot->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_menu->addSeparator();
+    QAction* larger = AddAction("ViewPanelsLarger", QStringLiteral("Крупнее панели"));
+    QAction* smaller = AddAction("ViewPanelsSmaller", QStringLiteral("Мельче панели"));
+    QAction* keys = AddAction("ViewKeys", QStringLiteral("Клавиши"));
+    connect(larger, &QAction::triggered, this, [this] { ScalePanels(+1); });
+    connect(smaller, &QAction::triggered, this, [this] { ScalePanels(-1); });
+    connect(keys, &QAction::triggered, this, [this] {
+        if (m_window.toggleKeysList)
+            m_window.toggleKeysList();
+    });
     connect(in, &QAction::triggered, this, [this] { ZoomGame(+1); });
     connect(out, &QAction::triggered, this, [this] { ZoomGame(-1); });
     connect(reset, &QAction::triggered, this, [this] { ZoomGame(0); });
@@ -106,6 +112,13 @@ void DesktopView::ZoomGame(int direction) {
     model.SetZoom(settings::key::kViewZoom,
                   direction == 0 ? 1.0 : desktop::StepZoom(GameZoom(), direction));
     ShowStatus(QStringLiteral("Масштаб: %1 %").arg(qRound(GameZoom() * 100)));
+}
+
+void DesktopView::ScalePanels(int direction) {
+    Settings& model = m_ctx.settingsModel;
+    const double factor = settings::StepPanelScale(model.Program().panelScale, direction);
+    model.SetZoom(settings::key::kPanelScale, factor);
+    ShowStatus(QStringLiteral("Размер панелей: %1 %").arg(qRound(factor * 100)));
 }
 
 void DesktopView::ZoomSecondWindow(int direction) {

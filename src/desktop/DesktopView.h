@@ -25,6 +25,7 @@ struct DesktopWindow {
     QMainWindow* window = nullptr;
     std::function<QSystemTrayIcon*()> tray;  // made on the first call; null without a tray
     std::function<void()> showMainWindow;    // back from the tray or minimised
+    std::function<void()> toggleKeysList;    // "Клавиши": the list of the shortcuts
 };
 
 class DesktopView : public QObject {
@@ -40,6 +41,8 @@ public:
     // direction +1: one step larger, -1: one step smaller, 0: as designed. Stored at once.
     void ZoomGame(int direction);
     void ZoomSecondWindow(int direction);
+    // The panel scale one step larger (+1) or smaller (-1), kept in settings.ini.
+    void ScalePanels(int direction);
     void SetMuted(bool muted);
     [[nodiscard]] double GameZoom() const;
     [[nodiscard]] double W2Zoom() const;

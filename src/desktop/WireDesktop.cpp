@@ -41,10 +41,11 @@ std::string StartPage(const ShellContext& ctx) {
 DesktopView* WireDesktop(ShellHost& host, const SessionFeature& session, QWidget* w2Window) {
     ShellContext& ctx = host.Context();
     Browser& game = host.Browsers().Get(BrowserRole::GameView);
-    auto* view = new DesktopView(
-        ctx,
-        {host.OwnerWindow(), [&host] { return host.Tray(); }, [&host] { host.ShowMainWindow(); }},
-        game, w2Window);
+    auto* view =
+        new DesktopView(ctx,
+                        {host.OwnerWindow(), [&host] { return host.Tray(); },
+                         [&host] { host.ShowMainWindow(); }, [&host] { host.ToggleKeysList(); }},
+                        game, w2Window);
     host.AddMenuEntries(MenuPlace::ViewMenu, {view->Menu()->menuAction()});
     if (QSystemTrayIcon* tray = host.Tray(); tray && tray->contextMenu())
         tray->contextMenu()->addMenu(view->Menu());

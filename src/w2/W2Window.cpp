@@ -3,6 +3,7 @@
 #include "app/ClickLabel.h"
 #include "app/Controls.h"
 #include "app/ErrorLog.h"
+#include "app/PanelScaler.h"
 #include "app/PopupPanel.h"
 #include "app/ProgramSettings.h"
 #include "app/Settings.h"
@@ -82,6 +83,7 @@ W2Window::W2Window(ShellContext& ctx, Browser& w2, Contacts& contacts, InfoLinks
     auto* toolBar = new QWidget(central);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setFixedHeight(27);
+    m_bar = toolBar;
     SetColours(toolBar, kPanelColour, kPanelText);
     layout->addWidget(toolBar);
     BuildToolbar(toolBar);
@@ -167,9 +169,11 @@ void W2Window::BuildToolbar(QWidget* toolBar) {
         explicit ResizeWatcher(W2Window* f) : QObject(f), form(f) {}
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Resize) {
-                const int w = static_cast<QWidget*>(o)->width();
+                // In sizes at 100 %: the bar may follow the panel scale (PanelScaler).
+                auto* bar = static_cast<QWidget*>(o);
+                const int w = int(bar->width() / PanelScaler::FactorOf(*bar));
                 form->m_menuStrip->resize(w, 27);
-                form->m_addressEdit->resize(std::max(0, w - 148), form->m_addressEdit->height());
+                form->m_addressEdit->resize(std::max(0, w - 148), 21);
             }
             return false;
         }

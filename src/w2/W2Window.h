@@ -75,6 +75,8 @@ public:
     // The working buffer Memo1: the last page text read, then the rebuilt page.
     [[nodiscard]] const std::string& PageBuffer() const { return m_pageBuffer; }
     QLineEdit* AddressEdit() const { return m_addressEdit; }  // UrlEdit
+    // The bar of buttons and the address above the page (ToolBar1).
+    QWidget* Bar() const { return m_bar; }
     QMenu* UrlBack() const { return m_urlBack; }
     PopupPanel* SymbolPanel() const { return m_symbolPanel; }  // XPPanel3
 
@@ -107,6 +109,7 @@ private:
     Bd1dllFn m_bd1dll;
     QWidget* m_mainWindow;
 
+    QWidget* m_bar = nullptr;
     QWidget* m_menuStrip = nullptr;
     QLineEdit* m_addressEdit = nullptr;
     QPushButton* m_windowModeButton = nullptr;  // XPButton5

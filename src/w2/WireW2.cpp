@@ -34,6 +34,8 @@ W2Feature WireW2(ShellHost& host) {
         return int(talvik::Strength(page, key));
     };
     auto* w2 = new W2Window(ctx, w2Browser, *contacts, *links, bd1dll, window);
+    host.FollowPanelScale(*w2->Bar());
+    host.FollowPanelScale(*w2->SymbolPanel());
     QObject::connect(contacts, &Contacts::ShowW2Requested, w2, &W2Window::ShowWindow);
     QObject::connect(contacts, &Contacts::HideW2Requested, w2, &QWidget::hide);
     QObject::connect(contacts, &Contacts::ShowMainWindowRequested, window,

@@ -53,6 +53,18 @@ TEST(SettingsTable, EachKindTakesWhatItsCheckAllowsAndNothingElse) {
         {Kind::Choice, "0", std::nullopt},
         {Kind::Choice, "5", std::nullopt},
         {Kind::Choice, "12", std::nullopt},
+        {Kind::Scale, "2", Value(2.0)},
+        {Kind::Scale, " 0.5 ", Value(0.5)},
+        {Kind::Scale, "3", Value(3.0)},
+        {Kind::Scale, "0.25", Value(1.0)},
+        {Kind::Scale, "4", Value(1.0)},
+        {Kind::Scale, "inf", Value(1.0)},
+        {Kind::Keys, "Ctrl+Shift+F", Value(std::string("Ctrl+Shift+F"))},
+        {Kind::Keys, "Ctrl++; Ctrl+=", Value(std::string("Ctrl++; Ctrl+="))},
+        {Kind::Keys, "", Value(std::string())},
+        {Kind::Keys, "Ctrl+\xd0\xa4", std::nullopt},
+        {Kind::Keys, "Ctrl+F\n", std::nullopt},
+        {Kind::Keys, std::string(settings::kMaxKeysText + 1, 'F'), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(settings::Parse(c.kind, c.text), c.expected)
@@ -62,6 +74,20 @@ TEST(SettingsTable, EachKindTakesWhatItsCheckAllowsAndNothingElse) {
     EXPECT_EQ(settings::Format(Kind::Zoom, Value(0.9)), "0.9");
     EXPECT_EQ(settings::Format(Kind::Choice, Value(0)), "");
     EXPECT_EQ(settings::Format(Kind::Choice, Value(3)), "3");
+}
+
+TEST(SettingsTable, ThePanelScaleStepsThroughItsSizesAndStopsAtTheEnds) {
+    const struct {
+        double from;
+        int direction;
+        double to;
+    } cases[] = {
+        {1, +1, 1.25}, {1.75, +1, 2}, {2, +1, 2.5},   {3, +1, 3},   {1.1, +1, 1.25},
+        {1, -1, 0.75}, {2.5, -1, 2},  {0.5, -1, 0.5}, {1.1, -1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(settings::StepPanelScale(c.from, c.direction), c.to)
+            << c.from << " " << c.direction;
 }
 
 // Every row: a unique key, a default its own check takes, a field of the kind's type, and a

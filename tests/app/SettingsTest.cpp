@@ -32,6 +32,7 @@ std::string OtherValue(const settings::IniKey& row) {
         case settings::Kind::Switch:
             return row.fallback == "true" ? "false" : "true";
         case settings::Kind::Zoom:
+        case settings::Kind::Scale:
             return "2";
         default:
             return "http://set.example/" + std::string(row.key) + "/";
@@ -61,8 +62,9 @@ TEST(Settings, EveryKeyOfSettingsIniCanBeSetInTheFileAndOnTheCommandLine) {
             const Settings s(loaded, dir, {});
             EXPECT_EQ(s.Value(row.key), wanted) << k << " from the file";
         }
+        const bool factor = row.kind == settings::Kind::Zoom || row.kind == settings::Kind::Scale;
         const std::string onLine = row.kind == settings::Kind::Number ? "8"
-                                   : row.kind == settings::Kind::Zoom ? "0.5"
+                                   : factor                           ? "0.5"
                                                                       : wanted;
         ProgramSettings loaded =
             LoadProgramSettings(dir, {QStringLiteral("varsel"), QStringLiteral("--set"),
@@ -70,8 +72,7 @@ TEST(Settings, EveryKeyOfSettingsIniCanBeSetInTheFileAndOnTheCommandLine) {
         const Settings s(loaded, dir, {});
         EXPECT_EQ(s.Value(row.key), onLine) << k << " from --set";
         // A value the key's check refuses is the default.
-        if (row.kind == settings::Kind::Number || row.kind == settings::Kind::Switch ||
-            row.kind == settings::Kind::Zoom) {
+        if (row.kind == settings::Kind::Number || row.kind == settings::Kind::Switch || factor) {
             ProgramSettings bad = LoadProgramSettings(
                 dir, {QStringLiteral("--set"), QString::fromStdString(k + "=bogus")});
             EXPECT_EQ(Settings(bad, dir, {}).Value(row.key), row.fallback) << k;

@@ -315,9 +315,9 @@ TEST(Shell, ToolbarAndMenuCarryTheirCaptions) {
     QCoreApplication::processEvents();
     QWidget* toolbar = p.form->findChild<QWidget*>("ToolBar1");
     EXPECT_EQ(ToolbarLabel(*p.form, "XPLabel4")->x(), toolbar->width() - 60);
-    EXPECT_EQ(Menu(*p.form, "N1")->title(), QStringLiteral("Авторизация"));
-    EXPECT_EQ(Menu(*p.form, "N3")->title(), QStringLiteral("Информация"));
-    EXPECT_EQ(Menu(*p.form, "N4")->title(), QStringLiteral("БКовцы"));
+    EXPECT_EQ(Menu(*p.form, "N1")->title().remove(QLatin1Char('&')), QStringLiteral("Авторизация"));
+    EXPECT_EQ(Menu(*p.form, "N3")->title().remove(QLatin1Char('&')), QStringLiteral("Информация"));
+    EXPECT_EQ(Menu(*p.form, "N4")->title().remove(QLatin1Char('&')), QStringLiteral("БКовцы"));
 }
 
 TEST(Shell, ToolbarLabelsSayWhatTheyOpen) {

@@ -159,7 +159,9 @@ TEST(ChatWiring, TheToolbarLabelShowsARunningRepeat) {
     QTest::mouseClick(p.phrases->PhraseRowAt(0), Qt::LeftButton);
     EXPECT_TRUE(p.phrases->RepeatRunning());
     EXPECT_EQ(label->text(), QStringLiteral("Фразы⁵"));
-    EXPECT_EQ(label->toolTip(), QStringLiteral("Автоповтор каждые 5 мин.: Привет & до встречи"));
+    // The label's shortcut stays said after it.
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("Автоповтор каждые 5 мин.: Привет & до встречи (Ctrl+Shift+F)"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), label->text());

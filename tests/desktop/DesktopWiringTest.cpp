@@ -155,7 +155,7 @@ TEST_F(DesktopWiring, ViewMenuComesAfterTheDescribedMenusAndInTheTray) {
     Program p(dir);
     const QList<QAction*> top = p.form.menuBar()->actions();
     ASSERT_FALSE(top.isEmpty());
-    EXPECT_EQ(top.back()->text(), QStringLiteral("Вид"));
+    EXPECT_EQ(top.back()->text().remove(QLatin1Char('&')), QStringLiteral("Вид"));
     EXPECT_EQ(top[top.size() - 2]->objectName(), QStringLiteral("N38"));
     const QList<QAction*> tray = p.form.Tray()->contextMenu()->actions();
     ASSERT_FALSE(tray.isEmpty());
@@ -301,8 +301,8 @@ TEST(DesktopView, WorksOnItsWindowTheServicesAndTheGameViewAlone) {
     ShellFixture f;
     QMainWindow window;
     int broughtBack = 0;
-    DesktopView view(*f.ctx, {&window, [] { return nullptr; }, [&] { ++broughtBack; }}, f.gameView,
-                     nullptr);
+    DesktopView view(*f.ctx, {&window, [] { return nullptr; }, [&] { ++broughtBack; }, {}},
+                     f.gameView, nullptr);
     EXPECT_EQ(view.parent(), &window);
     ASSERT_NE(view.Menu(), nullptr);
     view.ZoomGame(+1);

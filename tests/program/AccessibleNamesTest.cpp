@@ -2,6 +2,9 @@
 // caption as its accessible name: screen readers and window-driving tests find controls by it.
 // Every captioned button, check box, radio button and label is wide enough for its caption.
 #include "app/MainWindow.h"
+#include "app/PanelScaler.h"
+#include "app/Settings.h"
+#include "app/ShellContext.h"
 #include "support/WiredProgram.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +77,8 @@ std::optional<std::pair<int, int>> CaptionRoomAndWidth(QWidget* w, const QString
     return std::pair(w->style()->subElementRect(element, &opt, w).width(), width);
 }
 
-}  // namespace
-
-TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
-    WiredProgram program;
-
+// Every captioned control of every window: its accessible name, and room for its caption.
+void CheckEveryCaptionedControl() {
     int checked = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         for (QWidget* w : top->findChildren<QWidget*>()) {
@@ -98,4 +98,21 @@ TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
         }
     }
     EXPECT_GT(checked, 50);  // the panels of every feature were really walked
+}
+
+}  // namespace
+
+TEST(AccessibleNames, EveryCaptionedControlOfTheWiredProgram) {
+    WiredProgram program;
+    CheckEveryCaptionedControl();
+}
+
+// The panels, the toolbar and W2's bar twice as large: still every caption has its room.
+TEST(AccessibleNames, EveryCaptionFitsWithThePanelsTwiceAsLarge) {
+    WiredProgram program;
+    ASSERT_TRUE(program.form.Context().settingsModel.SetZoom(settings::key::kPanelScale, 2.0));
+    for (QWidget* panel : program.form.Panels())  // really twice as large
+        EXPECT_NEAR(panel->width(), 2 * PanelScaler::BaseSize(*panel).width(), 1)
+            << panel->objectName().toStdString();
+    CheckEveryCaptionedControl();
 }

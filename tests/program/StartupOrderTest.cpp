@@ -99,7 +99,7 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Varsel - Lite"));
     EXPECT_NE(ToolbarLabel(form, "XPLabel13"), nullptr);
-    EXPECT_EQ(Menu(form, "N1")->title(), QStringLiteral("Авторизация"));
+    EXPECT_EQ(Menu(form, "N1")->title().remove(QLatin1Char('&')), QStringLiteral("Авторизация"));
     EXPECT_FALSE(form.StartupDone());
     EXPECT_EQ(form.findChild<QSystemTrayIcon*>(), nullptr);
     EXPECT_EQ(form.AboutPanel(), nullptr);
