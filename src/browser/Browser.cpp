@@ -25,3 +25,5 @@ void Browser::PostReporting(const std::string& url, const std::string& frame,
     Post(url, frame, body);
     ReportLater(this, std::move(done));
 }
+
+void Browser::ReportFrameDocuments(const std::string&) {}

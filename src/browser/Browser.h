@@ -2,6 +2,8 @@
 // own Windows-1251 texts. WebEngineBrowser implements it on Qt WebEngine, FakeBrowser for tests.
 #pragma once
 
+#include "common/Cp1251Text.h"
+
 #include <QObject>
 class QWidget;
 #include <functional>
@@ -72,6 +74,11 @@ public:
     // Inserts the clipboard text into the page's focused input field.
     virtual void Paste() = 0;
 
+    // From now on every completed document of a frame named `frame` (at any depth of the top
+    // document) is reported by FrameDocumentComplete, read in the program's isolated script
+    // world, so no page sees it. The plain browser reports none.
+    virtual void ReportFrameDocuments(const std::string& frame);
+
     // The widget that shows the page; none for browsers without a view (tests).
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
@@ -105,6 +112,9 @@ signals:
     void BeforeNavigate(const std::string& url);
     void NavigateComplete(const std::string& url);
     void DocumentComplete();
+    // A frame named by ReportFrameDocuments has its document: its root element in the legacy
+    // markup form.
+    void FrameDocumentComplete(const std::string& frame, const cp1251::Text& markup);
     void NewWindow(NewWindowRequest& request);
     void StatusTextChanged(const std::string& text);
     void LocalLinkClicked(const std::string& url);

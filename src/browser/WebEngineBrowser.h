@@ -96,6 +96,7 @@ public:
     void SetAnswerTimeout(int ms, const std::string& title) override;
     void SetFailurePage(const std::string& title) override;
     void SetIdleRelease(int ms) override;
+    void ReportFrameDocuments(const std::string& frame) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -105,6 +106,8 @@ private:
 
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
+    // A reported frame's document ("[name, outer markup]" as JSON).
+    void OnFrameDocument(const QString& json);
     // The new top document exists (reported by the script injected into it).
     void OnDocumentCreated();
     void OnNoAnswer();
@@ -167,7 +170,8 @@ private:
     std::map<quint64, FrameReport> m_frameReports;
     std::vector<quint64> m_heldReports;  // ids of the held calls, in m_heldFrameCalls' order
     quint64 m_lastReportId = 0;
-    QTimer* m_idleTimer;  // runs while the page is unused and not yet discarded
+    QTimer* m_idleTimer;           // runs while the page is unused and not yet discarded
+    QStringList m_reportedFrames;  // of ReportFrameDocuments
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -1,5 +1,7 @@
 #include "support/FakeBrowser.h"
 
+#include <algorithm>
+
 #include "browser/LegacyMarkup.h"
 
 void FakeBrowser::Navigate(const std::string& url) {
@@ -66,6 +68,13 @@ void FakeBrowser::CompleteDocument(std::string_view html) {
     m_markup = ToLegacyMarkup(html);
     emit NavigateComplete(m_url);
     emit DocumentComplete();
+}
+
+void FakeBrowser::CompleteFrame(const std::string& frame, std::string_view html) {
+    if (std::find(m_reportedFrames.begin(), m_reportedFrames.end(), frame) ==
+        m_reportedFrames.end())
+        return;
+    emit FrameDocumentComplete(frame, cp1251::Text::FromBytes(ToLegacyMarkup(html)));
 }
 
 std::vector<std::string> FakeBrowser::Urls(Kind kind) const {

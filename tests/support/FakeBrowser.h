@@ -51,6 +51,15 @@ public:
     // Parses `html` (Windows-1251) into the legacy form, makes it the document, emits
     // NavigateComplete(location) and DocumentComplete.
     void CompleteDocument(std::string_view html);
+    // Parses `html` (Windows-1251) into the legacy form and emits FrameDocumentComplete for
+    // `frame` when it was asked for by ReportFrameDocuments.
+    void CompleteFrame(const std::string& frame, std::string_view html);
+    void ReportFrameDocuments(const std::string& frame) override {
+        m_reportedFrames.push_back(frame);
+    }
+    [[nodiscard]] const std::vector<std::string>& ReportedFrames() const {
+        return m_reportedFrames;
+    }
     // Makes the browser document-less (as before any load).
     void SetForwardResult(bool ok) { m_forwardOk = ok; }
     void SetStopResult(bool ok) { m_stopOk = ok; }
@@ -68,6 +77,7 @@ public:
     void ClearRequests() { m_requests.clear(); }
 
 private:
+    std::vector<std::string> m_reportedFrames;
     std::vector<Request> m_requests;
     std::vector<RequestDone> m_unreported;
     std::string m_url;
