@@ -214,6 +214,8 @@ bool ReadMessage(std::string_view m, std::string_view login, ChatRecord& r) {
     if (timeEnd == std::string_view::npos)
         return false;
     r.time = std::string(Trim(PlainText(m.substr(timeStart + 1, timeEnd - timeStart - 1))));
+    if (r.time.empty())
+        return false;
     std::size_t i = timeEnd + 7;
     // The sender: the first bracket outside a tag after the time.
     std::size_t open = std::string_view::npos;

@@ -80,6 +80,7 @@ TEST(ChatPageReader, MissingMarkersGiveNoLine) {
              "am('<font class=date>12:00</font> Ann without brackets')",
              "am('<font class=date>12:00</font> [] empty sender')",
              "am('[Ann] <font color=red>no time</font>')",
+             "am('<font class=date> <b</font> [Ann] broken time')",
              "gram('<font class=date>12:00</font> [Ann] x')",
              "am(s + '<font class=date>12:00</font> [Ann] x')",
          })
