@@ -144,8 +144,27 @@ void BM_Search(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
-// The FTS5 query alone: the same match, newest first, the same page size, row ids only.
+// The FTS5 query alone: the same match, newest first, the same page size, with the matched
+// lines' sender and text (an index that gave no text would find nothing to show).
 void BM_BareFts(benchmark::State& state) {
+    ChatArchive& a = Million();
+    const SearchCase& c = kCases[state.range(0)];
+    sqlite::Statement st = a.Database().Prepare(
+        "SELECT rowid, sender, text FROM lines_fts WHERE lines_fts MATCH ?1 ORDER BY rowid DESC "
+        "LIMIT 200");
+    const std::string match = ChatArchive::MatchExpression(c.words, c.sender);
+    for (auto _ : state) {
+        st.Reset();
+        st.Bind(1, match);
+        int rows = 0;
+        while (st.Step())
+            rows += int(st.Text(2).size() > 0);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(c.name);
+}
+// The same with row ids alone (no line read at all): the lower bound of any search.
+void BM_BareFtsRowids(benchmark::State& state) {
     ChatArchive& a = Million();
     const SearchCase& c = kCases[state.range(0)];
     sqlite::Statement st = a.Database().Prepare(
@@ -161,6 +180,7 @@ void BM_BareFts(benchmark::State& state) {
     }
     state.SetLabel(c.name);
 }
+BENCHMARK(BM_BareFtsRowids)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Search)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareFts)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMicrosecond);
 
@@ -168,9 +188,14 @@ BENCHMARK(BM_BareFts)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMi
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // The median of repetitions where there are some.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 &&
+                !times.count(r.run_name.str()))
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -182,14 +207,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nsearch / bare FTS5 query on the same file (a million lines):\n");
+    std::printf(
+        "\nsearch / bare FTS5 query with the texts, and / with row ids only, on the same "
+        "file (a million lines):\n");
     for (std::size_t k = 0; k < std::size(kCases); ++k) {
         const std::string arg = "/" + std::to_string(k);
         const auto s = reporter.times.find("BM_Search" + arg);
         const auto b = reporter.times.find("BM_BareFts" + arg);
-        if (s != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("  %-16s %8.1f us / %8.1f us = %.2f\n", kCases[k].name, s->second,
-                        b->second, s->second / b->second);
+        const auto r = reporter.times.find("BM_BareFtsRowids" + arg);
+        if (s == reporter.times.end() || b == reporter.times.end() || r == reporter.times.end())
+            continue;
+        std::printf("  %-16s %8.1f us / %8.1f us = %.2f, / %8.1f us = %.2f\n", kCases[k].name,
+                    s->second, b->second, s->second / b->second, r->second, s->second / r->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -302,7 +302,11 @@ std::vector<ArchivedLine> ChatArchive::Search(std::string_view owner, const Arch
         sql += " AND l.mine = 1";
     sql +=
         match.empty() ? " ORDER BY l.id DESC LIMIT ?6" : " ORDER BY lines_fts.rowid DESC LIMIT ?6";
-    sqlite::Statement st = m_db.Prepare(sql);
+    auto cached = m_searches.find(sql);
+    if (cached == m_searches.end())
+        cached = m_searches.emplace(sql, m_db.Prepare(sql)).first;
+    sqlite::Statement& st = cached->second;
+    st.Reset();
     st.Bind(1, match);
     st.Bind(2, q.beforeId > 0 ? q.beforeId : INT64_MAX);
     st.Bind(3, OwnerKey(owner));
@@ -315,6 +319,7 @@ std::vector<ArchivedLine> ChatArchive::Search(std::string_view owner, const Arch
     while (st.Step())
         out.push_back({st.Int(0), st.Int(1), st.Text(2), st.Text(3), st.Text(4), st.Text(5),
                        st.Int(6) != 0, st.Int(7) != 0});
+    st.Reset();  // no read left open on the file
     return out;
 }
 

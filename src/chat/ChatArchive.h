@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,4 +80,6 @@ private:
     sqlite::Database m_db;
     sqlite::Statement m_insert;
     sqlite::Statement m_index;
+    // The search statements by their text: a window typing a search asks the same few shapes.
+    std::map<std::string, sqlite::Statement, std::less<>> m_searches;
 };
