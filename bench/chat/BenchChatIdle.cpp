@@ -2,7 +2,8 @@
 // seconds (the emulator's top.rld period) and the chat archive on or off: the program's own
 // process (with the engine's browser side) and the engine's page processes, as a share of one
 // core. A plain program, not run by CTest (it needs a display):
-//   xvfb-run -a bin/bench_chat_idle [--seconds S] [--period MS] [--archive on|off]
+//   xvfb-run -a bin/bench_chat_idle [--seconds S] [--period MS] [--archive on|off] [--talk]
+// With --talk a character says a new line every period, so every chat page brings one.
 #include "app/ProgramSettings.h"
 #include "browser/WebEngineBrowser.h"
 #include "chat/ChatArchiveKeeper.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
     const double seconds = std::atof(Arg(argc, argv, "--seconds", "60"));
     const int period = std::atoi(Arg(argc, argv, "--period", "3000"));
     const bool archiveOn = std::strcmp(Arg(argc, argv, "--archive", "on"), "off") != 0;
+    bool talk = false;
+    for (int i = 1; i < argc; ++i)
+        talk = talk || std::strcmp(argv[i], "--talk") == 0;
     PrepareEngineEnvironment();
     QApplication app(argc, argv);
     GameSim::Options options;
@@ -109,20 +114,31 @@ int main(int argc, char** argv) {
         return n;
     };
     const std::size_t pages0 = served();
+    const auto* keeper = shell.Form().findChild<ChatArchiveKeeper*>("ChatArchiveKeeper");
+    const double reading0 = keeper ? keeper->ReadingSeconds() : 0;
     const Cpu c0 = Measure();
+    QTimer talker;
+    int said = 0;
+    QObject::connect(&talker, &QTimer::timeout,
+                     [&] { shell.sim.Say("Гоблин", "ещё строка " + std::to_string(++said)); });
+    if (talk && period > 0)
+        talker.start(period);
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(int(seconds * 1000));
     const double wall = double(clock.elapsed()) / 1000;
+    talker.stop();
     const Cpu c1 = Measure();
     const std::size_t pages = served() - pages0;
-    const auto* keeper = shell.Form().findChild<ChatArchiveKeeper*>("ChatArchiveKeeper");
+    const double reading = keeper ? keeper->ReadingSeconds() - reading0 : 0;
     const std::size_t lines =
         keeper && keeper->Archive() ? keeper->Archive()->Search("demo", {}).size() : 0;
     std::printf("archive %s, chat frame every %d ms: %zu chat pages in %.1f s, %zu lines kept\n",
                 archiveOn ? "on" : "off", period, pages, wall, lines);
     std::printf("  program process: %.3f s CPU = %.2f %% of a core\n", c1.self - c0.self,
                 100 * (c1.self - c0.self) / wall);
+    std::printf("  of it reading and storing the chat pages: %.4f s CPU = %.4f %% of a core\n",
+                reading, 100 * reading / wall);
     std::printf("  engine page processes: %.3f s CPU = %.2f %% of a core\n", c1.engine - c0.engine,
                 100 * (c1.engine - c0.engine) / wall);
     return 0;

@@ -20,6 +20,12 @@ std::string LineKey(const std::string& room, const ChatRecord& r) {
     return key;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 ChatArchiveKeeper::ChatArchiveKeeper(Browser& gameView, std::unique_ptr<ChatArchive> archive,
@@ -46,8 +52,11 @@ void ChatArchiveKeeper::OnFrame(const std::string& frame, const cp1251::Text& ma
             m_room = std::move(room);
         return;
     }
-    if (frame == kChatFrame)
-        ReadChat(markup);
+    if (frame != kChatFrame)
+        return;
+    const double start = ThreadCpuSeconds();
+    ReadChat(markup);
+    m_readingSeconds += ThreadCpuSeconds() - start;
 }
 
 void ChatArchiveKeeper::ReadChat(const cp1251::Text& markup) {

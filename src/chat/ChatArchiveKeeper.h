@@ -28,6 +28,8 @@ public:
     [[nodiscard]] ChatArchive* Archive() const { return m_archive.get(); }
     // The character whose archive the window shows: the logged-in one, else the last one seen.
     [[nodiscard]] std::string ArchiveOwner() const;
+    // The CPU time this thread spent reading and storing chat pages so far, in seconds.
+    [[nodiscard]] double ReadingSeconds() const { return m_readingSeconds; }
 
 signals:
     // Windows-1251 sender and text of a new private message to the logged-in character.
@@ -46,4 +48,5 @@ private:
     std::string m_lastLogin;  // who read it
     std::set<std::string> m_lastKeys;  // its lines, without the archive
     bool m_primed = false;             // a page was taken in without the archive
+    double m_readingSeconds = 0;
 };
