@@ -3,7 +3,7 @@
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config python3 \
  qt6-base-dev qt6-webengine-dev libqt6svg6 libgl-dev libxcb1-dev \
- libgumbo-dev libcurl4-openssl-dev libsodium-dev libasound2-dev libsndfile1-dev \
+ libgumbo-dev libcurl4-openssl-dev libsodium-dev libasound2-dev libsndfile1-dev libsqlite3-dev \
  libcpp-httplib-dev nlohmann-json3-dev libssl-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \
  xvfb xauth fonts-dejavu-core fonts-dejavu-extra binutils dbus-daemon dbus-session-bus-common \

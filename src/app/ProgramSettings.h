@@ -33,6 +33,11 @@ struct ProgramSettings {
     int minEngineMajor = 0;
     // A desktop notification with the HP alarm's text when the main window is not active.
     bool alarmNotify = false;
+    // Every chat line kept in chat.db; a private message to the character while the main window
+    // is not active raises a desktop notification, and with privateSound the alarm sound.
+    bool chatArchive = false;
+    bool chatNotifyPrivate = false;
+    bool chatPrivateSound = false;
     // Zoom of the game view and of W2, and the game pages' sound off (the menu "Вид" keeps them).
     double viewZoom = 1.0;
     double w2Zoom = 1.0;

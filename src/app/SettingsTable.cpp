@@ -55,6 +55,11 @@ constexpr std::array kIniKeys{
     IniKey{key::kW2Zoom, K::Zoom, "1", true, +[](PS& s) { return &s.w2Zoom; }},
     IniKey{key::kViewMute, K::Switch, "false", true, +[](PS& s) { return &s.viewMute; }},
     IniKey{key::kAlarmNotify, K::Switch, "true", false, +[](PS& s) { return &s.alarmNotify; }},
+    IniKey{key::kChatArchive, K::Switch, "true", false, +[](PS& s) { return &s.chatArchive; }},
+    IniKey{key::kChatNotifyPrivate, K::Switch, "true", false,
+           +[](PS& s) { return &s.chatNotifyPrivate; }},
+    IniKey{key::kChatPrivateSound, K::Switch, "false", false,
+           +[](PS& s) { return &s.chatPrivateSound; }},
     // Checked by the window placement: another value is as empty.
     IniKey{key::kWindowGeometry, K::Text, "", true, +[](PS& s) { return &s.windowGeometry; }},
     IniKey{key::kW2Geometry, K::Text, "", true, +[](PS& s) { return &s.w2Geometry; }},

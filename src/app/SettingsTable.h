@@ -30,6 +30,9 @@ namespace settings {
 namespace key {
 inline constexpr std::string_view kHttpTotalTimeout = "http/totalTimeout";
 inline constexpr std::string_view kAlarmNotify = "alarm/notify";
+inline constexpr std::string_view kChatArchive = "chat/archive";
+inline constexpr std::string_view kChatNotifyPrivate = "chat/notifyPrivate";
+inline constexpr std::string_view kChatPrivateSound = "chat/privateSound";
 inline constexpr std::string_view kViewZoom = "view/zoom";
 inline constexpr std::string_view kW2Zoom = "w2/zoom";
 inline constexpr std::string_view kViewMute = "view/mute";

@@ -62,7 +62,7 @@ enum class MenuPlace {
     Logins,         // N1: N2 "Другой...", N01 to N05, "Удалить…"
     ProfileWindow,  // N1, after the logins: "Другой персонаж в новом окне…"
     InformationLinks,  // N3: the character search N35 and the information links
-    ChatWindow,        // N3, after the links: N39 "Save окно чата..."
+    ChatWindow,        // N3, after the links: N39 "Save окно чата...", the chat archive
     Contacts,          // N4: N06 "Ред. список..." and the 30 contacts
     ViewMenu,          // the menu bar, after N38 "Об авторах": "Вид"
 };

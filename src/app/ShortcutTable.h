@@ -32,8 +32,10 @@ inline constexpr std::array kShortcutRows{
     ShortcutRow{"XPLabel4", "keys/homeSite", "Ctrl+Shift+H"},
     // The menus, in their order.
     ShortcutRow{"N2", "keys/otherLogin", "Ctrl+Shift+L"},
+    ShortcutRow{"OtherCharacterWindow", "keys/otherCharacter", "Ctrl+Shift+G"},
     ShortcutRow{"N35", "keys/findCharacter", "Ctrl+Shift+I"},
     ShortcutRow{"N39", "keys/saveChat", "Ctrl+Shift+C"},
+    ShortcutRow{"ChatArchiveItem", "keys/chatArchive", "Ctrl+Shift+J"},
     ShortcutRow{"N06", "keys/editContacts", "Ctrl+Shift+E"},
     ShortcutRow{"N34", "keys/settings", "Ctrl+Shift+N"},
     ShortcutRow{"N38", "keys/about", "Ctrl+Shift+A"},

@@ -25,3 +25,5 @@ void Browser::PostReporting(const cp1251::Text& url, const cp1251::Text& frame,
     Post(url, frame, body);
     ReportLater(this, std::move(done));
 }
+
+void Browser::ReportFrameDocuments(const cp1251::Text&) {}

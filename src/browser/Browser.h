@@ -76,6 +76,11 @@ public:
     // Inserts the clipboard text into the page's focused input field.
     virtual void Paste() = 0;
 
+    // From now on every completed document of a frame named `frame` (at any depth of the top
+    // document) is reported by FrameDocumentComplete, read in the program's isolated script
+    // world, so no page sees it. The plain browser reports none.
+    virtual void ReportFrameDocuments(const cp1251::Text& frame);
+
     // The widget that shows the page; none for browsers without a view (tests).
     [[nodiscard]] virtual QWidget* View() { return nullptr; }
 
@@ -110,6 +115,9 @@ signals:
     void BeforeNavigate(const cp1251::Text& url);
     void NavigateComplete(const cp1251::Text& url);
     void DocumentComplete();
+    // A frame named by ReportFrameDocuments has its document: its root element in the legacy
+    // markup form.
+    void FrameDocumentComplete(const cp1251::Text& frame, const cp1251::Text& markup);
     void NewWindow(NewWindowRequest& request);
     void StatusTextChanged(const cp1251::Text& text);
     void LocalLinkClicked(const cp1251::Text& url);

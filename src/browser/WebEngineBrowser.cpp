@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -43,6 +45,7 @@ namespace {
 constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
 constexpr const char* kScriptName = "varsel-frame-queue";
 constexpr const char* kCreatedScriptName = "varsel-document-created";
+constexpr const char* kFrameReportScriptName = "varsel-frame-report";
 
 // A JavaScript string literal of `s` (valid JSON too); no size limit.
 QString JsString(const QString& s) {
@@ -256,11 +259,18 @@ public:
                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))),
           m_reportMarker(
               QStringLiteral("varsel-request-done:%1:")
+                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))),
+          m_frameMarker(
+              QStringLiteral("varsel-frame-document:%1:")
                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))) {}
 
     [[nodiscard]] const QString& CreatedMarker() const { return m_createdMarker; }
     [[nodiscard]] const QString& ReportMarker() const { return m_reportMarker; }
     void OnReport(std::function<void(const QString&)> report) { m_report = std::move(report); }
+    [[nodiscard]] const QString& FrameMarker() const { return m_frameMarker; }
+    void OnFrameDocument(std::function<void(const QString&)> report) {
+        m_frameDocument = std::move(report);
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -283,6 +293,11 @@ protected:
                 m_report(m.mid(m_reportMarker.size()));
             return;
         }
+        if (m.startsWith(m_frameMarker)) {
+            if (m_frameDocument)
+                m_frameDocument(m.mid(m_frameMarker.size()));
+            return;
+        }
         if (qEnvironmentVariableIsSet("VARSEL_JS_DEBUG"))
             qWarning("js: %s (%s:%d)", qPrintable(m), qPrintable(s), l);
     }
@@ -292,8 +307,10 @@ private:
     std::function<void(const QUrl&)> m_localLink;
     std::function<void()> m_documentCreated;
     std::function<void(const QString&)> m_report;
+    std::function<void(const QString&)> m_frameDocument;
     QString m_createdMarker;
     QString m_reportMarker;
+    QString m_frameMarker;
 };
 
 // Frame documents are fetched past the cache: the request says "no-cache", which makes the
@@ -343,6 +360,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineProfile* profile, QObject* parent)
         [this] { OnDocumentCreated(); });
     m_page->setUrlRequestInterceptor(m_interceptor.get());
     m_page->OnReport([this](const QString& idAndEnd) { OnFrameReport(idAndEnd); });
+    m_page->OnFrameDocument([this](const QString& json) { OnFrameDocument(json); });
 
     // Into every top document as it is created: the frame queue, then the creation report.
     const auto inject = [this](const char* name, const QString& source) {
@@ -776,6 +794,46 @@ void WebEngineBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
                 cp1251::Text::FromBytes(ToLegacyMarkup(FromQString(result.toString())));
             emit self->DocumentComplete();
         });
+}
+
+// The frame's document goes out through the console of the program's isolated world, as one
+// JSON array [name, outer markup] behind a random marker that no page knows.
+void WebEngineBrowser::ReportFrameDocuments(const cp1251::Text& frame) {
+    const QString name = ToQString(frame);
+    if (m_reportedFrames.contains(name))
+        return;
+    m_reportedFrames.append(name);
+    QStringList names;
+    for (const QString& n : m_reportedFrames)
+        names.append(JsString(n));
+    QWebEngineScriptCollection& scripts = m_page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kFrameReportScriptName)))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(kFrameReportScriptName));
+    script.setSourceCode(QStringLiteral("(function () { if (window === window.top) return;"
+                                        " if ([%1].indexOf(window.name) < 0) return;"
+                                        " var root = document.documentElement;"
+                                        " console.debug(%2 + JSON.stringify([window.name,"
+                                        " root ? root.outerHTML : '']));"
+                                        "})();")
+                             .arg(names.join(QLatin1Char(',')), JsString(m_page->FrameMarker())));
+    script.setWorldId(kWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setRunsOnSubFrames(true);
+    scripts.insert(script);
+}
+
+void WebEngineBrowser::OnFrameDocument(const QString& json) {
+    const QJsonArray parts = QJsonDocument::fromJson(json.toUtf8()).array();
+    if (parts.size() != 2 || !parts[0].isString() || !parts[1].isString())
+        return;
+    const QString name = parts[0].toString();
+    if (!m_reportedFrames.contains(name))
+        return;
+    emit FrameDocumentComplete(
+        TextFromQString(name),
+        cp1251::Text::FromBytes(ToLegacyMarkup(FromQString(parts[1].toString()))));
 }
 
 void WebEngineBrowser::OnNewWindow(QWebEngineNewWindowRequest& request) {

@@ -97,6 +97,7 @@ public:
     void SetAnswerTimeout(int ms, const cp1251::Text& title) override;
     void SetFailurePage(const cp1251::Text& title) override;
     void SetIdleRelease(int ms) override;
+    void ReportFrameDocuments(const cp1251::Text& frame) override;
 
     [[nodiscard]] QWebEnginePage* Page() const;
 
@@ -106,6 +107,8 @@ private:
 
     void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
+    // A reported frame's document ("[name, outer markup]" as JSON).
+    void OnFrameDocument(const QString& json);
     // The new top document exists (reported by the script injected into it).
     void OnDocumentCreated();
     void OnNoAnswer();
@@ -168,7 +171,8 @@ private:
     std::map<quint64, FrameReport> m_frameReports;
     std::vector<quint64> m_heldReports;  // ids of the held calls, in m_heldFrameCalls' order
     quint64 m_lastReportId = 0;
-    QTimer* m_idleTimer;  // runs while the page is unused and not yet discarded
+    QTimer* m_idleTimer;           // runs while the page is unused and not yet discarded
+    QStringList m_reportedFrames;  // of ReportFrameDocuments
 };
 
 // The byte form of a program URL the engine takes: bytes >= 0x80, controls and spaces as %XX

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QVariantMap>
 
 bool NotifyDesktop(const QString& title, const QString& text, const QDBusConnection& bus) {
@@ -17,4 +18,11 @@ bool NotifyDesktop(const QString& title, const QString& text, const QDBusConnect
     call << QCoreApplication::applicationName() << 0u << QString() << title << text << QStringList()
          << QVariantMap() << -1;
     return bus.send(call);
+}
+
+void NotifyThroughTray(QSystemTrayIcon* tray, const QString& title, const QString& text) {
+    if (tray && tray->isVisible() && QSystemTrayIcon::supportsMessages())
+        tray->showMessage(title, text, QSystemTrayIcon::Information);
+    else
+        NotifyDesktop(title, text);
 }

@@ -47,13 +47,7 @@ HpAlarmOutputs AlarmOutputs(ShellHost& host) {
     if (host.Context().settings.alarmNotify) {
         QPointer<QSystemTrayIcon> tray = host.Tray();
         o.notify = [tray, window](const std::string& text) {
-            // The tray's message reaches the desktop's notification service where one runs; a
-            // hidden tray icon shows no message, so then the service is asked directly.
-            const QString title = window->windowTitle();
-            if (tray && tray->isVisible() && QSystemTrayIcon::supportsMessages())
-                tray->showMessage(title, ToQString(text), QSystemTrayIcon::Information);
-            else
-                NotifyDesktop(title, ToQString(text));
+            NotifyThroughTray(tray, window->windowTitle(), ToQString(text));
         };
     }
     return o;

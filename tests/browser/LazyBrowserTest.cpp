@@ -50,6 +50,10 @@ static_assert(std::is_same_v<decltype(&Browser::LocalLinkClicked), OneText>);
 static_assert(std::is_same_v<decltype(&Browser::AnswerTimedOut), OneText>);
 static_assert(
     std::is_same_v<decltype(&Browser::LoadFailed), void (Browser::*)(const Text&, const Text&)>);
+static_assert(std::is_same_v<decltype(&Browser::FrameDocumentComplete),
+                             void (Browser::*)(const Text&, const Text&)>);
+static_assert(
+    !std::is_invocable_v<decltype(&Browser::ReportFrameDocuments), Browser&, std::string>);
 static_assert(!std::is_invocable_v<void (*)(const std::string&), const Text&>);
 
 namespace {

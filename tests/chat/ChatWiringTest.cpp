@@ -83,11 +83,12 @@ TEST(ChatWiring, ToolbarLabelStartUpAndMenu) {
               "%CF%F0%E8%E2%E5%F2%20%26%20%E4%EE%20%E2%F1%F2%F0%E5%F7%E8+");
     EXPECT_FALSE(p.phrases->isVisible());
 
-    // The last item of "Информация".
+    // The last items of "Информация": the saved chat window, then the chat archive.
     const QList<QAction*> infoMenu = Menu(*p.form, "N3")->actions();
-    ASSERT_FALSE(infoMenu.isEmpty());
-    QAction* saveChatItem = infoMenu.back();
+    ASSERT_GE(infoMenu.size(), 2);
+    QAction* saveChatItem = infoMenu[infoMenu.size() - 2];
     EXPECT_EQ(saveChatItem->objectName(), QStringLiteral("N39"));
+    EXPECT_EQ(infoMenu.back()->text(), QStringLiteral("Журнал чата"));
     EXPECT_EQ(saveChatItem->text(), QStringLiteral("Save окно чата..."));
 
     // The save waits for a login, then takes the next chat page.

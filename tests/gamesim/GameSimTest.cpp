@@ -351,6 +351,18 @@ TEST_F(GameSimTest, ChatLinesAndApplicationsAreKept) {
     const std::string there = Page("/angelscity/ch.pl?show=1&sys=0&om=1&lid=0", archer);
     EXPECT_NE(there.find("Привет из Angels city!"), std::string::npos);
     EXPECT_EQ(there.find("Всем удачи"), std::string::npos);
+    // A private line reaches its addressee wherever that one is, with the lock, and nobody else.
+    (void)Page("/capitalcity/ch.pl?color=Black&sys=&om=&lid=&text=" + "private+[Лучник]+тайна"_w,
+               cookie);
+    const std::string toArcher = Page("/angelscity/ch.pl?show=2&sys=0&om=1&lid=0", archer);
+    EXPECT_NE(toArcher.find("<IMG src=\"i/lock.gif\" width=9 height=9> [demo]"), std::string::npos);
+    EXPECT_NE(toArcher.find("private [Лучник] тайна"), std::string::npos);
+    EXPECT_EQ(toArcher.find("[Лесная Ведьма]"),
+              std::string::npos);  // public lines stay in the room
+    const std::string other =
+        Page("/capitalcity/ch.pl?show=3&sys=0&om=1&lid=0", sim().Login("Strelok", "strelok"));
+    EXPECT_EQ(other.find("тайна"), std::string::npos);
+    EXPECT_EQ(other.find("lock.gif"), std::string::npos);
 
     const std::string chat = Page("/capitalcity/ch.pl?show=99&sys=0&om=1&lid=0", cookie);
     const auto script = chat.find("<SCRIPT");
@@ -373,6 +385,40 @@ TEST_F(GameSimTest, ChatLinesAndApplicationsAreKept) {
     EXPECT_EQ(apps[0]["login"], "demo");
     EXPECT_EQ(apps[0]["level"], "fiz");
     EXPECT_EQ(apps[0]["tmp"], "42");
+}
+
+TEST_F(GameSimTest, ACharacterSaysALineOnTheControlPath) {
+    const std::string cookie = DemoCookie();
+    sim().Say("Тёмный Рыцарь", "Кто на арену?");
+    sim().Say("Тёмный Рыцарь", "it's for you", "demo");
+    const std::string chat = Page("/capitalcity/ch.pl?show=5&sys=0&om=1&lid=0", cookie);
+    EXPECT_NE(chat.find("[Тёмный Рыцарь] <font color=\"Black\">Кто на арену?</font>"),
+              std::string::npos)
+        << chat;
+    // A quote cannot end the script string.
+    EXPECT_NE(chat.find("<IMG src=\"i/lock.gif\" width=9 height=9> [Тёмный Рыцарь] "
+                        "<font color=\"Black\">private [demo] it&#39;s for you</font>"),
+              std::string::npos)
+        << chat;
+    EXPECT_EQ(sim().Get("/_sim/say?login=Nobody&text=x").status, 404);
+    EXPECT_EQ(sim().RequestsTo("/_sim/say").size(), 0u);  // control paths are not recorded
+}
+
+TEST(GameSimChatRefresh, TheFramesetReloadsTheChatFrameWhenAsked) {
+    struct Case {
+        int periodMs;
+        bool reloads;
+    } cases[] = {{0, false}, {700, true}};
+    for (const Case& c : cases) {
+        GameSim::Options options;
+        options.chatRefreshMs = c.periodMs;
+        GameSim sim(options);
+        const std::string frameset =
+            cp1251::ToUtf8(sim.Get("/capitalcity/index.pl", sim.Login("demo", "demo")).body);
+        EXPECT_NE(frameset.find("function rld()"), std::string::npos) << frameset;
+        EXPECT_EQ(frameset.find("}, 700);") != std::string::npos, c.reloads) << frameset;
+        EXPECT_EQ(frameset.find("frames['chat']") != std::string::npos, c.reloads) << frameset;
+    }
 }
 
 TEST_F(GameSimTest, RequestRecordAndReset) {

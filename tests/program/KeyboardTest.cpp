@@ -261,21 +261,21 @@ TEST(Keyboard, TheListOfKeysRefusesAClashNamingItAndKeepsANewKey) {
     EXPECT_TRUE(list->Status()->text().contains(QStringLiteral("клавиша боя")))
         << list->Status()->text().toStdString();
 
-    p.Press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    p.Press(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     p.Press(Qt::Key_Return);
-    EXPECT_EQ(p.form.Context().settingsModel.Value("keys/phrases"), "Ctrl+Shift+J");
+    EXPECT_EQ(p.form.Context().settingsModel.Value("keys/phrases"), "Ctrl+Shift+U");
     const QSettings file(p.tmp.path() + "/settings.ini", QSettings::IniFormat);
-    EXPECT_EQ(file.value("keys/phrases").toString(), QStringLiteral("Ctrl+Shift+J"));
+    EXPECT_EQ(file.value("keys/phrases").toString(), QStringLiteral("Ctrl+Shift+U"));
     EXPECT_TRUE(
-        ToolbarLabel(p.form, "XPLabel6")->toolTip().contains(QStringLiteral("Ctrl+Shift+J")));
-    EXPECT_EQ(list->List()->currentItem()->text(1), QStringLiteral("Ctrl+Shift+J"));
+        ToolbarLabel(p.form, "XPLabel6")->toolTip().contains(QStringLiteral("Ctrl+Shift+U")));
+    EXPECT_EQ(list->List()->currentItem()->text(1), QStringLiteral("Ctrl+Shift+U"));
     p.Press(Qt::Key_Escape);
     ASSERT_FALSE(list->isVisible());
 
     // The old key is free now; the new one opens the phrases.
     p.Press(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
     EXPECT_EQ(p.ShownPanel(), nullptr);
-    p.Press(QKeySequence(QStringLiteral("Ctrl+Shift+J")));
+    p.Press(QKeySequence(QStringLiteral("Ctrl+Shift+U")));
     ASSERT_NE(p.ShownPanel(), nullptr);
     EXPECT_EQ(p.ShownPanel()->objectName(), QStringLiteral("PanelFr"));
 }

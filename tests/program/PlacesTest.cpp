@@ -71,7 +71,10 @@ TEST(Places, TheMenusDoNotDependOnTheOrderTheFeaturesAreWiredIn) {
     // The places' own order: the window's menus, then "Вид"; the links, then the chat window.
     EXPECT_EQ(composed.menuBar()->actions().back()->menu()->objectName(), QStringLiteral("NView"));
     EXPECT_EQ(Menu(composed, "N3")->actions().front()->objectName(), QStringLiteral("N35"));
-    EXPECT_EQ(Menu(composed, "N3")->actions().back()->objectName(), QStringLiteral("N39"));
+    const QList<QAction*> info = Menu(composed, "N3")->actions();
+    ASSERT_GE(info.size(), 2);
+    EXPECT_EQ(info[info.size() - 2]->objectName(), QStringLiteral("N39"));
+    EXPECT_EQ(info.back()->objectName(), QStringLiteral("ChatArchiveItem"));
 }
 
 TEST(Places, EachToolbarSlotIsItsLabel) {

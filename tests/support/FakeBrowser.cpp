@@ -1,5 +1,7 @@
 #include "support/FakeBrowser.h"
 
+#include <algorithm>
+
 #include "browser/LegacyMarkup.h"
 
 void FakeBrowser::Navigate(const cp1251::Text& url) {
@@ -67,6 +69,14 @@ void FakeBrowser::CompleteDocument(std::string_view html) {
     m_markup = cp1251::Text::FromBytes(ToLegacyMarkup(html));
     emit NavigateComplete(m_url);
     emit DocumentComplete();
+}
+
+void FakeBrowser::CompleteFrame(const std::string& frame, std::string_view html) {
+    if (std::find(m_reportedFrames.begin(), m_reportedFrames.end(), frame) ==
+        m_reportedFrames.end())
+        return;
+    emit FrameDocumentComplete(cp1251::Text::FromBytes(frame),
+                               cp1251::Text::FromBytes(ToLegacyMarkup(html)));
 }
 
 std::vector<std::string> FakeBrowser::Urls(Kind kind) const {

@@ -53,6 +53,15 @@ public:
     // Parses `html` (Windows-1251) into the legacy form, makes it the document, emits
     // NavigateComplete(location) and DocumentComplete.
     void CompleteDocument(std::string_view html);
+    // Parses `html` (Windows-1251) into the legacy form and emits FrameDocumentComplete for
+    // `frame` when it was asked for by ReportFrameDocuments.
+    void CompleteFrame(const std::string& frame, std::string_view html);
+    void ReportFrameDocuments(const cp1251::Text& frame) override {
+        m_reportedFrames.push_back(frame.bytes());
+    }
+    [[nodiscard]] const std::vector<std::string>& ReportedFrames() const {
+        return m_reportedFrames;
+    }
     // Makes the browser document-less (as before any load).
     void SetForwardResult(bool ok) { m_forwardOk = ok; }
     void SetStopResult(bool ok) { m_stopOk = ok; }
@@ -70,6 +79,7 @@ public:
     void ClearRequests() { m_requests.clear(); }
 
 private:
+    std::vector<std::string> m_reportedFrames;
     std::vector<Request> m_requests;
     std::vector<RequestDone> m_unreported;
     cp1251::Text m_url;

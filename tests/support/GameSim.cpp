@@ -128,6 +128,8 @@ GameSim::GameSim(Options options) {
         args.push_back("--latency");
         args.push_back(latency);
     }
+    args.push_back("--chat-refresh");
+    args.push_back(std::to_string(options.chatRefreshMs));
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -324,6 +326,14 @@ void GameSim::ClearFaults() const {
 void GameSim::AvatarFragment(std::string_view code, std::string_view utf8Fragment) const {
     (void)Control("/_sim/avatar?code=" + text::PercentEncode(cp1251::FromUtf8(code)) +
                   "&fragment=" + text::PercentEncode(cp1251::FromUtf8(utf8Fragment)));
+}
+
+void GameSim::Say(std::string_view login, std::string_view utf8Text, std::string_view to) const {
+    std::string path = "/_sim/say?login=" + text::PercentEncode(cp1251::FromUtf8(login)) +
+                       "&text=" + text::PercentEncode(cp1251::FromUtf8(utf8Text));
+    if (!to.empty())
+        path += "&to=" + text::PercentEncode(cp1251::FromUtf8(to));
+    (void)Control(path);
 }
 
 GameSim::Reply GameSim::Get(std::string_view pathAndQuery, std::string_view cookie,

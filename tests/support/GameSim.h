@@ -27,7 +27,8 @@ public:
         std::string latency;                 // "MS[:JITTER]"; empty: $GAMESIM_LATENCY, if set
         std::string executable;              // empty: $VARSEL_BIN_DIR/gamesim, else the built one
         int startTimeoutMs = 10000;
-        bool verbose = false;  // let the emulator log requests on stderr (also GAMESIM_VERBOSE=1)
+        bool verbose = false;   // let the emulator log requests on stderr (also GAMESIM_VERBOSE=1)
+        int chatRefreshMs = 0;  // the chat frame's period of loading again; 0: it does not
     };
 
     struct Reply {
@@ -82,6 +83,8 @@ public:
     void ClearFaults() const;
     // The home site answers the avatar `code`'s fragment with `utf8Fragment` from now on.
     void AvatarFragment(std::string_view code, std::string_view utf8Fragment) const;
+    // `login` says `utf8Text` in its room, or privately to `to` when that is given.
+    void Say(std::string_view login, std::string_view utf8Text, std::string_view to = {}) const;
 
     // Plain requests to the emulator; `pathAndQuery` starts with "/" (sent where Url() says) or is
     // an absolute URL. `cookie` is sent as the Cookie header when not empty. A post is a form

@@ -18,9 +18,11 @@
 #include <QWebEngineProfile>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 LiveShell::LiveShell(bool start, const std::function<void(ProgramSettings&)>& adjust,
-                     int idleReleaseMs) {
+                     int idleReleaseMs, GameSim::Options simOptions)
+    : sim(std::move(simOptions)) {
     // The password key of the test user lives in the test's own folder.
     setenv("XDG_CONFIG_HOME", m_xdg.path().toLocal8Bit().constData(), 1);
     std::ofstream(Dir() / "config.ex", std::ios::binary)

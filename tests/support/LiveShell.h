@@ -20,9 +20,10 @@ public:
     // Every feature is wired at once. `start`: run MainWindow::Start and show the window (tests may
     // add start-up slots first otherwise). `adjust` may change the settings (made for the
     // emulator) before the window is built. `idleReleaseMs`: how long the hidden browsers stay
-    // unused before they give their page back (the program's time unless given).
+    // unused before they give their page back (the program's time unless given). `simOptions`
+    // start the emulator.
     explicit LiveShell(bool start = true, const std::function<void(ProgramSettings&)>& adjust = {},
-                       int idleReleaseMs = -1);
+                       int idleReleaseMs = -1, GameSim::Options simOptions = {});
     ~LiveShell();
 
     void Start();

@@ -186,7 +186,7 @@ Answer Game::SessionScript(const GameRequest& r, const Params& p) {
 
     const std::string& city = r.hostCity;
     if (r.script == "index.pl")
-        return PageAnswer(FramesetPage(city));
+        return PageAnswer(FramesetPage(city, m_chatRefreshMs));
     if (r.script == "main.pl")
         return MainScript(*who, city, p);
     if (r.script == "city.pl")
@@ -229,6 +229,20 @@ Answer Game::BattleScript(Character& who, const std::string& city) {
     if (who.battleId.empty())
         return PageAnswer(RoomPage(m_world, who, city, ""));
     return PageAnswer(BattlePage(m_world, who));
+}
+
+void Game::SetChatRefresh(int ms) {
+    std::lock_guard lock(m_mutex);
+    m_chatRefreshMs = ms;
+}
+
+bool Game::SayAs(const std::string& login, std::string color, std::string text) {
+    std::lock_guard lock(m_mutex);
+    const Character* who = m_world.Find(login);
+    if (!who)
+        return false;
+    m_world.Say(*who, std::move(color), std::move(text));
+    return true;
 }
 
 Answer Game::ChatScript(Character& who, const Params& p) {

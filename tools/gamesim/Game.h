@@ -52,6 +52,12 @@ public:
     void SetCityOrigin(const std::string& city, std::string origin);
     [[nodiscard]] Answer Serve(const GameRequest& r);
 
+    // The chat frame's period of loading again (top.rld); 0: it does not.
+    void SetChatRefresh(int ms);
+    // `login` says `text` in its room (with "private [Name]" tags privately); false for no
+    // such character.
+    bool SayAs(const std::string& login, std::string color, std::string text);
+
     // The world back to its start; logged-in players stay logged in.
     void Reset();
     [[nodiscard]] nlohmann::json ToJson();
@@ -82,6 +88,7 @@ private:
     std::map<std::string, std::string> m_sessions;  // session id -> character name
     std::map<std::string, Ticket> m_tickets;        // one-time login tickets
     std::map<std::string, std::string> m_cityOrigins;
+    int m_chatRefreshMs = 0;
 };
 
 // Answers without the world: a page, an image or style sheet, a refusal.

@@ -65,6 +65,17 @@ std::string SlotImage(const Character& c, int slot) {
     return ItemImage(it->second, 60);
 }
 
+// Text inside a single-quoted script string.
+std::string ScriptText(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string NameLink(const Character& c) {
     return "<A href=\"inf.pl?login=" + UrlPart(c.name) + "\" target=_blank>" + HtmlEscape(c.name) +
            "</A> [" + Num(c.level) + "]";
@@ -131,10 +142,19 @@ std::string MethodRefusalPage(int status) {
                     "<H3>Ошибка " + Num(status) + "</H3>\r\nЗапрос не принят.");
 }
 
-std::string FramesetPage(std::string_view city) {
+std::string FramesetPage(std::string_view city, int chatRefreshMs) {
     std::string s;
     s += "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">";
-    s += "\r\n<TITLE>Бойцовский клуб: " + CityTitle(city) + "</TITLE>\r\n</HEAD>\r\n";
+    s += "\r\n<TITLE>Бойцовский клуб: " + CityTitle(city) + "</TITLE>\r\n";
+    // The chat page calls top.rld() when it has loaded: the chat frame loads again after the
+    // period (never with a period of 0).
+    s += "<SCRIPT language=JavaScript>\r\nvar rldTimer = 0, rldCount = 0;\r\nfunction rld() {";
+    if (chatRefreshMs > 0)
+        s += " if (rldTimer) clearTimeout(rldTimer); rldTimer = setTimeout(function () {"
+             " rldTimer = 0; var f = window.frames['chat']; if (f) f.location.replace("
+             "'ch.pl?show=' + (++rldCount) + '&sys=0&om=1&lid=0'); }, " +
+             Num(chatRefreshMs) + ");";
+    s += " }\r\n</SCRIPT>\r\n</HEAD>\r\n";
     s += "<FRAMESET rows=\"*,140\" frameBorder=1 border=1>\r\n";
     s += "<FRAMESET cols=\"*,230\">\r\n";
     s += "<FRAME name=main src=\"main.pl\">\r\n";
@@ -274,14 +294,17 @@ std::string ChatPage(const World& world, const Character& reader) {
         "<DIV id=chat></DIV>\r\n<SCRIPT language=JavaScript>\r\nam(";
     bool first = true;
     for (const ChatLine& l : world.Chat()) {
-        if (l.city != reader.city || l.room != reader.room)
+        if (!World::Sees(reader, l))
             continue;
         if (!first)
             b += "+\r\n";
         first = false;
-        b += "'<font class=date>" + l.time + "</font> <IMG src=\"i/lock.gif\" width=9 height=9> [" +
-             HtmlEscape(l.login) + "] <font color=\"" + HtmlEscape(l.color) + "\">" +
-             HtmlEscape(l.text) + "</font><BR>'";
+        // The lock marks a private line.
+        b += "'<font class=date>" + l.time + "</font> " +
+             (l.to.empty() ? std::string() : "<IMG src=\"i/lock.gif\" width=9 height=9> ") + "[" +
+             ScriptText(HtmlEscape(l.login)) + "] <font color=\"" +
+             ScriptText(HtmlEscape(l.color)) + "\">" + ScriptText(HtmlEscape(l.text)) +
+             "</font><BR>'";
     }
     if (first)
         b += "''";

@@ -27,7 +27,9 @@ namespace gamesim {
 [[nodiscard]] std::string WrongCityPage(const Character& who, std::string_view hostCity);
 // A script asked with a method or content type it does not take (405, 415).
 [[nodiscard]] std::string MethodRefusalPage(int status);
-[[nodiscard]] std::string FramesetPage(std::string_view city);
+// The frameset; its top.rld hook loads the chat frame again `chatRefreshMs` after the chat page
+// asks (0: never).
+[[nodiscard]] std::string FramesetPage(std::string_view city, int chatRefreshMs);
 [[nodiscard]] std::string RoomPage(const World& world, const Character& who, std::string_view city,
                                    std::string_view message);
 [[nodiscard]] std::string InventoryPage(const Character& who, std::string_view message);

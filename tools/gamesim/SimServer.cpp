@@ -439,6 +439,17 @@ void SimServer::HandleControl(const std::string& path, const std::string& query,
             return;
         }
         Json(res, {{"ok", true}});
+    } else if (what == "/_sim/say") {
+        // A character says a line; `to` makes it private to that character.
+        std::string text = p.Get("text");
+        if (!p.Get("to").empty())
+            text = "private [" + p.Get("to") + "] " + text;
+        const std::string color = p.Has("color") ? p.Get("color") : std::string("Black");
+        if (!m_game.SayAs(p.Get("login"), color, std::move(text))) {
+            Json(res, {{"error", "no such character"}}, 404);
+            return;
+        }
+        Json(res, {{"ok", true}});
     } else if (what == "/_sim/world") {
         Json(res, m_game.ToJson());
     } else if (what == "/_sim/hosts") {

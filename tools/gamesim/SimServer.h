@@ -40,6 +40,8 @@ class SimServer {
 public:
     SimServer(std::vector<Account> accounts, bool quiet, Latency latency = {});
     ~SimServer();
+    // The chat frame loads again this long after each chat page (0: never).
+    void SetChatRefresh(int ms) { m_game.SetChatRefresh(ms); }
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
 

@@ -226,9 +226,9 @@ std::vector<Character> Roster() {
 
 std::vector<ChatLine> FirstChat() {
     return {
-        {"Лесная Ведьма", "Green", "Всем привет!", "12:00", "capitalcity", 5},
-        {"Тёмный Рыцарь", "Maroon", "Кто на бой?", "12:01", "capitalcity", 5},
-        {"Лучник", "Navy", "Привет из Angels city!", "12:02", "angelscity", 100},
+        {"Лесная Ведьма", "Green", "Всем привет!", "12:00", "capitalcity", 5, {}},
+        {"Тёмный Рыцарь", "Maroon", "Кто на бой?", "12:01", "capitalcity", 5, {}},
+        {"Лучник", "Navy", "Привет из Angels city!", "12:02", "angelscity", 100, {}},
     };
 }
 
@@ -457,8 +457,40 @@ std::string World::TakeOffAll(Character& who) {
     return {};
 }
 
+std::vector<std::string> PrivateAddressees(std::string_view text) {
+    std::vector<std::string> names;
+    constexpr std::string_view kTag = "private [";
+    for (std::size_t at = text.find(kTag); at != std::string_view::npos;
+         at = text.find(kTag, at + kTag.size())) {
+        const std::size_t close = text.find(']', at + kTag.size());
+        if (close == std::string_view::npos)
+            break;
+        std::string name(text.substr(at + kTag.size(), close - at - kTag.size()));
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 void World::Say(const Character& who, std::string color, std::string text) {
-    m_chat.push_back({who.name, std::move(color), std::move(text), NowHhMm(), who.city, who.room});
+    std::vector<std::string> to = PrivateAddressees(text);
+    m_chat.push_back({who.name, std::move(color), std::move(text), NowHhMm(), who.city, who.room,
+                      std::move(to)});
+}
+
+bool World::Sees(const Character& reader, const ChatLine& line) {
+    if (line.to.empty())
+        return line.city == reader.city && line.room == reader.room;
+    if (SameName(line.login, reader.name))
+        return true;
+    for (const std::string& name : line.to)
+        if (SameName(name, reader.name))
+            return true;
+    return false;
 }
 
 void World::Apply(const Character& who, std::string level, std::string tmp, std::string city) {
@@ -488,7 +520,8 @@ nlohmann::json World::ToJson() const {
                         {"text", l.text},
                         {"time", l.time},
                         {"city", l.city},
-                        {"room", l.room}});
+                        {"room", l.room},
+                        {"to", l.to}});
     nlohmann::json apps = nlohmann::json::array();
     for (const Application& a : m_apps)
         apps.push_back({{"login", a.login}, {"level", a.level}, {"tmp", a.tmp}, {"city", a.city}});

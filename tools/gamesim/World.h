@@ -59,7 +59,12 @@ struct ChatLine {
     std::string login, color, text, time;
     std::string city;  // the room the line was said in
     int room = 0;
+    // A private line ("private [Name]" tags in its text): seen only by the speaker and these.
+    std::vector<std::string> to;
 };
+
+// The names of the text's "private [Name]" tags.
+[[nodiscard]] std::vector<std::string> PrivateAddressees(std::string_view text);
 
 struct Application {
     std::string login, level, tmp, city;
@@ -99,8 +104,11 @@ public:
     std::string TakeOff(Character& who, int slot);
     std::string TakeOffAll(Character& who);
 
-    // A line in the speaker's room.
+    // A line in the speaker's room; with "private [Name]" tags a private one to those names.
     void Say(const Character& who, std::string color, std::string text);
+    // Whether `reader` sees the line in the chat page: a line of the reader's room that is not
+    // private, or a private line the reader said or is named in.
+    [[nodiscard]] static bool Sees(const Character& reader, const ChatLine& line);
     void Apply(const Character& who, std::string level, std::string tmp, std::string city);
     [[nodiscard]] const std::vector<ChatLine>& Chat() const { return m_chat; }
     [[nodiscard]] const std::vector<Application>& Applications() const { return m_apps; }

@@ -1,5 +1,6 @@
 // gamesim: the local game emulator for tests and the demo.
-//   gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]] [--settings FILE] [--quiet]
+//   gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]] [--settings FILE] [--chat-refresh
+//   MS] [--quiet]
 //           [--exit-on-eof]
 // Prints "gamesim listening on 127.0.0.1:PORT" as its first line on stdout, then one line
 // "gamesim city KEY BASEURL" for each city.
@@ -24,12 +25,15 @@ void Usage() {
     std::fprintf(
         stderr,
         "usage: gamesim [--port N] [--accounts FILE] [--latency MS[:JITTER]]\n"
-        "               [--settings FILE] [--quiet] [--exit-on-eof]\n"
+        "               [--settings FILE] [--chat-refresh MS] [--quiet] [--exit-on-eof]\n"
         "  --port N           port of the outside sites on 127.0.0.1 (0: any free port;\n"
         "                     default 0); the cities take 127.0.0.2-6, same port if free\n"
         "  --accounts FILE    lines login<TAB>password<TAB>city (UTF-8)\n"
         "  --latency MS[:J]   every request waits MS +- J milliseconds before it is taken in\n"
         "  --settings FILE    write the program's settings.ini for these hosts to FILE\n"
+        "  --chat-refresh MS  the chat frame loads again MS ms after each chat page (default "
+        "5000,\n"
+        "                     0: never)\n"
         "  --quiet            no request log on stderr\n"
         "  --exit-on-eof      stop when standard input is closed (a parent went away)\n");
 }
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
     std::string accountsFile;
     std::string settingsFile;
     gamesim::Latency latency;
+    int chatRefreshMs = 5000;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -66,6 +71,16 @@ int main(int argc, char** argv) {
             latency = *l;
         } else if (a == "--settings" && i + 1 < argc) {
             settingsFile = argv[++i];
+        } else if (a == "--chat-refresh" && i + 1 < argc) {
+            try {
+                chatRefreshMs = std::stoi(argv[++i]);
+            } catch (...) {
+                chatRefreshMs = -1;
+            }
+            if (chatRefreshMs < 0) {
+                std::fprintf(stderr, "gamesim: bad chat refresh (milliseconds, 0: none)\n");
+                return 2;
+            }
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--exit-on-eof") {
@@ -103,6 +118,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     gamesim::SimServer server(std::move(accounts), quiet, latency);
+    server.SetChatRefresh(chatRefreshMs);
     const int bound = server.Bind(port);
     if (bound <= 0) {
         std::fprintf(stderr, "gamesim: cannot bind 127.0.0.1:%d\n", port);
