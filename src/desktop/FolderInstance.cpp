@@ -29,8 +29,8 @@ constexpr char kRaised[] = "raised\n";
 // process of this user is asked or believed; `why` says what went wrong otherwise.
 bool AskToRaise(const QString& name, std::string& why) {
     QLocalSocket socket;
-    // The first program answers only once its window is drawn: a start in the moment before
-    // finds no socket yet, and tries again until the answer time is up.
+    // A first program that has just taken the lock may not listen yet: try again until the
+    // answer time is up.
     QDeadlineTimer deadline(kAnswerMs);
     for (;;) {
         socket.connectToServer(name);
@@ -94,8 +94,7 @@ QString FolderInstance::ServerName(const std::filesystem::path& folder, std::str
     return sockets + QStringLiteral("/varsel-lite-") + QString::fromLatin1(hash);
 }
 
-std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::path& folder,
-                                                      Answer answer) {
+std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::path& folder) {
     std::unique_ptr<FolderInstance> self(new FolderInstance(folder));
     std::string why;
     const QString name = ServerName(folder, &why);
@@ -121,25 +120,16 @@ std::unique_ptr<FolderInstance> FolderInstance::Claim(const std::filesystem::pat
     }
     // Without a lock (a folder we cannot write) there is nothing to guard, and no socket either.
     if (self->m_lock.GetState() == desktop::FolderLock::State::Held) {
-        self->m_serverName = name;
-        self->m_listenError = why;
-        if (answer == Answer::Now)
-            self->StartAnswering();
+        if (name.isEmpty())
+            self->m_listenError = why;
         else
-            QTimer::singleShot(0, self.get(),
-                               [instance = self.get()] { instance->StartAnswering(); });
+            self->Listen(name);
+        if (!self->m_listenError.empty())
+            std::fprintf(stderr,
+                         "varsel: a second start in this folder cannot reach this one: %s\n",
+                         self->m_listenError.c_str());
     }
     return self;
-}
-
-void FolderInstance::StartAnswering() {
-    if (m_lock.GetState() != desktop::FolderLock::State::Held || m_server->isListening())
-        return;
-    if (!m_serverName.isEmpty())
-        Listen(m_serverName);
-    if (!m_listenError.empty())
-        std::fprintf(stderr, "varsel: a second start in this folder cannot reach this one: %s\n",
-                     m_listenError.c_str());
 }
 
 void FolderInstance::Listen(const QString& name) {

@@ -23,12 +23,7 @@ class FolderInstance : public QObject {
 public:
     // This process's claim on `folder`; null when another program runs there (it has been
     // asked to show its window and the user has been told): the caller then ends.
-    // With Answer::Later the later starts are answered from the event loop's first turn on
-    // (they wait for it a little): the program's start-up puts the socket off until its window
-    // is on the screen, or its first-start box is.
-    enum class Answer { Now, Later };
-    static std::unique_ptr<FolderInstance> Claim(const std::filesystem::path& folder,
-                                                 Answer answer = Answer::Now);
+    static std::unique_ptr<FolderInstance> Claim(const std::filesystem::path& folder);
     ~FolderInstance() override;
 
     // A later start in the folder brings `host`'s window back and says why.
@@ -55,11 +50,9 @@ signals:
 private:
     explicit FolderInstance(const std::filesystem::path& folder);
 
-    void StartAnswering();
     void Listen(const QString& name);
 
     desktop::FolderLock m_lock;
     QLocalServer* m_server;
-    QString m_serverName;       // empty without a folder for the socket (m_listenError says why)
     std::string m_listenError;  // empty while later starts can reach this program
 };

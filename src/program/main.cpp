@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
     StartupHelpers helpers;
     SetUpProgramIdentity(app, QIcon());  // the icon comes from the helpers, before the window
     // A second program in this folder shows the first one's window and ends untouched.
-    const std::unique_ptr<FolderInstance> instance =
-        FolderInstance::Claim(ProgramDir(), FolderInstance::Answer::Later);
+    const std::unique_ptr<FolderInstance> instance = FolderInstance::Claim(ProgramDir());
     if (!instance)
         return 0;
 
@@ -158,14 +157,12 @@ int main(int argc, char** argv) {
 
     instance->AttachTo(*form);
     // The window shows as soon as the configuration is read; the features are wired on it next.
-    form->StartShown([&form, &instance] {
-        WireFeatures(*form);
-        instance->LogListenFailure(form->Context());
-    });
+    form->StartShown([&form] { WireFeatures(*form); });
     if (!proxy)  // after the configuration load, which begins the error log anew
         form->Context().LogError(
             "Ошибка в settings.ini: network/proxy не вида http://хост:порт или socks5://хост:порт, "
             "прокси не используется"_w);
+    instance->LogListenFailure(form->Context());
     int code = form->ExitStatus();  // a signal may have ended the start-up
     if (!form->IsClosed())
         code = app.exec();

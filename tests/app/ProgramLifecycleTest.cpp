@@ -355,8 +355,8 @@ TEST(Program, OneProgramPerFolderAndACrashReleasesTheFolder) {
     fs::remove_all(dir);
 }
 
-// The first program answers a second start only once its window is drawn; a second start in the
-// moment before (the lock just taken) waits for the answer and is answered all the same.
+// A second start in the moment the first has just taken the lock, before it listens, tries again
+// and is answered all the same.
 TEST(Program, ASecondStartWhileTheFirstIsStartingIsAnswered) {
     const fs::path dir = MakeDir();
     std::ofstream(dir / "config.ex", std::ios::binary)
