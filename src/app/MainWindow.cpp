@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -702,6 +705,11 @@ void MainWindow::StartShown(std::function<void()> wireFeatures) {
     if (!FormCreateToConfig())
         return;
     show();
+    // On X the map waits in the connection's buffer until the event loop runs, behind the
+    // engine's first tasks: send it now, so the window appears at once.
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* connection = x11->connection())  // none off the screen
+            xcb_flush(connection);
     // Begun only now: the warning's own loop must not run it before the window shows. The rest
     // (some tens of milliseconds: the features, the start page, the restore) waits for the first
     // paint, so the window is drawn before it; a window that is never drawn (minimised, covered)
