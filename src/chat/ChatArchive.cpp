@@ -1,6 +1,7 @@
 #include "chat/ChatArchive.h"
 
 #include "common/Cp1251.h"
+#include "common/Text.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -330,31 +331,13 @@ std::string ChatArchive::LastOwner() {
 
 namespace {
 
+// One line of the exported page: the markup characters as entities, line breaks as spaces.
 std::string Escaped(std::string_view utf8) {
-    std::string out;
-    for (const char c : utf8) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\r':
-            case '\n':
-                out += ' ';
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    std::string oneLine(utf8);
+    for (char& c : oneLine)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text::HtmlEscape(oneLine);
 }
 
 // A colour name of letters only goes into the attribute; anything else is left out.
