@@ -3,6 +3,7 @@
 #include "app/ConfigStore.h"
 #include "common/Cp1251.h"
 
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +64,6 @@ pid_t Start(const fs::path& cwd, const std::vector<std::string>& args = {},
         _exit(127);
     }
     return pid;
-}
-
-// The exit status once the program has ended within `ms`; nothing while it still runs.
-std::optional<int> WaitForEnd(pid_t pid, int ms) {
-    int status = 0;
-    for (int waited = 0;; waited += 100) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        if (waited >= ms)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 // SIGTERM, then the exit status; a program still running 30 s later is killed and fails.

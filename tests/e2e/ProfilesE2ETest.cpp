@@ -16,6 +16,7 @@
 #include "program/Composition.h"
 #include "session/GameNav.h"
 #include "session/LoginPanel.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/GameSim.h"
 #include "support/RecordingDialogs.h"
@@ -77,17 +78,6 @@ pid_t StartPlayer(const fs::path& root, const std::string& profile, const std::s
         _exit(127);
     }
     return pid;
-}
-
-std::optional<int> WaitForEnd(pid_t pid, int ms) {
-    int status = 0;
-    for (int waited = 0;; waited += 100) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        if (waited >= ms)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 // Waits until `file` is there; not once the program `pid` has ended.
