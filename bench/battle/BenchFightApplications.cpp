@@ -8,12 +8,11 @@
 #include "browser/Browser.h"
 #include "browser/WebEngineBrowser.h"
 #include "support/LiveShell.h"
+#include "support/ProcessCpu.h"
 #include "support/Wait.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 
 #include <unistd.h>
@@ -21,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -33,44 +31,14 @@ double Arg(int argc, char** argv, const char* name, double fallback) {
     return fallback;
 }
 
-// CPU seconds used so far by this process and every process below it (the engine's), as the
-// kernel counts them in /proc (utime + stime, and what finished children used).
+// CPU seconds used so far by this process and every process below it (the engine's), with what
+// their ended children used.
 double TreeCpuSeconds() {
-    struct Proc {
-        long parent = 0;
-        double seconds = 0;
-    };
-    std::map<long, Proc> procs;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const long pid = entry.toLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');  // the name may hold blanks
-        if (close < 0)
-            continue;
-        // Fields after the name: state ppid ... utime(14) stime(15) cutime(16) cstime(17).
-        const QList<QByteArray> f = line.mid(close + 2).split(' ');
-        if (f.size() < 15)
-            continue;
-        procs[pid] = {
-            f[1].toLong(),
-            (f[11].toDouble() + f[12].toDouble() + f[13].toDouble() + f[14].toDouble()) / tick};
-    }
-    const long self = getpid();
+    const auto procs = ReadProcessCpu();
     double total = 0;
-    for (const auto& [pid, p] : procs) {
-        long up = pid;
-        for (int depth = 0; depth < 64 && up > 1 && up != self; ++depth)
-            up = procs.count(up) ? procs[up].parent : 0;
-        if (up == self)
-            total += p.seconds;
-    }
+    for (const auto& [pid, p] : procs)
+        if (IsOrIsBelow(procs, pid, getpid()))
+            total += p.seconds + p.endedChildren;
     return total;
 }
 

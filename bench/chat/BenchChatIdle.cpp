@@ -8,12 +8,11 @@
 #include "browser/WebEngineBrowser.h"
 #include "chat/ChatArchiveKeeper.h"
 #include "support/LiveShell.h"
+#include "support/ProcessCpu.h"
 #include "support/Wait.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -22,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -41,44 +39,13 @@ struct Cpu {
 
 // CPU seconds (utime + stime) as the kernel counts them in /proc.
 Cpu Measure() {
-    struct Proc {
-        long parent = 0;
-        QByteArray name;
-        double seconds = 0;
-    };
-    std::map<long, Proc> procs;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const long pid = entry.toLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < 0)
-            continue;
-        const QList<QByteArray> f = line.mid(close + 2).split(' ');
-        if (f.size() < 13)
-            continue;
-        procs[pid] = {f[1].toLong(), line.mid(open + 1, close - open - 1),
-                      (f[11].toDouble() + f[12].toDouble()) / tick};
-    }
+    const auto procs = ReadProcessCpu();
     const long self = getpid();
     Cpu cpu;
     for (const auto& [pid, p] : procs) {
-        if (pid == self) {
+        if (pid == self)
             cpu.self = p.seconds;
-            continue;
-        }
-        if (p.name.startsWith("gamesim"))
-            continue;
-        long up = p.parent;
-        for (int depth = 0; depth < 64 && up > 1 && up != self; ++depth)
-            up = procs.count(up) ? procs[up].parent : 0;
-        if (up == self)
+        else if (p.name.rfind("gamesim", 0) != 0 && IsOrIsBelow(procs, pid, self))
             cpu.engine += p.seconds;
     }
     return cpu;

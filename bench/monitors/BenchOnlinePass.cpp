@@ -11,6 +11,7 @@
 #include "common/Cp1251.h"
 #include "monitors/HpTimerPanel.h"
 #include "support/LiveShell.h"
+#include "support/ProcessCpu.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -25,10 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,58 +38,13 @@ int IntArg(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// user + system clock ticks of `pid` and its parent's pid; false when it is gone.
-bool Ticks(int pid, long long& ticks, int& parent) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return false;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string field;
-    std::vector<std::string> f;
-    while (rest >> field)
-        f.push_back(field);
-    if (f.size() < 13)
-        return false;
-    parent = std::atoi(f[1].c_str());
-    ticks = std::atoll(f[11].c_str()) + std::atoll(f[12].c_str());
-    return true;
-}
-
-// CPU ticks of this process and every process below it but the emulator.
-long long TreeTicks() {
-    std::map<int, std::vector<int>> children;
-    std::map<int, long long> ticks;
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const int pid = std::atoi(name.c_str());
-        long long t = 0;
-        int parent = 0;
-        if (!Ticks(pid, t, parent))
-            continue;
-        if (ReadFile("/proc/" + name + "/comm").rfind("gamesim", 0) == 0)
-            continue;
-        children[parent].push_back(pid);
-        ticks[pid] = t;
-    }
-    long long sum = 0;
-    std::vector<int> todo{getpid()};
-    while (!todo.empty()) {
-        const int pid = todo.back();
-        todo.pop_back();
-        sum += ticks[pid];
-        for (int c : children[pid])
-            todo.push_back(c);
-    }
+// CPU seconds of this process and every process below it but the emulator.
+double TreeCpuSeconds() {
+    const auto procs = ReadProcessCpu();
+    double sum = 0;
+    for (const auto& [pid, p] : procs)
+        if (p.name.rfind("gamesim", 0) != 0 && IsOrIsBelow(procs, pid, getpid()))
+            sum += p.seconds;
     return sum;
 }
 
@@ -119,11 +71,11 @@ double OneRound(int contacts, int seconds) {
     auto* hp = shell.Form().PanelHost()->findChild<HpTimerPanel*>("XPPanel38");
     if (hp)
         hp->findChild<QPushButton*>("XPButton54")->click();
-    const long long before = TreeTicks();
+    const double before = TreeCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     RunFor(seconds * 1000);
-    const double cpu = double(TreeTicks() - before) / double(sysconf(_SC_CLK_TCK));
+    const double cpu = TreeCpuSeconds() - before;
     return 100.0 * cpu / (double(wall.elapsed()) / 1000.0);
 }
 
