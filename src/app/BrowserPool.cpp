@@ -42,7 +42,7 @@ Browser* MakeRoleBrowser(BrowserRole role, QObject* parent, const LazyBrowser::F
                          int idleReleaseMs) {
     if (BrowserRoleOf(role).hidden)
         return new LazyBrowser(make, parent, idleReleaseMs);
-    return make(parent);
+    return new LazyBrowser(make, parent, 0, LazyBrowser::Visibility::Shown);
 }
 
 BrowserPool::BrowserPool(const Make& make, QObject* parent) : QObject(parent) {

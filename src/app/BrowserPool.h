@@ -24,8 +24,8 @@ enum class BrowserRole {
 
 struct BrowserRoleRow {
     BrowserRole role;
-    const char* objectName;  // tests find the browser by it (a hidden one's real one too)
-    // Never shown: made on its first request, and gives its page back when idle.
+    const char* objectName;  // tests find the browser by it (the real one behind it too)
+    // Never shown: gives its page back when idle.
     bool hidden;
     // The settings key and value of its own zoom; empty and null: none.
     std::string_view zoomKey;
@@ -38,9 +38,10 @@ struct BrowserRoleRow {
 [[nodiscard]] std::span<const BrowserRoleRow> BrowserRoles();
 [[nodiscard]] const BrowserRoleRow& BrowserRoleOf(BrowserRole role);
 
-// The browser of `role` as the program makes it: `make` builds an engine browser, at once for a
-// shown role, on the first request (behind a LazyBrowser, idle after `idleReleaseMs`) for a
-// hidden one.
+// The browser of `role` as the program makes it: a LazyBrowser, whose `make` builds the engine
+// browser on its first request. A shown role's view is there from the start, for the window to
+// lay out before the engine runs; a hidden role's browser gives its page back when idle for
+// `idleReleaseMs`.
 [[nodiscard]] Browser* MakeRoleBrowser(BrowserRole role, QObject* parent,
                                        const LazyBrowser::Factory& make,
                                        int idleReleaseMs = kHiddenIdleReleaseMs);

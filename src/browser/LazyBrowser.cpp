@@ -1,19 +1,42 @@
 #include "browser/LazyBrowser.h"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
-LazyBrowser::LazyBrowser(Factory make, QObject* parent, int idleReleaseMs)
-    : Browser(parent), m_make(std::move(make)), m_idleReleaseMs(idleReleaseMs) {}
+LazyBrowser::LazyBrowser(Factory make, QObject* parent, int idleReleaseMs, Visibility visibility)
+    : Browser(parent), m_make(std::move(make)), m_idleReleaseMs(idleReleaseMs) {
+    if (visibility == Visibility::Shown) {
+        m_frame = new QWidget();  // the window that lays it out takes it
+        auto* layout = new QVBoxLayout(m_frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+}
+
+LazyBrowser::~LazyBrowser() {
+    delete m_frame;  // with the real view in it, before the real browser's page goes
+}
 
 Browser& LazyBrowser::Real() {
     if (m_real == nullptr) {
         m_real = m_make(this);
         m_real->setObjectName(objectName());
-        if (QWidget* view = m_real->View())
-            view->hide();  // a hidden browser stays hidden
+        if (QWidget* view = m_real->View()) {
+            if (m_frame) {
+                // The window's focus, active or not: it comes back there on activation.
+                const bool focused = m_frame->window()->focusWidget() == m_frame;
+                m_frame->layout()->addWidget(view);
+                view->show();
+                m_frame->setFocusProxy(view);
+                if (focused)
+                    view->setFocus(Qt::OtherFocusReason);
+            } else {
+                view->hide();  // a hidden browser stays hidden
+            }
+        }
         connect(m_real, &Browser::BeforeNavigate, this, &Browser::BeforeNavigate);
         connect(m_real, &Browser::NavigateComplete, this, &Browser::NavigateComplete);
         connect(m_real, &Browser::DocumentComplete, this, &Browser::DocumentComplete);
+        connect(m_real, &Browser::FrameDocumentComplete, this, &Browser::FrameDocumentComplete);
         // Direct, so a handler's answer in the request reaches the real browser.
         connect(m_real, &Browser::NewWindow, this, &Browser::NewWindow, Qt::DirectConnection);
         connect(m_real, &Browser::StatusTextChanged, this, &Browser::StatusTextChanged);
@@ -25,8 +48,18 @@ Browser& LazyBrowser::Real() {
         m_real->SetZoomFactor(m_zoom);
         m_real->SetAudioMuted(m_muted);
         m_real->SetIdleRelease(m_idleReleaseMs);
+        for (const cp1251::Text& frame : m_reportedFrames)
+            m_real->ReportFrameDocuments(frame);
+        m_reportedFrames.clear();
     }
     return *m_real;
+}
+
+void LazyBrowser::ReportFrameDocuments(const cp1251::Text& frame) {
+    if (m_real != nullptr)
+        m_real->ReportFrameDocuments(frame);
+    else
+        m_reportedFrames.push_back(frame);
 }
 
 void LazyBrowser::SetAnswerTimeout(int ms, const cp1251::Text& title) {
@@ -112,5 +145,7 @@ void LazyBrowser::Paste() {
 }
 
 QWidget* LazyBrowser::View() {
+    if (m_frame)
+        return m_frame;
     return m_real != nullptr ? m_real->View() : nullptr;
 }

@@ -1,19 +1,29 @@
 // A browser made on its first request. The hidden browsers then cost no engine page (and no
-// share of the renderer) in a run that never uses them, and nothing at start-up.
+// share of the renderer) in a run that never uses them, and nothing at start-up; a shown one
+// lets its window be laid out and drawn before the engine starts (some tens of milliseconds).
 #pragma once
 
 #include "browser/Browser.h"
 
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 class LazyBrowser : public Browser {
     Q_OBJECT
 public:
     using Factory = std::function<Browser*(QObject* parent)>;
 
+    enum class Visibility {
+        Hidden,  // no view: the real browser's stays hidden
+        Shown,   // View() is a frame from the start; the real browser's view goes into it
+    };
+
     // `make` builds the real browser (as a child of this one) on the first load, post or write;
     // it gets `idleReleaseMs` (see SetIdleRelease).
-    explicit LazyBrowser(Factory make, QObject* parent = nullptr, int idleReleaseMs = 0);
+    explicit LazyBrowser(Factory make, QObject* parent = nullptr, int idleReleaseMs = 0,
+                         Visibility visibility = Visibility::Hidden);
+    ~LazyBrowser() override;
 
     void Navigate(const cp1251::Text& url) override;
     void NavigateFrame(const cp1251::Text& frame, const cp1251::Text& url) override;
@@ -31,6 +41,10 @@ public:
     bool GoForward() override;
     bool Stop() override;
     void Paste() override;
+    // Kept for the real browser until it is made.
+    void ReportFrameDocuments(const cp1251::Text& frame) override;
+    // Hidden: the real browser's view once made, none before. Shown: the frame, which passes the
+    // focus on to the real view once that is there.
     [[nodiscard]] QWidget* View() override;
     // Kept for the real browser until it is made.
     void SetAnswerTimeout(int ms, const cp1251::Text& title) override;
@@ -46,6 +60,8 @@ private:
 
     Factory m_make;
     Browser* m_real = nullptr;
+    QPointer<QWidget> m_frame;  // a shown browser's; null when the window holding it is gone
+    std::vector<cp1251::Text> m_reportedFrames;
     int m_answerTimeoutMs = 0;
     cp1251::Text m_noAnswerTitle;
     cp1251::Text m_failureTitle;

@@ -126,10 +126,14 @@ int main(int argc, char** argv) {
         UseEngineProxy(*proxy);
     services.engineVersion = EngineVersion();
     services.builtEngineMajor = VARSEL_BUILT_ENGINE_MAJOR;
-    // One profile for the browsers of every role: one cookie store, kept for the run only.
-    QWebEngineProfile* profile = MakeBrowserProfile(QString(), &app);
-    services.makeBrowser = [profile](QObject* parent, BrowserRole role) -> Browser* {
-        return MakeRoleBrowser(role, parent, [profile](QObject* owner) -> Browser* {
+    // One profile for the browsers of every role: one cookie store, kept for the run only. It
+    // starts the engine, so it is made with the first browser's first request, once the window
+    // is drawn.
+    QWebEngineProfile* profile = nullptr;
+    services.makeBrowser = [&profile, &app](QObject* parent, BrowserRole role) -> Browser* {
+        return MakeRoleBrowser(role, parent, [&profile, &app](QObject* owner) -> Browser* {
+            if (profile == nullptr)
+                profile = MakeBrowserProfile(QString(), &app);
             return new WebEngineBrowser(profile, owner);
         });
     };

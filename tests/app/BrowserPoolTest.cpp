@@ -113,21 +113,21 @@ TEST(BrowserPool, EveryBrowserWideSettingReachesEachRoleItIsForMadeBeforeOrAfter
             }
 }
 
-// Only the hidden roles wait for their first use, and only they give their page back when idle;
-// the shown ones keep theirs.
-TEST(BrowserPool, OnlyTheHiddenBrowsersWaitForTheirFirstUseAndGiveTheirPageBack) {
+// Every role waits for its first use, so no engine runs before the window is drawn; a shown
+// role has its view for the window to lay out from the start. Only the hidden ones give their
+// page back when idle.
+TEST(BrowserPool, EveryBrowserWaitsForItsFirstUseAndOnlyTheHiddenOnesGiveTheirPageBack) {
     Pool p;
-    ASSERT_EQ(p.made.browsers.size(), 2u);
-    for (const Role shown : {Role::GameView, Role::W2}) {
-        EXPECT_EQ(qobject_cast<LazyBrowser*>(&p.pool.Get(shown)), nullptr);
-        EXPECT_EQ(p.pool.Get(shown).parent(), &p.owner);
+    EXPECT_TRUE(p.made.browsers.empty());
+    for (const BrowserRoleRow& row : BrowserRoles()) {
+        Browser& b = p.pool.Get(row.role);
+        EXPECT_NE(qobject_cast<LazyBrowser*>(&b), nullptr) << row.objectName;
+        EXPECT_EQ(b.parent(), &p.owner) << row.objectName;
+        EXPECT_EQ(b.View() != nullptr, !row.hidden) << row.objectName;
+    }
+    EXPECT_TRUE(p.made.browsers.empty());
+    for (const Role shown : {Role::GameView, Role::W2})
         EXPECT_EQ(p.Real(shown).IdleReleaseMs(), 0);
-    }
-    for (const Role hidden : {Role::Inventory, Role::Chat}) {
-        EXPECT_NE(qobject_cast<LazyBrowser*>(&p.pool.Get(hidden)), nullptr);
-        EXPECT_EQ(p.pool.Get(hidden).parent(), &p.owner);
-    }
-    EXPECT_EQ(p.made.browsers.size(), 2u);
     for (const Role hidden : {Role::Inventory, Role::Chat})
         EXPECT_EQ(p.Real(hidden).IdleReleaseMs(), 700);
     EXPECT_EQ(p.made.browsers.size(), 4u);

@@ -467,6 +467,8 @@ TEST(Program, ASocketThatCannotBeMadeIsLoggedAndASecondStartSaysSo) {
             continue;
         SCOPED_TRACE(c.what);
         fs::remove(dir / "BugsReport.txt");
+        // The last case's words must not be read as this one's before the new start opens it.
+        fs::remove(dir / "second.err");
         const pid_t first = Start(dir, {}, c.env);
         EXPECT_TRUE(WaitForText(dir / "BugsReport.txt", "Ошибка сокета"_w));
         const pid_t second = Start(dir, {}, c.env, dir / "second.err");

@@ -4,6 +4,10 @@
 #include "browser/LazyBrowser.h"
 #include "support/FakeBrowser.h"
 
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +70,14 @@ struct Made {
             return browsers.back();
         };
     }
+};
+
+// A fake with a view of its own, as the engine browser has.
+struct ViewedFake : FakeBrowser {
+    using FakeBrowser::FakeBrowser;
+    ~ViewedFake() override { delete view; }
+    QWidget* View() override { return view; }
+    QPointer<QWidget> view = new QWidget();
 };
 
 TEST(LazyBrowser, QueriesBeforeTheFirstRequestBuildNothing) {
@@ -189,6 +201,52 @@ TEST(LazyBrowser, TheRealBrowsersDocumentAndSignalsReachTheStandIn) {
                   "before http://127.0.0.1/main.pl", "navigated http://127.0.0.1/main.pl",
                   "complete <HTML>", "status link", "window http://127.0.0.1/popup.pl",
                   "no answer http://127.0.0.1/enter.pl", "failed http://127.0.0.1:9/ refused"}));
+}
+
+// A shown browser's frame is laid out and focused before the engine exists; the real view goes
+// into it with the focus, and a frame report asked for before reaches the real browser.
+TEST(LazyBrowser, AShownBrowsersFrameTakesTheRealViewAndPassesTheFocusOn) {
+    std::vector<ViewedFake*> made;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(other);
+    LazyBrowser lazy(
+        [&](QObject* parent) -> Browser* {
+            made.push_back(new ViewedFake(parent));
+            return made.back();
+        },
+        nullptr, 0, LazyBrowser::Visibility::Shown);
+    QWidget* frame = lazy.View();
+    ASSERT_NE(frame, nullptr);
+    layout->addWidget(frame);
+    window.show();
+    frame->setFocus();
+    ASSERT_EQ(window.focusWidget(), frame);
+    lazy.ReportFrameDocuments("chat"_gt);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(lazy.View(), frame);
+
+    std::vector<std::string> reported;
+    QObject::connect(
+        &lazy, &Browser::FrameDocumentComplete,
+        [&](const cp1251::Text& name, const cp1251::Text&) { reported.push_back(name.bytes()); });
+    lazy.Navigate("http://127.0.0.1/index.pl"_gt);
+    ASSERT_EQ(made.size(), 1u);
+    QWidget* view = made[0]->view;
+    EXPECT_EQ(view->parentWidget(), frame);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(frame->focusProxy(), view);
+    EXPECT_EQ(lazy.View(), frame);
+    EXPECT_EQ(window.focusWidget(), view);
+    EXPECT_EQ(made[0]->ReportedFrames(), (std::vector<std::string>{"chat"}));
+    made[0]->CompleteFrame("chat", "<html><body>x</body></html>");
+    EXPECT_EQ(reported, (std::vector<std::string>{"chat"}));
+
+    // A frame report asked for afterwards goes straight on.
+    lazy.ReportFrameDocuments("online"_gt);
+    EXPECT_EQ(made[0]->ReportedFrames(), (std::vector<std::string>{"chat", "online"}));
 }
 
 }  // namespace

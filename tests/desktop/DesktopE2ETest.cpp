@@ -3,10 +3,10 @@
 #include "app/BrowserPool.h"
 #include "app/ConfigBase64.h"
 #include "app/ConfigStore.h"
-#include "browser/WebEngineBrowser.h"
 #include "common/QtText.h"
 #include "desktop/DesktopView.h"
 #include "session/PasswordVault.h"
+#include "support/EngineOf.h"
 #include "support/Files.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QVariant RunJs(Browser& browser, const QString& script) {
-    auto& engine = static_cast<WebEngineBrowser&>(browser);
+    auto& engine = EngineOf(browser);
     QVariant out;
     bool done = false;
     engine.Page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
@@ -39,7 +39,7 @@ QVariant RunJs(Browser& browser, const QString& script) {
 }
 
 QWebEnginePage* PageOf(Browser& browser) {
-    return static_cast<WebEngineBrowser&>(browser).Page();
+    return EngineOf(browser).Page();
 }
 
 // Screenshots go into the test's folder: the desktop's pictures folder, as the user's dirs say.

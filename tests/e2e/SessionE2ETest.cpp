@@ -2,11 +2,11 @@
 #include "app/BrowserPool.h"
 #include "app/ConfigStore.h"
 #include "browser/Browser.h"
-#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "session/GameNav.h"
 #include "session/LoginPanel.h"
 #include "session/MapPanel.h"
+#include "support/EngineOf.h"
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
@@ -348,7 +348,7 @@ TEST(SessionE2E, LoginToAServerThatNeverAnswersEndsInOurPage) {
 TEST(SessionE2E, AFailedLoadEndsInOurPageWithRetry) {
     LiveShell shell;
     Browser& gameView = shell.Form().Browsers().Get(BrowserRole::GameView);
-    auto& engine = static_cast<WebEngineBrowser&>(gameView);
+    auto& engine = EngineOf(gameView);
     int completed = 0;
     QObject::connect(&gameView, &Browser::DocumentComplete, [&] { ++completed; });
     const auto load = [&](const std::string& url) {

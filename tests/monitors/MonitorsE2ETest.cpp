@@ -8,12 +8,12 @@
 #include "app/ConfigLines.h"
 #include "app/ConfigStore.h"
 #include "app/ErrorLog.h"
-#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
 #include "monitors/HpTimerPanel.h"
 #include "monitors/OnlineMonitor.h"
 #include "session/GameNav.h"
+#include "support/EngineOf.h"
 #include "support/LiveShell.h"
 #include "support/SimRecord.h"
 #include "support/Wait.h"
@@ -40,7 +40,7 @@ namespace {
 QString Eval(Browser& browser, const QString& script) {
     QString out;
     bool done = false;
-    static_cast<WebEngineBrowser&>(browser).Page()->runJavaScript(script, [&](const QVariant& v) {
+    EngineOf(browser).Page()->runJavaScript(script, [&](const QVariant& v) {
         out = v.toString();
         done = true;
     });

@@ -4,9 +4,9 @@
 #include "app/HotkeyTimer.h"
 #include "app/SettingsPanel.h"
 #include "browser/LegacyMarkup.h"
-#include "browser/WebEngineBrowser.h"
 #include "common/Cp1251.h"
 #include "common/QtText.h"
+#include "support/EngineOf.h"
 #include "support/LiveShell.h"
 #include "support/Wait.h"
 #include "support/WindowParts.h"
@@ -31,7 +31,7 @@ namespace {
 
 // The document the engine shows now, in legacy form (empty until it answers).
 std::string LiveMarkup(Browser& browser) {
-    auto& engine = static_cast<WebEngineBrowser&>(browser);
+    auto& engine = EngineOf(browser);
     std::string out;
     bool done = false;
     engine.Page()->runJavaScript(QStringLiteral("document.documentElement.outerHTML"),
@@ -165,7 +165,7 @@ TEST(W2E2E, HostileAvatarFragmentRunsNothing) {
         20000));
     ASSERT_EQ(shell.sim.RequestsTo("/home/varsel/foto/av002.htm").size(), 1u);
     // The avatar image is shown (loaded, with its size).
-    auto& engine = static_cast<WebEngineBrowser&>(browsers.Get(BrowserRole::W2));
+    auto& engine = EngineOf(browsers.Get(BrowserRole::W2));
     const QString shown =
         QStringLiteral(
             "Array.from(document.images).some(i => i.src === '%1' && i.complete && "
@@ -261,7 +261,7 @@ TEST(W2E2E, NewWindowOfAPageInW2LoadsTheAskedAddressInW2) {
     std::vector<std::string> asked;
     QObject::connect(&browsers.Get(BrowserRole::W2), &Browser::NewWindow,
                      [&](NewWindowRequest& r) { asked.push_back(r.url.bytes()); });
-    auto& engine = static_cast<WebEngineBrowser&>(browsers.Get(BrowserRole::W2));
+    auto& engine = EngineOf(browsers.Get(BrowserRole::W2));
     engine.Page()->runJavaScript(
         QStringLiteral("document.querySelector('a[target=_blank][href*=\"logs.pl\"]').click()"));
     ASSERT_TRUE(shell.WaitForRequest("/capitalcity/logs.pl"));
