@@ -50,15 +50,24 @@ std::vector<std::string> RestorableLines() {
     return lines;
 }
 
-FakeBrowser& WebB(MainWindow& form) {
-    return static_cast<FakeBrowser&>(form.Browsers().Get(BrowserRole::GameView));
+// The game view's browser behind its stand-in; none before its first request.
+FakeBrowser* WebB(MainWindow& form) {
+    return form.Browsers().Get(BrowserRole::GameView).findChild<FakeBrowser*>();
 }
 
 struct StartedShown {
     explicit StartedShown(Dialogs& dialogs) {
         ::setenv("XDG_CONFIG_HOME", (tmp.path() + "/xdg").toLocal8Bit().constData(), 1);
         WriteConfig(Dir(), RestorableLines());
-        form = std::make_unique<MainWindow>(FakeShellServices(Dir(), dialogs));
+        ShellServices services = FakeShellServices(Dir(), dialogs);
+        // The browsers as the program makes them, each one's engine on its first request.
+        services.makeBrowser = [this](QObject* parent, BrowserRole role) -> Browser* {
+            return MakeRoleBrowser(role, parent, [this](QObject* owner) -> Browser* {
+                madeBeforePaint = madeBeforePaint || !painted;
+                return new FakeBrowser(owner);
+            });
+        };
+        form = std::make_unique<MainWindow>(std::move(services));
     }
     ~StartedShown() { ::unsetenv("XDG_CONFIG_HOME"); }
     [[nodiscard]] fs::path Dir() const { return tmp.path().toStdString(); }
@@ -85,6 +94,7 @@ struct StartedShown {
     bool painted = false;
     bool wiredWhileVisible = false;
     bool wiredAfterPaint = false;
+    bool madeBeforePaint = false;  // a browser, and with it the engine
 };
 
 }  // namespace
@@ -105,13 +115,14 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
     EXPECT_EQ(form.AboutPanel(), nullptr);
     EXPECT_EQ(LoginPanel::Find(form.PanelHost()), nullptr);
     EXPECT_EQ(form.findChild<W2Window*>(), nullptr);
-    EXPECT_TRUE(WebB(form).Requests().empty());
+    EXPECT_EQ(WebB(form), nullptr);  // the engine waits too
     EXPECT_FALSE(form.Settings()->UseEscForW2Check()->isChecked());
     EXPECT_FALSE(form.Hotkeys().IsEnabled());
 
     ASSERT_TRUE(WaitUntil([&] { return form.StartupDone(); }, 5000));
     EXPECT_TRUE(p.wiredWhileVisible);
-    EXPECT_TRUE(p.wiredAfterPaint);  // the window was drawn before the features were wired
+    EXPECT_TRUE(p.wiredAfterPaint);   // the window was drawn before the features were wired
+    EXPECT_FALSE(p.madeBeforePaint);  // and before the engine started
     ASSERT_NE(form.findChild<QSystemTrayIcon*>(), nullptr);
     EXPECT_FALSE(form.Tray()->isVisible());
     EXPECT_NE(form.AboutPanel(), nullptr);
@@ -119,8 +130,9 @@ TEST(StartupOrder, TheWindowShowsFirstAndEverythingElseFollowsRestored) {
     // The tray menu carries "Вид", so the tray was there when the features were wired.
     EXPECT_EQ(form.Tray()->contextMenu()->actions().size(), 3);
     ASSERT_NE(LoginPanel::Find(form.PanelHost()), nullptr);
-    ASSERT_EQ(WebB(form).Urls(FakeBrowser::Kind::WriteDocument).size(), 1u);  // the start page
-    EXPECT_NE(WebB(form).Requests().front().body.find("demo"), std::string::npos);
+    ASSERT_NE(WebB(form), nullptr);
+    ASSERT_EQ(WebB(form)->Urls(FakeBrowser::Kind::WriteDocument).size(), 1u);  // the start page
+    EXPECT_NE(WebB(form)->Requests().front().body.find("demo"), std::string::npos);
     EXPECT_TRUE(dialogs.shown.empty());
     // Every feature restored its state from the configuration.
     const QAction* firstSavedLogin = nullptr;
