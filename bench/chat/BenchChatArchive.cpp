@@ -144,41 +144,38 @@ void BM_Search(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 
-// The FTS5 query alone: the same match, newest first, the same page size, with the matched
-// lines' sender and text (an index that gave no text would find nothing to show).
-void BM_BareFts(benchmark::State& state) {
+// The bare FTS5 query `sql` (the match bound as ?1) for the case of `state`; `read` reads a
+// row and says whether it counts.
+template <class Read>
+void RunBareQuery(benchmark::State& state, const char* sql, Read read) {
     ChatArchive& a = Million();
     const SearchCase& c = kCases[state.range(0)];
-    sqlite::Statement st = a.Database().Prepare(
-        "SELECT rowid, sender, text FROM lines_fts WHERE lines_fts MATCH ?1 ORDER BY rowid DESC "
-        "LIMIT 200");
+    sqlite::Statement st = a.Database().Prepare(sql);
     const std::string match = ChatArchive::MatchExpression(c.words, c.sender);
     for (auto _ : state) {
         st.Reset();
         st.Bind(1, match);
         int rows = 0;
         while (st.Step())
-            rows += int(st.Text(2).size() > 0);
+            rows += int(read(st));
         benchmark::DoNotOptimize(rows);
     }
     state.SetLabel(c.name);
 }
+
+// The FTS5 query alone: the same match, newest first, the same page size, with the matched
+// lines' sender and text (an index that gave no text would find nothing to show).
+void BM_BareFts(benchmark::State& state) {
+    RunBareQuery(state,
+                 "SELECT rowid, sender, text FROM lines_fts WHERE lines_fts MATCH ?1 ORDER BY "
+                 "rowid DESC LIMIT 200",
+                 [](sqlite::Statement& st) { return !st.Text(2).empty(); });
+}
 // The same with row ids alone (no line read at all): the lower bound of any search.
 void BM_BareFtsRowids(benchmark::State& state) {
-    ChatArchive& a = Million();
-    const SearchCase& c = kCases[state.range(0)];
-    sqlite::Statement st = a.Database().Prepare(
-        "SELECT rowid FROM lines_fts WHERE lines_fts MATCH ?1 ORDER BY rowid DESC LIMIT 200");
-    const std::string match = ChatArchive::MatchExpression(c.words, c.sender);
-    for (auto _ : state) {
-        st.Reset();
-        st.Bind(1, match);
-        int rows = 0;
-        while (st.Step())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-    }
-    state.SetLabel(c.name);
+    RunBareQuery(
+        state, "SELECT rowid FROM lines_fts WHERE lines_fts MATCH ?1 ORDER BY rowid DESC LIMIT 200",
+        [](sqlite::Statement&) { return true; });
 }
 BENCHMARK(BM_BareFtsRowids)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Search)->DenseRange(0, std::size(kCases) - 1)->Unit(benchmark::kMicrosecond);

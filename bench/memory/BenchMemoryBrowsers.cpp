@@ -67,9 +67,8 @@ void ReportMade(BrowserPool& browsers) {
     for (const BrowserRole role :
          {BrowserRole::GameView, BrowserRole::Chat, BrowserRole::Inventory, BrowserRole::W2}) {
         Browser* b = &browsers.Get(role);
-        // A browser made on first use holds the real one once it is made.
-        const bool lazy = std::strcmp(b->metaObject()->className(), "LazyBrowser") == 0;
-        const bool made = !lazy || b->findChild<Browser*>() != nullptr;
+        // Each role's stand-in holds the real browser once it is made.
+        const bool made = b->findChild<Browser*>() != nullptr;
         std::fprintf(stderr, "%s %s\n", qPrintable(b->objectName()), made ? "made" : "not made");
     }
 }

@@ -44,3 +44,37 @@ void SetGroupBoxTitle(QGroupBox* box, const QString& caption) {
     box->setTitle(caption);
     box->setAccessibleName(caption);
 }
+
+namespace {
+
+class EventWatcher : public QObject {
+public:
+    EventWatcher(QObject& watched, QEvent::Type type, std::function<void()> react, bool once)
+        : QObject(&watched), m_type(type), m_react(std::move(react)), m_once(once) {
+        watched.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != m_type || m_done)
+            return false;
+        if (m_once) {
+            m_done = true;
+            deleteLater();
+        }
+        m_react();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_react;
+    bool m_once;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void WatchEvent(QObject& watched, QEvent::Type type, std::function<void()> react,
+                EventWatch watch) {
+    new EventWatcher(watched, type, std::move(react), watch == EventWatch::First);
+}

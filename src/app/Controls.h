@@ -1,9 +1,12 @@
 // Helpers that build the classic controls with their object names and geometry.
 #pragma once
 
+#include <QEvent>
 #include <QString>
+#include <functional>
 
 class QGroupBox;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -25,3 +28,9 @@ QGroupBox* MakeGroupBox(QWidget* parent, const char* objectName, const QString& 
                         int y, int w, int h);
 // A new caption of a group box, its accessible name following.
 void SetGroupBoxTitle(QGroupBox* box, const QString& caption);
+
+enum class EventWatch { Every, First };
+// Calls `react` when `watched` gets an event of `type`, before the object handles it (the event
+// goes on). The watch lasts as long as `watched`; with EventWatch::First, until the first one.
+void WatchEvent(QObject& watched, QEvent::Type type, std::function<void()> react,
+                EventWatch watch = EventWatch::Every);

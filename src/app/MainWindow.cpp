@@ -253,9 +253,6 @@ MainWindow::MainWindow(ShellServices services)
         [this](BrowserRole role) { return m_services.makeBrowser(this, role); }, this);
     if (QWidget* view = m_browsers->Get(BrowserRole::GameView).View())
         hostLayout->addWidget(view);
-    for (const BrowserRoleRow& row : BrowserRoles())
-        if (QWidget* view = m_browsers->Get(row.role).View(); view && row.hidden)
-            view->hide();
 
     m_nav = m_services.makeNav(m_browsers->Get(BrowserRole::GameView), m_services.settings.cities);
     m_hotkeys = new HotkeyTimer(this);
@@ -320,16 +317,7 @@ MainWindow::MainWindow(ShellServices services)
     m_keysPanel = new KeysPanel(m_host, *m_keys);
     PlacePanel(*m_keysPanel, QPoint(180, 30));  // opened from the menu "Вид"
     // The panels that do not fit keep inside the window as it is made smaller.
-    struct HostWatcher : QObject {
-        MainWindow* form;
-        explicit HostWatcher(MainWindow* f) : QObject(f), form(f) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize)
-                form->ScalePanels();
-            return false;
-        }
-    };
-    m_host->installEventFilter(new HostWatcher(this));
+    WatchEvent(*m_host, QEvent::Resize, [this] { ScalePanels(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -539,17 +527,7 @@ void MainWindow::BuildToolbar() {
         BindShortcut(action, QLatin1String(e.objectName));
         ShowKeysInTooltip(e.slot);
     }
-    // ToolBar1Resize
-    struct ResizeWatcher : QObject {
-        MainWindow* form;
-        explicit ResizeWatcher(MainWindow* f) : QObject(f), form(f) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize)
-                form->LayOutToolbar();
-            return false;
-        }
-    };
-    m_toolbar->installEventFilter(new ResizeWatcher(this));
+    WatchEvent(*m_toolbar, QEvent::Resize, [this] { LayOutToolbar(); });  // ToolBar1Resize
     LayOutToolbar();
 
     connect(&Toolbar(ToolbarSlot::HomeSite), &ClickLabel::clicked, this, [this] {
@@ -723,21 +701,14 @@ void MainWindow::StartShown(std::function<void()> wireFeatures) {
                 wire();
             FormCreateRest();
         });
-    struct FirstPaintWatcher : QObject {
-        std::shared_ptr<std::function<void()>> then;
-        FirstPaintWatcher(QObject* parent, std::shared_ptr<std::function<void()>> next)
-            : QObject(parent), then(std::move(next)) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) {
-                // After this paint has reached the screen: the posted call runs once the
-                // window's whole update is done.
-                QTimer::singleShot(0, parent(), [next = then] { (*next)(); });
-                deleteLater();
-            }
-            return false;
-        }
-    };
-    m_toolbar->installEventFilter(new FirstPaintWatcher(m_toolbar, rest));
+    WatchEvent(
+        *m_toolbar, QEvent::Paint,
+        [this, rest] {
+            // After this paint has reached the screen: the posted call runs once the window's
+            // whole update is done.
+            QTimer::singleShot(0, m_toolbar, [rest] { (*rest)(); });
+        },
+        EventWatch::First);
     QTimer::singleShot(kWireUnpaintedAfterMs, this, [rest] { (*rest)(); });
 }
 

@@ -163,22 +163,12 @@ void W2Window::BuildToolbar(QWidget* toolBar) {
         m_historyItems[std::size_t(k)] = item;
     }
 
-    // ToolBar1Resize
-    struct ResizeWatcher : QObject {
-        W2Window* form;
-        explicit ResizeWatcher(W2Window* f) : QObject(f), form(f) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Resize) {
-                // In sizes at 100 %: the bar may follow the panel scale (PanelScaler).
-                auto* bar = static_cast<QWidget*>(o);
-                const int w = int(bar->width() / PanelScaler::FactorOf(*bar));
-                form->m_menuStrip->resize(w, 27);
-                form->m_addressEdit->resize(std::max(0, w - 148), 21);
-            }
-            return false;
-        }
-    };
-    toolBar->installEventFilter(new ResizeWatcher(this));
+    WatchEvent(*toolBar, QEvent::Resize, [this, toolBar] {  // ToolBar1Resize
+        // In sizes at 100 %: the bar may follow the panel scale (PanelScaler).
+        const int w = int(toolBar->width() / PanelScaler::FactorOf(*toolBar));
+        m_menuStrip->resize(w, 27);
+        m_addressEdit->resize(std::max(0, w - 148), 21);
+    });
 }
 
 void W2Window::BuildSymbolPanel(QWidget* host) {

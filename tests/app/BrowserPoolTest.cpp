@@ -40,8 +40,6 @@ struct Pool {
     // The engine browser behind `role`; made by a first request when it is not yet.
     FakeBrowser& Real(Role role) {
         Browser& b = pool.Get(role);
-        if (auto* fake = qobject_cast<FakeBrowser*>(&b))
-            return *fake;
         if (b.findChild<FakeBrowser*>() == nullptr)
             b.Navigate("http://127.0.0.1/first.pl"_gt);
         return *b.findChild<FakeBrowser*>();
